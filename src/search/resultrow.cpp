@@ -1,0 +1,39 @@
+#include "search/resultrow.h"
+
+#include <QFile>
+#include <QList>
+
+#include "platform/codepage.h"
+#include "search/sizetext.h"
+
+namespace {
+constexpr int kNameField = 56;
+constexpr int kPadding = 50;
+}  // namespace
+
+QByteArray FileNameOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString DisplayName(const QString& name) {
+    const QString padded = name + QString(kPadding, QLatin1Char(' '));
+    QString out;
+    int used = 0;
+    for (char32_t ch : padded.toUcs4()) {
+        const int width = Cp936Width(ch);
+        if (used + width > kNameField) {
+            if (used < kNameField) out += QLatin1Char(' ');
+            break;
+        }
+        out += QString::fromUcs4(&ch, 1);
+        used += width;
+    }
+    return out;
+}
+
+QString ResultRowText(const QByteArray& path, double bytes) {
+    const QChar bar('|');
+    return DisplayName(QFile::decodeName(FileNameOf(path))) + bar + FormatSize(bytes) + bar +
+           QString::number(bytes, 'f', 0) + bar + QFile::decodeName(path);
+}

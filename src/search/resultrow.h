@@ -1,0 +1,14 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// A found file's row text: display name | size text | byte count | full path.
+// The byte count and the native path are held with the row; this text is for showing only.
+QString ResultRowText(const QByteArray& path, double bytes);
+
+// The entry name followed by 50 spaces, cut to at most 56 bytes as counted in code page 936,
+// never splitting a character (a character cut in half becomes one space).
+QString DisplayName(const QString& name);
+
+// The last component of a native path.
+QByteArray FileNameOf(const QByteArray& path);

@@ -1,0 +1,4 @@
+#include "settings/config.h"
+
+QString ReadConfig(const QString&) { return {}; }
+void WriteConfig(const QString&, const QString&) {}

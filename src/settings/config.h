@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+// The settings file: Tarn.ini in the program folder, section "config".
+
+// The value of key, or "" when the file, the section or the key is absent or unreadable.
+// Names compare without regard to case, spaces around them ignored, the first match wins;
+// the value is cut to 254 bytes (as the file stores it) at a character boundary.
+QString ReadConfig(const QString& key);
+
+// Writes key=value into section "config", creating file and section as needed. Only that
+// key's line changes; the file is replaced atomically. A failed write is passed over.
+void WriteConfig(const QString& key, const QString& value);

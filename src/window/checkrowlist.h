@@ -1,0 +1,36 @@
+#pragma once
+#include <QListView>
+
+#include "window/checkrowmodel.h"
+
+// A list whose every row carries a tick box. A click anywhere on a row (or the space key on
+// the current row) toggles its tick, makes it the current row and raises RowClicked once.
+class CheckRowList : public QListView {
+    Q_OBJECT
+  public:
+    explicit CheckRowList(QWidget* parent = nullptr);
+
+    CheckRowModel& Rows() { return model_; }
+    const CheckRowModel& Rows() const { return model_; }
+
+    // The row last clicked, or -1 when there is none (before the first click, after a clear).
+    int CurrentRow() const;
+    // The current row's text, or "" when there is none.
+    QString CurrentText() const;
+    void SetCurrentRow(int row);
+
+    // Toggles a row as a click of the user does.
+    void ClickRow(int row);
+
+  signals:
+    void RowClicked();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    CheckRowModel model_;
+};

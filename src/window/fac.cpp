@@ -1,0 +1,153 @@
+#include "window/fac.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+
+#include "window/checkrowlist.h"
+#include "window/fonts.h"
+#include "window/geometry.h"
+#include "window/progressbar.h"
+
+namespace {
+const char* const kInstructions =
+    "先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显示查找到的影音文件，"
+    "选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。";
+constexpr int kPictureWidthTwips = 10095;
+
+QRadioButton* MakeOption(QWidget* parent, const char* caption, int left, int top) {
+    auto* option = new QRadioButton(QString::fromUtf8(caption), parent);
+    option->setGeometry(TwipsRect(left, top, 1095, 255));
+    return option;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* caption, int top) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setGeometry(TwipsRect(2760, top, 855, 375));
+    button->setAutoDefault(false);
+    return button;
+}
+}  // namespace
+
+Fac::Fac(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
+    setWindowTitle(QStringLiteral("Tarn"));
+    setFixedSize(689, 458);
+    BuildControls();
+    SetTabOrder();
+    ConnectHandlers();
+    StartUp();
+}
+
+void Fac::BuildControls() {
+    BuildSourceFrame();
+    BuildConditionFrame();
+    BuildOutputFrame();
+    BuildButtons();
+    BuildStatus();
+
+    List1 = new CheckRowList(this);
+    List1->setGeometry(TwipsRect(3720, 0, 6495, 6570));
+    QFont listFont = SongFont(9);
+    listFont.setUnderline(true);
+    List1->setFont(listFont);
+    QPalette listColours = List1->palette();
+    listColours.setColor(QPalette::Text, palette().color(QPalette::Active, QPalette::Highlight));
+    List1->setPalette(listColours);
+}
+
+void Fac::BuildSourceFrame() {
+    Frame1 = new QGroupBox(QStringLiteral("选择来源"), this);
+    Frame1->setGeometry(TwipsRect(120, 120, 3495, 855));
+    fm = {MakeOption(Frame1, "本地目录", 120, 360), MakeOption(Frame1, "移动磁盘", 1200, 360),
+          MakeOption(Frame1, "网络资源", 2280, 360)};
+}
+
+void Fac::BuildConditionFrame() {
+    Frame2 = new QGroupBox(QStringLiteral("搜索条件"), this);
+    Frame2->setGeometry(TwipsRect(120, 1080, 3495, 1755));
+    auto* first = new QCheckBox(QStringLiteral("mp3"), Frame2);
+    first->setGeometry(TwipsRect(120, 240, 735, 255));
+    first->setFont(SongFont(10.5));
+    So = {first};
+}
+
+void Fac::BuildOutputFrame() {
+    Frame3 = new QGroupBox(QStringLiteral("输出选择"), this);
+    Frame3->setGeometry(TwipsRect(120, 2880, 2535, 2295));
+    Outs = {MakeOption(Frame3, "移动磁盘", 120, 240), MakeOption(Frame3, "本地目录", 1320, 240)};
+    List2 = new CheckRowList(Frame3);
+    List2->setGeometry(TwipsRect(120, 480, 2295, 1740));
+}
+
+void Fac::BuildButtons() {
+    Find = MakeButton(this, "搜索(&S)", 2880);
+    Sel = MakeButton(this, "全选(&A)", 3360);
+    Cop = MakeButton(this, "复制(&C)", 3840);
+    Copen = MakeButton(this, "打开(&O)", 4320);
+    Cmd = MakeButton(this, "格盘(&D)", 4800);
+}
+
+void Fac::BuildStatus() {
+    Label1 = new QLabel(QString::fromUtf8(kInstructions), this);
+    Label1->setGeometry(TwipsRect(120, 5280, 3495, 975));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Lmsg = new QLabel(QStringLiteral("请选择来源和搜索条件。"), this);
+    Lmsg->setGeometry(TwipsRect(120, 6360, 3495, 255));
+    QPalette status = Lmsg->palette();
+    status.setColor(QPalette::WindowText, palette().color(QPalette::Active, QPalette::Highlight));
+    Lmsg->setPalette(status);
+
+    Picture1 = new QWidget(this);
+    Picture1->setGeometry(TwipsRect(120, 6600, kPictureWidthTwips, 255));
+    Picture1->setAutoFillBackground(true);
+    QPalette picture = Picture1->palette();
+    picture.setColor(QPalette::Window, palette().color(QPalette::Button));
+    picture.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+    Picture1->setPalette(picture);
+
+    Sh1 = new ProgressBar(Picture1);
+    Sh1->setGeometry(TwipsRect(0, 0, 15, 230));
+}
+
+void Fac::SetTabOrder() {
+    QList<QWidget*> order = {List1, Find};
+    order += {fm[0], fm[1], fm[2], So[0], Outs[0], Outs[1], List2, Cop, Sel, Copen, Cmd};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+void Fac::ConnectHandlers() {
+    auto* sources = new QButtonGroup(this);
+    for (int i = 0; i < fm.size(); ++i) sources->addButton(fm[i], i);
+    connect(sources, &QButtonGroup::idClicked, this, &Fac::OnFmClick);
+    auto* outputs = new QButtonGroup(this);
+    for (int i = 0; i < Outs.size(); ++i) outputs->addButton(Outs[i], i);
+    connect(outputs, &QButtonGroup::idClicked, this, &Fac::OnOutsClick);
+    connect(So[0], &QCheckBox::clicked, this, &Fac::OnSoClick);
+    connect(Find, &QPushButton::clicked, this, &Fac::OnFindClick);
+    connect(List1, &CheckRowList::RowClicked, this, &Fac::OnList1Click);
+    connect(Sel, &QPushButton::clicked, this, &Fac::OnSelClick);
+    connect(Cop, &QPushButton::clicked, this, &Fac::OnCopClick);
+    connect(Copen, &QPushButton::clicked, this, &Fac::OnCopenClick);
+    connect(Cmd, &QPushButton::clicked, this, &Fac::OnCmdClick);
+}
+
+void Fac::ShowMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarn"), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void Fac::SetProgressTwips(double twips) {
+    const double bounded = std::clamp(twips, 0.0, double(kPictureWidthTwips));
+    Sh1->resize(std::max(1, TwipsToPixels(bounded)), Sh1->height());
+    Sh1->repaint();
+}

@@ -1,0 +1,3 @@
+#include "window/fac.h"
+
+void Fac::OnCopClick() {}

@@ -1,0 +1,4 @@
+#include "window/fac.h"
+
+void Fac::OnCmdClick() {}
+void Fac::OnCopenClick() {}

@@ -1,0 +1,4 @@
+#include "window/fac.h"
+
+void Fac::OnFmClick(int) { ListShowsSources = true; }
+void Fac::OnOutsClick(int) {}

@@ -1,0 +1,20 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+// A temporary folder for a test, with helpers to lay out files in it.
+class TempFolder {
+  public:
+    TempFolder();
+    QByteArray Path() const;                       // native bytes
+    QByteArray Join(const QByteArray& rel) const;  // Path() + "/" + rel
+    // Makes the parent folders and a file of the given content.
+    void WriteFile(const QByteArray& rel, const QByteArray& content = {}) const;
+    void MakeFolder(const QByteArray& rel) const;
+
+  private:
+    QTemporaryDir dir_;
+};
+
+QByteArray ReadWholeFile(const QByteArray& path);
