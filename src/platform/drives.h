@@ -1,0 +1,34 @@
+#pragma once
+#include <QByteArray>
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// Removable drives as the system's UDisks2 service reports them, each given a drive letter
+// (D to Z) the first time this run sees it, kept while it stays mounted.
+struct RemovableDrive {
+    QChar letter;           // 'D'..'Z'
+    QByteArray mountPoint;  // native path of its (first) mount point
+    QString blockObject;    // UDisks2 object path of the block device holding the filesystem
+    QString device;         // e.g. "/dev/sdb1"
+    QString label;          // filesystem label, may be empty
+    uint64_t size = 0;      // bytes of the block device
+};
+
+// The removable drives mounted now, in letter order. Empty when UDisks2 cannot be reached
+// (a call never waits more than about a second).
+QList<RemovableDrive> RemovableDrives();
+
+// The mount point that "E:" or "E:\" stands for now; nullopt when the letter does not resolve.
+std::optional<QByteArray> DriveRoot(QChar letter);
+
+// statvfs of a folder: s × b = f_frsize, f = f_bavail, t = f_blocks.
+struct DriveSpace {
+    uint64_t sectorsPerCluster = 1;
+    uint64_t bytesPerSector = 0;
+    uint64_t freeClusters = 0;
+    uint64_t totalClusters = 0;
+};
+std::optional<DriveSpace> QueryDriveSpace(const QByteArray& mountPoint);
