@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "search/sizetext.h"
+
+namespace {
+struct SizeCase {
+    double bytes;
+    const char* text;
+};
+
+class FormatSizeTable : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(FormatSizeTable, GivesTheFixedWidthText) {
+    EXPECT_EQ(FormatSize(GetParam().bytes).toStdString(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, FormatSizeTable,
+                         ::testing::Values(SizeCase{0, "      0 B   "}, SizeCase{512, "    512 B   "},
+                                           SizeCase{1024, "   1024 B   "}, SizeCase{1025, "   1.00 K   "},
+                                           SizeCase{1536, "   1.50 K   "}, SizeCase{1048576, "1024.00 K   "},
+                                           SizeCase{5242880, "   5.00 M   "},
+                                           SizeCase{1073741824, "1024.00 M   "},
+                                           SizeCase{1610612736, "   1.50 G   "},
+                                           // A longer core keeps every digit instead of losing the first.
+                                           SizeCase{10.0 * 1024 * 1024 * 1024 * 1024, "10240.00 G   "}));
+
+TEST(FormatSize, IsTwelveCharactersUpToNineCharacterCores) {
+    for (double bytes : {0.0, 999.0, 1023.99 * 1024, 9999.99 * 1073741824.0})
+        EXPECT_EQ(FormatSize(bytes).size(), 12) << bytes;
+}
+
+TEST(CombineFileSize, JoinsTheTwoHalves) {
+    EXPECT_EQ(CombineFileSize(0, 1), 4294967296.0);
+    EXPECT_EQ(CombineFileSize(4294967295u, 0), 4294967295.0);
+    EXPECT_EQ(CombineFileSize(5, 2), 2.0 * 4294967296.0 + 5);
+}
+}  // namespace
