@@ -158,8 +158,9 @@ TEST(Window, ControlsStandWhereTheLayoutPutsThem) {
         if (auto* button = qobject_cast<QAbstractButton*>(p.widget)) text = button->text();
         EXPECT_EQ(text, QString::fromUtf8(p.caption));
     }
-    EXPECT_TRUE(fac.Label1->text().startsWith(QStringLiteral("先选择来源文件的位置")));
-    EXPECT_TRUE(fac.Label1->text().endsWith(QStringLiteral("点击复制即可。")));
+    EXPECT_TRUE(fac.Label1->text().contains(QStringLiteral(
+        "先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显示查找到的影音文件，"
+        "选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。")));
     EXPECT_EQ(fac.Sh1->parentWidget(), fac.Picture1);
     EXPECT_EQ(fac.Sh1->geometry(), QRect(0, 0, 1, 15));
     EXPECT_TRUE(fac.List1->font().underline());

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -44,6 +45,18 @@ Fac::Fac(QWidget* parent)
     SetTabOrder();
     ConnectHandlers();
     StartUp();
+}
+
+void Fac::showEvent(QShowEvent* event) {
+    if (!centred_) {
+        centred_ = true;
+        if (const QScreen* screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QWidget::showEvent(event);
 }
 
 void Fac::BuildControls() {
@@ -96,7 +109,9 @@ void Fac::BuildButtons() {
 }
 
 void Fac::BuildStatus() {
-    Label1 = new QLabel(QString::fromUtf8(kInstructions), this);
+    // Five lines of 9-point text must fit the label's 65 pixels, so lines are set close.
+    Label1 = new QLabel(QStringLiteral("<p style=\"line-height:72%\">%1</p>").arg(QString::fromUtf8(kInstructions)),
+                        this);
     Label1->setGeometry(TwipsRect(120, 5280, 3495, 975));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

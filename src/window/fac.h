@@ -67,7 +67,11 @@ class Fac : public QWidget {
     // Copy in progress: a second Cop does nothing meanwhile.
     bool CopyRunning = false;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
+    bool centred_ = false;
     void BuildControls();
     void BuildSourceFrame();
     void BuildConditionFrame();
