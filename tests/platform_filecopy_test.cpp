@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QRandomGenerator>
+
+#include "platform/filecopy.h"
+#include "support/filefixtures.h"
+#include "support/qtprint.h"
+#include "support/tempfolder.h"
+
+namespace {
+
+QByteArray RandomBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    for (qsizetype i = size / 4 * 4; i < size; ++i) bytes[i] = char(i);
+    return bytes;
+}
+
+QByteArray LinkText(const QByteArray& path) {
+    char buffer[4096];
+    const ssize_t n = readlink(path.constData(), buffer, sizeof buffer);
+    return n < 0 ? QByteArray() : QByteArray(buffer, n);
+}
+
+// Both ways of copying must treat the user's files alike: one file made durable at once, or a
+// batch of one settled by Commit.
+enum class Way { Single, Batch };
+
+CopyOutcome CopyBy(Way way, const QByteArray& source, const QByteArray& target) {
+    if (way == Way::Single) return CopyIfAbsent(source, target);
+    CopyBatch batch;
+    const CopyOutcome staged = batch.Add(source, target);
+    if (staged != CopyOutcome::Copied) return staged;
+    const CopyBatch::Tally tally = batch.Commit();
+    EXPECT_EQ(tally.copied + tally.present + tally.failed, 1);
+    return tally.copied ? CopyOutcome::Copied : tally.present ? CopyOutcome::Present : CopyOutcome::Failed;
+}
+
+class EitherWay : public ::testing::TestWithParam<Way> {
+  protected:
+    void SetUp() override { temp.MakeFolder("out"); }
+    CopyOutcome Copy(const QByteArray& source, const QByteArray& target) { return CopyBy(GetParam(), source, target); }
+    QByteArray Out() const { return temp.Join("out"); }
+
+    TempFolder temp;
+};
+
+TEST_P(EitherWay, CopiesBytesModeAndModificationTime) {
+    const QByteArray name = "\xb8\xe8 song.mp3";  // not UTF-8: the bytes are the name
+    for (const qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(3 << 20) + 17}) {
+        SCOPED_TRACE(size);
+        const QByteArray content = RandomBytes(size);
+        const QByteArray source = temp.Join("src/" + QByteArray::number(size) + name);
+        temp.WriteFile("src/" + QByteArray::number(size) + name, content);
+        chmod(source.constData(), 0640);
+        SetModTime(source, 1234567890);
+        const QByteArray target = Out() + "/" + QByteArray::number(size) + name;
+
+        EXPECT_EQ(Copy(source, target), CopyOutcome::Copied);
+        EXPECT_EQ(ReadBytes(target), content);
+        EXPECT_EQ(ModTime(target), 1234567890);
+        struct stat info;
+        ASSERT_EQ(stat(target.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u);
+    }
+    EXPECT_EQ(EntryNames(Out()).size(), 3) << "no temporary file is left";
+}
+
+TEST_P(EitherWay, LeavesWhateverHoldsTheTargetNameAlone) {
+    temp.WriteFile("src/a.mp3", "new");
+    temp.WriteFile("elsewhere/kept.mp3", "kept");
+    struct Case {
+        const char* what;
+        std::function<void(const QByteArray& target)> make;
+        std::function<void(const QByteArray& target)> check;
+    };
+    const QByteArray kept = temp.Join("elsewhere/kept.mp3");
+    const QByteArray nowhere = temp.Join("elsewhere/nowhere.mp3");
+    const std::vector<Case> cases = {
+        {"file", [&](auto& t) { temp.WriteFile(t, "old"); },
+         [&](auto& t) { EXPECT_EQ(ReadBytes(temp.Join(t)), "old"); }},
+        {"folder", [&](auto& t) { temp.MakeFolder(t); },
+         [&](auto& t) { EXPECT_TRUE(IsFolder(temp.Join(t))); EXPECT_TRUE(EntryNames(temp.Join(t)).isEmpty()); }},
+        {"link", [&](auto& t) { ASSERT_EQ(symlink(kept.constData(), temp.Join(t).constData()), 0); },
+         [&](auto& t) { EXPECT_EQ(LinkText(temp.Join(t)), kept); EXPECT_EQ(ReadBytes(kept), "kept"); }},
+        {"dangling link", [&](auto& t) { ASSERT_EQ(symlink(nowhere.constData(), temp.Join(t).constData()), 0); },
+         [&](auto& t) { EXPECT_EQ(LinkText(temp.Join(t)), nowhere); EXPECT_FALSE(PathExists(nowhere)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray rel = QByteArray("out/") + c.what;
+        c.make(rel);
+        const QList<QByteArray> before = EntryNames(Out());
+        EXPECT_EQ(Copy(temp.Join("src/a.mp3"), temp.Join(rel)), CopyOutcome::Present);
+        c.check(rel);
+        EXPECT_EQ(EntryNames(Out()), before);
+    }
+    EXPECT_EQ(EntryNames(temp.Join("elsewhere")), QList<QByteArray>{"kept.mp3"});
+}
+
+TEST_P(EitherWay, FailsWithoutLeavingAnything) {
+    temp.MakeFolder("src/folder.mp3");
+    const QByteArray fifo = temp.Join("src/pipe.mp3");
+    ASSERT_EQ(mkfifo(fifo.constData(), 0644), 0);
+    temp.WriteFile("src/real.mp3", "x");
+    struct Case {
+        const char* what;
+        QByteArray source;
+        QByteArray target;
+    };
+    const std::vector<Case> cases = {
+        {"source gone", temp.Join("src/gone.mp3"), Out() + "/gone.mp3"},
+        {"source is a folder", temp.Join("src/folder.mp3"), Out() + "/folder.mp3"},
+        {"source is a pipe (must not block)", fifo, Out() + "/pipe.mp3"},
+        {"target folder gone", temp.Join("src/real.mp3"), Out() + "/missing/real.mp3"},
+        {"target folder is a file", temp.Join("src/real.mp3"), temp.Join("src/real.mp3") + "/real.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Copy(c.source, c.target), CopyOutcome::Failed);
+        EXPECT_TRUE(EntryNames(Out()).isEmpty());
+    }
+}
+
+TEST_P(EitherWay, ReadOnlyTargetFolderFails) {
+    TmpfsMount readOnly(Out(), "size=1m", true);
+    if (!readOnly.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a read-only tmpfs";
+    temp.WriteFile("src/a.mp3", "abc");
+    EXPECT_EQ(Copy(temp.Join("src/a.mp3"), Out() + "/a.mp3"), CopyOutcome::Failed);
+    EXPECT_TRUE(EntryNames(Out()).isEmpty());
+}
+
+TEST_P(EitherWay, FullDiskFailsAndLeavesTheSpaceFree) {
+    TmpfsMount small(Out(), "size=1m");
+    if (!small.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a small tmpfs";
+    temp.WriteFile("src/big.mp3", RandomBytes(2 << 20));
+    const QByteArray fits = RandomBytes(900 << 10);
+    temp.WriteFile("src/fits.mp3", fits);
+
+    EXPECT_EQ(Copy(temp.Join("src/big.mp3"), Out() + "/big.mp3"), CopyOutcome::Failed);
+    EXPECT_TRUE(EntryNames(Out()).isEmpty());
+    // Nothing of the failed copy holds space: a file that nearly fills the disk still fits.
+    EXPECT_EQ(Copy(temp.Join("src/fits.mp3"), Out() + "/fits.mp3"), CopyOutcome::Copied);
+    EXPECT_EQ(ReadBytes(Out() + "/fits.mp3"), fits);
+}
+
+TEST_P(EitherWay, CopiesAcrossFileSystems) {
+    temp.MakeFolder("stick");
+    TmpfsMount stick(temp.Join("stick"), "size=16m");
+    if (!stick.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+    const QByteArray content = RandomBytes((5 << 20) + 3);
+    temp.WriteFile("src/a.mp4", content);
+    SetModTime(temp.Join("src/a.mp4"), 1500000000);
+
+    ASSERT_EQ(Copy(temp.Join("src/a.mp4"), temp.Join("stick/a.mp4")), CopyOutcome::Copied);
+    ASSERT_EQ(Copy(temp.Join("stick/a.mp4"), Out() + "/a.mp4"), CopyOutcome::Copied);
+    EXPECT_EQ(ReadBytes(temp.Join("stick/a.mp4")), content);
+    EXPECT_EQ(ReadBytes(Out() + "/a.mp4"), content);
+    EXPECT_EQ(ModTime(Out() + "/a.mp4"), 1500000000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copy, EitherWay, ::testing::Values(Way::Single, Way::Batch),
+                         [](const auto& info) { return info.param == Way::Single ? "Single" : "Batch"; });
+
+class Batch : public ::testing::Test {
+  protected:
+    void SetUp() override { temp.MakeFolder("out"); }
+    QByteArray Out() const { return temp.Join("out"); }
+    TempFolder temp;
+};
+
+TEST_F(Batch, SecondFileOfTheSameNameIsSkippedHoweverTheFolderIsSpelled) {
+    temp.WriteFile("a/x.mp3", "first");
+    temp.WriteFile("b/x.mp3", "second!");
+    temp.WriteFile("c/x.mp3", "third");
+    ASSERT_EQ(symlink(Out().constData(), temp.Join("alias").constData()), 0);
+    CopyBatch batch;
+
+    EXPECT_EQ(batch.Add(temp.Join("a/x.mp3"), Out() + "/x.mp3"), CopyOutcome::Copied);
+    EXPECT_EQ(batch.Add(temp.Join("b/x.mp3"), Out() + "/x.mp3"), CopyOutcome::Present);
+    EXPECT_EQ(batch.Add(temp.Join("c/x.mp3"), temp.Join("alias/x.mp3")), CopyOutcome::Present);
+    EXPECT_EQ(batch.Pending(), 1);
+    EXPECT_EQ(batch.PendingBytes(), 5);
+    EXPECT_EQ(ReadBytes(Out() + "/x.mp3"), QByteArray()) << "nothing takes the name before Commit";
+
+    const CopyBatch::Tally tally = batch.Commit();
+    EXPECT_EQ(tally.copied, 1);
+    EXPECT_EQ(tally.present + tally.failed, 0);
+    EXPECT_EQ(batch.Pending(), 0);
+    EXPECT_EQ(batch.PendingBytes(), 0);
+    EXPECT_EQ(ReadBytes(Out() + "/x.mp3"), "first");
+    EXPECT_EQ(EntryNames(Out()), QList<QByteArray>{"x.mp3"});
+}
+
+TEST_F(Batch, NameTakenBeforeCommitIsLeftAlone) {
+    temp.WriteFile("src/a.mp3", "ours");
+    temp.WriteFile("src/b.mp3", "ours too");
+    CopyBatch batch;
+    ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3"), CopyOutcome::Copied);
+    ASSERT_EQ(batch.Add(temp.Join("src/b.mp3"), Out() + "/b.mp3"), CopyOutcome::Copied);
+    temp.WriteFile("out/a.mp3", "someone else's");
+
+    const CopyBatch::Tally tally = batch.Commit();
+    EXPECT_EQ(tally.copied, 1);
+    EXPECT_EQ(tally.present, 1);
+    EXPECT_EQ(tally.failed, 0);
+    EXPECT_EQ(ReadBytes(Out() + "/a.mp3"), "someone else's");
+    EXPECT_EQ(ReadBytes(Out() + "/b.mp3"), "ours too");
+    EXPECT_EQ(EntryNames(Out()), (QList<QByteArray>{"a.mp3", "b.mp3"}));
+}
+
+TEST_F(Batch, UncommittedBatchLeavesNothing) {
+    temp.WriteFile("src/a.mp3", "a");
+    {
+        CopyBatch batch;
+        ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3"), CopyOutcome::Copied);
+        ASSERT_FALSE(EntryNames(Out()).isEmpty()) << "the temporary is written beside its target";
+    }
+    EXPECT_TRUE(EntryNames(Out()).isEmpty());
+}
+
+TEST_F(Batch, FolderReplacedBeforeCommitReceivesNothing) {
+    temp.WriteFile("src/a.mp3", "a");
+    CopyBatch batch;
+    ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3"), CopyOutcome::Copied);
+    // As a stick pulled out and another mounted at the same place.
+    TmpfsMount other(Out(), "size=1m");
+    if (!other.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+
+    const CopyBatch::Tally tally = batch.Commit();
+    EXPECT_EQ(tally.failed, 1);
+    EXPECT_EQ(tally.copied, 0);
+    EXPECT_TRUE(EntryNames(Out()).isEmpty());
+    other.Unmount();
+    EXPECT_TRUE(EntryNames(Out()).isEmpty()) << "the temporary in the first folder is removed too";
+}
+
+TEST_F(Batch, FileThatDoesNotFitFailsAloneOthersAreCopied) {
+    TmpfsMount small(Out(), "size=1m");
+    if (!small.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a small tmpfs";
+    const QByteArray first = RandomBytes(600 << 10);
+    temp.WriteFile("src/a.mp3", first);
+    temp.WriteFile("src/b.mp3", RandomBytes(600 << 10));
+    CopyBatch batch;
+
+    EXPECT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3"), CopyOutcome::Copied);
+    EXPECT_EQ(batch.Add(temp.Join("src/b.mp3"), Out() + "/b.mp3"), CopyOutcome::Failed);
+    const CopyBatch::Tally tally = batch.Commit();
+    EXPECT_EQ(tally.copied, 1);
+    EXPECT_EQ(tally.failed, 0);
+    EXPECT_EQ(EntryNames(Out()), QList<QByteArray>{"a.mp3"});
+    EXPECT_EQ(ReadBytes(Out() + "/a.mp3"), first);
+}
+
+}  // namespace
