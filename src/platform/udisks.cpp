@@ -1,0 +1,134 @@
+#include "platform/udisks.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QMap>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.UDisks2");
+const QString kRoot = QStringLiteral("/org/freedesktop/UDisks2");
+const QString kBlock = QStringLiteral("org.freedesktop.UDisks2.Block");
+const QString kFilesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+const QString kDrive = QStringLiteral("org.freedesktop.UDisks2.Drive");
+const QString kConnectionName = QStringLiteral("tarn-udisks");
+constexpr int kTimeoutMs = 1000;
+
+using Interfaces = QMap<QString, QVariantMap>;
+using Objects = QMap<QString, Interfaces>;  // sorted by object path
+
+QString SystemBusAddress() {
+    const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    if (address.isEmpty()) return QStringLiteral("unix:path=/var/run/dbus/system_bus_socket");
+    return QString::fromLocal8Bit(address);
+}
+
+// A connection of our own rather than the cached QDBusConnection::systemBus(): when the bus
+// was not there at the first call (or went away since), the next call connects again.
+QDBusConnection SystemBus() {
+    QDBusConnection bus(kConnectionName);
+    if (bus.isConnected()) return bus;
+    QDBusConnection::disconnectFromBus(kConnectionName);
+    return QDBusConnection::connectToBus(SystemBusAddress(), kConnectionName);
+}
+
+Objects ManagedObjects() {
+    QDBusConnection bus = SystemBus();
+    if (!bus.isConnected()) return {};
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        kService, kRoot, QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{oa{sa{sv}}}"))
+        return {};
+    const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
+    Objects objects;
+    arg.beginMap();
+    while (!arg.atEnd()) {
+        QDBusObjectPath path;
+        Interfaces interfaces;
+        arg.beginMapEntry();
+        arg >> path >> interfaces;
+        arg.endMapEntry();
+        objects.insert(path.path(), interfaces);
+    }
+    arg.endMap();
+    return objects;
+}
+
+// UDisks2 sends paths as NUL-terminated byte strings.
+QByteArray CutAtNul(const QByteArray& bytes) {
+    const qsizetype nul = bytes.indexOf('\0');
+    return nul < 0 ? bytes : bytes.left(nul);
+}
+
+QList<QByteArray> ByteStrings(const QVariant& value) {
+    QList<QByteArray> strings;
+    if (value.canConvert<QByteArrayList>() && !value.canConvert<QDBusArgument>()) {
+        for (const QByteArray& s : value.value<QByteArrayList>()) strings.append(CutAtNul(s));
+        return strings;
+    }
+    const QDBusArgument arg = value.value<QDBusArgument>();
+    if (arg.currentSignature() != QLatin1String("aay")) return strings;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        QByteArray s;
+        arg >> s;
+        strings.append(CutAtNul(s));
+    }
+    arg.endArray();
+    return strings;
+}
+
+bool IsOptical(const QVariantMap& drive) {
+    if (drive.value(QStringLiteral("Optical")).toBool()) return true;
+    const QStringList media = drive.value(QStringLiteral("MediaCompatibility")).toStringList();
+    return std::any_of(media.begin(), media.end(),
+                       [](const QString& m) { return m.startsWith(QLatin1String("optical")); });
+}
+
+// What a user can unplug: a USB stick, a card, a FireWire disk; never an optical drive,
+// which is read-only for this program's purpose.
+bool IsRemovable(const QVariantMap& drive) {
+    if (IsOptical(drive)) return false;
+    static const QStringList kBuses = {QStringLiteral("usb"), QStringLiteral("sdio"), QStringLiteral("ieee1394")};
+    return drive.value(QStringLiteral("Removable")).toBool() || drive.value(QStringLiteral("Ejectable")).toBool() ||
+           drive.value(QStringLiteral("MediaRemovable")).toBool() ||
+           kBuses.contains(drive.value(QStringLiteral("ConnectionBus")).toString());
+}
+
+bool HasRemovableDrive(const QVariantMap& block, const Objects& objects) {
+    const QString drivePath = block.value(QStringLiteral("Drive")).value<QDBusObjectPath>().path();
+    const auto drive = objects.constFind(drivePath);  // a loop device's Drive is "/": not found
+    return drive != objects.cend() && drive->contains(kDrive) && IsRemovable(drive->value(kDrive));
+}
+
+QString DeviceName(const QVariantMap& block) {
+    QByteArray device = CutAtNul(block.value(QStringLiteral("PreferredDevice")).toByteArray());
+    if (device.isEmpty()) device = CutAtNul(block.value(QStringLiteral("Device")).toByteArray());
+    return QString::fromLocal8Bit(device);
+}
+}  // namespace
+
+QList<RemovableFilesystem> QueryRemovableFilesystems() {
+    const Objects objects = ManagedObjects();
+    QList<RemovableFilesystem> found;
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        if (!it->contains(kBlock) || !it->contains(kFilesystem)) continue;
+        const QVariantMap block = it->value(kBlock);
+        if (block.value(QStringLiteral("HintSystem")).toBool() || block.value(QStringLiteral("HintIgnore")).toBool())
+            continue;
+        const QList<QByteArray> mounts = ByteStrings(it->value(kFilesystem).value(QStringLiteral("MountPoints")));
+        if (mounts.isEmpty() || mounts.first().isEmpty() || !HasRemovableDrive(block, objects)) continue;
+        RemovableFilesystem fs;
+        fs.blockObject = it.key();
+        fs.mountPoint = mounts.first();
+        fs.device = DeviceName(block);
+        fs.label = block.value(QStringLiteral("IdLabel")).toString();
+        fs.size = block.value(QStringLiteral("Size")).toULongLong();
+        found.append(fs);
+    }
+    return found;
+}
