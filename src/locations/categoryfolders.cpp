@@ -1,0 +1,32 @@
+#include "locations/categoryfolders.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <QFile>
+
+#include "platform/programfolder.h"
+#include "window/checkrowmodel.h"
+
+namespace {
+bool IsFolder(DIR* dir, const dirent& entry) {
+    if (entry.d_type == DT_DIR) return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+    struct stat info {};
+    return fstatat(dirfd(dir), entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsDotOrDotDot(const QByteArray& name) { return name == "." || name == ".."; }
+}  // namespace
+
+void ListCategoryFolders(CheckRowModel& list) {
+    list.Clear();
+    DIR* dir = opendir(ProgramFolder().constData());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (IsDotOrDotDot(name) || !IsFolder(dir, *entry)) continue;
+        list.AddTextRow(QFile::decodeName(name), name);
+    }
+    closedir(dir);
+}

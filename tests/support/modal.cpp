@@ -1,0 +1,78 @@
+#include "support/modal.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+constexpr int kPollMs = 10;
+constexpr int kGiveUpMs = 5000;
+
+void CloseLeftOpen(QWidget* modal) {
+    ADD_FAILURE() << "a modal " << modal->metaObject()->className() << " was left open";
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+}  // namespace
+
+void RespondToModals(const std::function<void()>& action, const std::function<void(QWidget*)>& respond) {
+    QPointer<QWidget> seen;
+    QElapsedTimer openFor;
+    QTimer poll;
+    poll.setInterval(kPollMs);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (modal != seen) {
+            seen = modal;
+            openFor.start();
+            respond(modal);
+        } else if (openFor.elapsed() > kGiveUpMs) {
+            CloseLeftOpen(modal);
+        }
+    });
+    poll.start();
+    action();
+    poll.stop();
+}
+
+QStringList ExpectMessage(const std::function<void()>& action) {
+    QStringList texts;
+    RespondToModals(action, [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            texts.append(QStringLiteral("<%1>").arg(QString::fromLatin1(modal->metaObject()->className())));
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+            return;
+        }
+        texts.append(box->text());
+        const QList<QAbstractButton*> buttons = box->buttons();
+        if (buttons.isEmpty())
+            box->reject();
+        else
+            buttons.first()->click();
+    });
+    return texts;
+}
+
+std::function<void(QWidget*)> AnswerInput(const QString& text) {
+    return [text](QWidget* modal) {
+        auto* input = qobject_cast<QInputDialog*>(modal);
+        if (!input) {
+            ADD_FAILURE() << "expected an input dialog, got " << modal->metaObject()->className();
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+            return;
+        }
+        input->setTextValue(text);
+        input->accept();
+    };
+}

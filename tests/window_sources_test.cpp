@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+#include <memory>
+
+#include "locations/driverows.h"
+#include "platform/programfolder.h"
+#include "support/fakeudisks.h"
+#include "support/modal.h"
+#include "support/tempfolder.h"
+#include "window/checkrowlist.h"
+#include "window/fac.h"
+
+namespace {
+QStringList Sorted(QStringList texts) {
+    texts.sort();
+    return texts;
+}
+
+QStringList Texts(const CheckRowList* list) {
+    QStringList texts;
+    for (int i = 0; i < list->Rows().Count(); ++i) texts.append(list->Rows().Text(i));
+    return texts;
+}
+
+class SourcesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fake.Reset();
+        program.MakeFolder("歌曲");
+        program.MakeFolder(".hidden");
+        program.WriteFile("readme.txt");
+        SetProgramFolder(program.Path());
+        stick = fake.AddDrive(Drive("sdb"));
+        fac = std::make_unique<Fac>();
+    }
+    void TearDown() override {
+        fac.reset();
+        SetProgramFolder({});
+    }
+
+    static FakeDriveSpec Drive(const char* name) {
+        FakeDriveSpec spec;
+        spec.name = QString::fromLatin1(name);
+        return spec;
+    }
+    QString Row(QChar letter, const QString& block) const {
+        return DriveRowText(letter, QueryDriveSpace(fake.MountPoint(block)));
+    }
+    QStringList Folders() const { return Sorted({QStringLiteral("歌曲"), QStringLiteral(".hidden")}); }
+
+    FakeUdisks& fake = FakeUdisks::Instance();
+    TempFolder program;
+    QString stick;
+    std::unique_ptr<Fac> fac;
+};
+}  // namespace
+
+TEST_F(SourcesTest, StartUpListsFoldersAsSourcesAndDrivesAsDestinations) {
+    EXPECT_TRUE(fac->fm[0]->isChecked());
+    EXPECT_EQ(Sorted(Texts(fac->List1)), Folders());
+    EXPECT_TRUE(fac->ListShowsSources);
+    EXPECT_TRUE(fac->Outs[0]->isChecked());
+    EXPECT_EQ(Texts(fac->List2), QStringList{Row('D', stick)});
+    EXPECT_EQ(fac->Cmd->text(), QStringLiteral("格盘(&D)"));
+}
+
+TEST_F(SourcesTest, SourceOptionsFillTheResultListAndMarkItAsSources) {
+    fac->fm[1]->click();
+    EXPECT_TRUE(fac->fm[1]->isChecked());
+    EXPECT_EQ(Texts(fac->List1), QStringList{Row('D', stick)});
+    EXPECT_TRUE(fac->ListShowsSources);
+
+    fac->ListShowsSources = false;  // as after a search
+    fac->fm[0]->click();
+    EXPECT_EQ(Sorted(Texts(fac->List1)), Folders());
+    EXPECT_TRUE(fac->ListShowsSources);
+    EXPECT_EQ(Texts(fac->List2), QStringList{Row('D', stick)});  // destinations untouched
+}
+
+TEST_F(SourcesTest, NetworkSourcesShowTheMessageAndKeepTheRows) {
+    fac->List1->Rows().Clear();
+    fac->List1->Rows().AddFoundRow(program.Join("歌曲/a.mp3"), 5e6);
+    fac->List1->Rows().AddFoundRow(program.Join("歌曲/b.mp3"), 7e6);
+    fac->List1->ClickRow(1);
+    fac->ListShowsSources = false;
+    const QStringList before = Texts(fac->List1);
+
+    const QStringList shown = ExpectMessage([&] { fac->fm[2]->click(); });
+
+    EXPECT_EQ(shown, QStringList{QStringLiteral("普通版不能下载网络资源！")});
+    EXPECT_EQ(Texts(fac->List1), before);
+    EXPECT_TRUE(fac->List1->Rows().Ticked(1));
+    EXPECT_TRUE(fac->ListShowsSources);
+}
+
+TEST_F(SourcesTest, NetworkMessageIsAPlainBoxWithTheProgramTitle) {
+    QStringList seen;
+    RespondToModals([&] { fac->fm[2]->click(); },
+                    [&](QWidget* modal) {
+                        auto* box = qobject_cast<QMessageBox*>(modal);
+                        ASSERT_NE(box, nullptr);
+                        seen << box->windowTitle() << QString::number(box->buttons().size());
+                        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+                        box->buttons().first()->click();
+                    });
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Tarn"), QStringLiteral("1")}));
+}
+
+TEST_F(SourcesTest, DestinationOptionsFillTheirListAndNameTheCommand) {
+    fac->Outs[1]->click();
+    EXPECT_EQ(Sorted(Texts(fac->List2)), Folders());
+    EXPECT_EQ(fac->Cmd->text(), QStringLiteral("新建(&N)"));
+
+    fac->Outs[0]->click();
+    EXPECT_EQ(Texts(fac->List2), QStringList{Row('D', stick)});
+    EXPECT_EQ(fac->Cmd->text(), QStringLiteral("格盘(&D)"));
+    EXPECT_EQ(Sorted(Texts(fac->List1)), Folders());  // sources untouched
+}
+
+TEST_F(SourcesTest, AStickPluggedInLaterAppearsAtTheNextClick) {
+    const QString later = fake.AddDrive(Drive("sdc"));
+    program.MakeFolder("新的");
+    EXPECT_EQ(fac->List2->Rows().Count(), 1);
+
+    fac->Outs[0]->click();
+    EXPECT_EQ(Texts(fac->List2), (QStringList{Row('D', stick), Row('E', later)}));
+    fac->fm[1]->click();
+    EXPECT_EQ(Texts(fac->List1), (QStringList{Row('D', stick), Row('E', later)}));
+
+    fake.RemoveDrive(stick);
+    fac->fm[1]->click();
+    EXPECT_EQ(Texts(fac->List1), QStringList{Row('E', later)});
+    fac->Outs[1]->click();
+    EXPECT_TRUE(Texts(fac->List2).contains(QStringLiteral("新的")));
+}
