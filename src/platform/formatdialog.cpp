@@ -1,0 +1,176 @@
+#include "platform/formatdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/driveformat.h"
+
+namespace {
+constexpr uint64_t kGiB = 1024ull * 1024 * 1024;
+// Drives up to this size get FAT32 by default; larger ones exFAT, which has no 4 GiB file limit.
+constexpr uint64_t kFat32DefaultLimit = 32 * kGiB;
+// Longest volume label each file system keeps.
+constexpr int kFat32LabelLength = 11;
+constexpr int kExfatLabelLength = 15;
+
+QString SizeText(uint64_t bytes) {
+    if (bytes >= kGiB) return QStringLiteral("%1 GB").arg(double(bytes) / double(kGiB), 0, 'f', 2);
+    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 2);
+}
+}  // namespace
+
+int FormatDriveDialog(QWidget* owner, int drive, int /*formatId*/, int options) {
+    if (drive < 0 || drive >= 26) return kFormatCancelled;
+    const QChar letter(char16_t(u'A' + drive));
+    for (const RemovableDrive& candidate : RemovableDrives()) {
+        if (candidate.letter != letter) continue;
+        FormatDialog dialog(candidate, options, owner);
+        dialog.exec();
+        return dialog.Formatted() ? 0 : kFormatCancelled;
+    }
+    // Gone since the list was made: nothing to format; the caller's refill shows it.
+    return kFormatCancelled;
+}
+
+FormatDialog::FormatDialog(const RemovableDrive& drive, int options, QWidget* owner)
+    : QDialog(owner), drive_(drive) {
+    setWindowTitle(QStringLiteral("格式化 %1:").arg(drive_.letter));
+    setModal(true);
+    BuildControls();
+    FillFileSystems();
+    VolumeLabel->setText(drive_.label);
+    QuickFormat->setChecked((options & kFormatOptionFull) == 0);
+}
+
+QString FormatDialog::DriveTitle() const {
+    const QString label = drive_.label.isEmpty() ? QStringLiteral("无卷标") : drive_.label;
+    return QStringLiteral("%1:（%2）").arg(drive_.letter).arg(label);
+}
+
+void FormatDialog::BuildControls() {
+    DriveName = new QLabel(DriveTitle());
+    Capacity = new QLabel(SizeText(drive_.size));
+    FileSystem = new QComboBox;
+    VolumeLabel = new QLineEdit;
+    QuickFormat = new QCheckBox(QStringLiteral("快速格式化(&Q)"));
+    Status = new QLabel;
+    Status->setWordWrap(true);
+    Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Working = new QProgressBar;
+    Working->setRange(0, 0);  // no figures from the service: a busy bar only
+    Working->setTextVisible(false);
+    Working->hide();
+    StartButton = new QPushButton(QStringLiteral("开始(&S)"));
+    CloseButton = new QPushButton(QStringLiteral("关闭(&C)"));
+    CloseButton->setDefault(true);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("驱动器："), DriveName);
+    form->addRow(QStringLiteral("设备："), new QLabel(drive_.device));
+    form->addRow(QStringLiteral("容量："), Capacity);
+    auto* fileSystemLabel = new QLabel(QStringLiteral("文件系统(&F)："));
+    fileSystemLabel->setBuddy(FileSystem);
+    form->addRow(fileSystemLabel, FileSystem);
+    auto* volumeLabel = new QLabel(QStringLiteral("卷标(&L)："));
+    volumeLabel->setBuddy(VolumeLabel);
+    form->addRow(volumeLabel, VolumeLabel);
+    form->addRow(QString(), QuickFormat);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(StartButton);
+    buttons->addWidget(CloseButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(QStringLiteral("格式化将删除该驱动器上的所有数据。")));
+    layout->addWidget(Status);
+    layout->addWidget(Working);
+    layout->addLayout(buttons);
+    setMinimumWidth(380);
+
+    connect(FileSystem, &QComboBox::currentIndexChanged, this, &FormatDialog::OnFileSystemChanged);
+    connect(StartButton, &QPushButton::clicked, this, &FormatDialog::OnStart);
+    connect(CloseButton, &QPushButton::clicked, this, &FormatDialog::reject);
+}
+
+void FormatDialog::FillFileSystems() {
+    const QStringList available = AvailableFormatTypes({kFat32Type, kExfatType});
+    if (available.contains(kFat32Type)) FileSystem->addItem(QStringLiteral("FAT32"), kFat32Type);
+    if (available.contains(kExfatType)) FileSystem->addItem(QStringLiteral("exFAT"), kExfatType);
+    if (FileSystem->count() == 0) {
+        StartButton->setEnabled(false);
+        ShowStatus(QStringLiteral("系统缺少制作 FAT32 和 exFAT 文件系统的工具，无法格式化。"), true);
+        return;
+    }
+    const QString preferred = drive_.size > kFat32DefaultLimit ? kExfatType : kFat32Type;
+    FileSystem->setCurrentIndex(std::max(0, FileSystem->findData(preferred)));
+    OnFileSystemChanged();
+}
+
+void FormatDialog::OnFileSystemChanged() {
+    const bool fat32 = FileSystem->currentData().toString() == kFat32Type;
+    VolumeLabel->setMaxLength(fat32 ? kFat32LabelLength : kExfatLabelLength);
+}
+
+void FormatDialog::OnStart() {
+    if (busy_ || FileSystem->count() == 0 || !ConfirmErase()) return;
+    FormatRequest request{drive_.letter, drive_.blockObject, FileSystem->currentData().toString(),
+                          VolumeLabel->text(), !QuickFormat->isChecked()};
+    auto* job = new DriveFormatJob(std::move(request), this);
+    connect(job, &DriveFormatJob::Finished, this, &FormatDialog::OnFinished);
+    connect(job, &DriveFormatJob::Finished, job, &QObject::deleteLater);
+    SetBusy(true);
+    ShowStatus(QStringLiteral("正在格式化，请勿拔出驱动器……"), false);
+    job->Start();
+}
+
+bool FormatDialog::ConfirmErase() {
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    QStringLiteral("格式化将删除驱动器 %1 上的所有数据，且无法恢复。\n\n确定要格式化吗？").arg(DriveTitle()),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void FormatDialog::SetBusy(bool busy) {
+    busy_ = busy;
+    for (QWidget* control : {static_cast<QWidget*>(FileSystem), static_cast<QWidget*>(VolumeLabel),
+                             static_cast<QWidget*>(QuickFormat), static_cast<QWidget*>(StartButton),
+                             static_cast<QWidget*>(CloseButton)})
+        control->setEnabled(!busy);
+    Working->setVisible(busy);
+}
+
+void FormatDialog::OnFinished(bool formatted, const QString& error) {
+    SetBusy(false);
+    if (formatted) {
+        formatted_ = true;
+        drive_.label = VolumeLabel->text();
+        DriveName->setText(DriveTitle());
+    }
+    if (!error.isEmpty())
+        ShowStatus(error, true);
+    else
+        ShowStatus(QStringLiteral("格式化完毕。"), false);
+}
+
+void FormatDialog::ShowStatus(const QString& text, bool error) {
+    Status->setStyleSheet(error ? QStringLiteral("color: #b00000;") : QString());
+    Status->setText(text);
+}
+
+void FormatDialog::reject() {
+    if (!busy_) QDialog::reject();
+}
