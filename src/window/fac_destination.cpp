@@ -1,4 +1,79 @@
+#include <sys/stat.h>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QRadioButton>
+#include <QUrl>
+
+#include "locations/driverows.h"
+#include "platform/drives.h"
+#include "platform/formatdialog.h"
+#include "platform/programfolder.h"
+#include "window/checkrowlist.h"
 #include "window/fac.h"
 
-void Fac::OnCmdClick() {}
-void Fac::OnCopenClick() {}
+namespace {
+// A name that would not stay a single entry of the program folder is refused like any name
+// the file system refuses: it could reach outside the folder or cut the path short.
+bool IsPlainEntryName(const QByteArray& name) {
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}
+
+// A file URL built from the path's bytes, so a folder whose name is not valid UTF-8 still opens.
+QUrl LocalFileUrl(const QByteArray& path) {
+    QUrl url;
+    url.setScheme(QStringLiteral("file"));
+    url.setPath(QString::fromLatin1(path.toPercentEncoding("/")), QUrl::TolerantMode);
+    return url;
+}
+
+QString AskCategoryName(QWidget* owner) {
+    QInputDialog dialog(owner);
+    dialog.setWindowTitle(QStringLiteral("添加目录"));
+    dialog.setLabelText(QStringLiteral("请输入影音分类名称"));
+    dialog.setTextValue(QStringLiteral("流行金曲"));
+    dialog.setOkButtonText(QStringLiteral("确定"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+}  // namespace
+
+// Formats the current drive, or makes a new category folder; any failure ends it silently.
+void Fac::OnCmdClick() {
+    if (Outs[0]->isChecked()) {
+        const QString text = List2->CurrentText();
+        if (text.isEmpty()) return;
+        const int drive = text.at(0).unicode() - 65;
+        if (FormatDriveDialog(this, drive, 0, kFormatOptionFull) == kFormatCancelled)
+            ListRemovableDrives(List2->Rows());
+        return;
+    }
+    const QString name = AskCategoryName(this);
+    const QByteArray bytes = QFile::encodeName(name);
+    if (!IsPlainEntryName(bytes)) return;
+    if (mkdir(JoinPath(ProgramFolder(), bytes).constData(), 0777) != 0) return;
+    List2->Rows().AddTextRow(name, bytes);
+}
+
+// Opens the current destination in the desktop's file manager; never through a shell.
+void Fac::OnCopenClick() {
+    const int row = List2->CurrentRow();
+    QByteArray path;
+    if (Outs[0]->isChecked()) {
+        if (row < 0) {
+            path = QFile::encodeName(QDir::homePath());
+        } else {
+            // A drive taken out since the list was made opens nothing.
+            const QString text = List2->CurrentText();
+            if (text.isEmpty()) return;
+            const std::optional<QByteArray> root = DriveRoot(text.at(0));
+            if (!root) return;
+            path = *root;
+        }
+    } else {
+        path = row < 0 ? ProgramFolder() : JoinPath(ProgramFolder(), List2->Rows().Row(row).native);
+    }
+    QDesktopServices::openUrl(LocalFileUrl(path));
+}
