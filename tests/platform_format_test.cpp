@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProgressBar>
+#include <QThread>
+
+#include "platform/drives.h"
+#include "platform/formatdialog.h"
+#include "support/fakeudisks.h"
+#include "support/fakeudisks_format.h"
+#include "support/formatdialogdriver.h"
+#include "support/modal.h"
+#include "support/qtprint.h"
+
+namespace {
+constexpr uint64_t kGiB = uint64_t(1) << 30;
+const QString kDriveInterface = QStringLiteral("org.freedesktop.UDisks2.Drive");
+const QString kBlockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
+
+QChar LetterOf(const QString& block) {
+    for (const RemovableDrive& drive : RemovableDrives())
+        if (drive.blockObject == block) return drive.letter;
+    return QChar();
+}
+
+int DriveNumber(QChar letter) { return letter.unicode() - 65; }
+
+class FormatDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        udisks.Reset();
+        // Two sticks, so that formatting the second shows the first is left alone.
+        first = AddStick(QStringLiteral("sdb"), 8 * kGiB, QStringLiteral("OLD"));
+        second = AddStick(QStringLiteral("sdc"), 16 * kGiB, QStringLiteral("SONGS"));
+    }
+
+    QString AddStick(const QString& name, uint64_t size, const QString& label) {
+        FakeDriveSpec spec;
+        spec.name = name;
+        spec.size = size;
+        spec.label = label;
+        const QString block = udisks.AddDrive(spec);
+        fakeformat::AddFormatMethods(block);
+        return block;
+    }
+
+    int Run(const QString& block, const FormatAnswers& answers, int options = kFormatOptionFull) {
+        const int number = DriveNumber(LetterOf(block));
+        int result = 0;
+        seen = RunFormatDialog([&] { result = FormatDriveDialog(nullptr, number, 0, options); }, answers);
+        return result;
+    }
+
+    FakeUdisks& udisks = FakeUdisks::Instance();
+    QString first, second;
+    FormatDialogSeen seen;
+};
+
+TEST_F(FormatDialogTest, OffersWhatSuitsTheDrive) {
+    struct Case {
+        uint64_t size;
+        int options;
+        const char* type;
+        bool quick;
+    } cases[] = {
+        {8 * kGiB, kFormatOptionFull, "vfat", false},
+        {32 * kGiB, 0, "vfat", true},
+        {32 * kGiB + 1, kFormatOptionFull, "exfat", false},
+        {256 * kGiB, 0, "exfat", true},
+    };
+    for (const Case& c : cases) {
+        udisks.Reset();
+        const QString block = AddStick(QStringLiteral("sdd"), c.size, QStringLiteral("MUSIC"));
+        const QChar letter = LetterOf(block);
+        EXPECT_EQ(Run(block, {.start = false}, c.options), kFormatCancelled);
+        EXPECT_TRUE(seen.shown);
+        EXPECT_EQ(seen.title, QStringLiteral("格式化 %1:").arg(letter));
+        EXPECT_TRUE(seen.driveName.startsWith(QStringLiteral("%1:").arg(letter))) << seen.driveName.toStdString();
+        EXPECT_TRUE(seen.driveName.contains(QStringLiteral("MUSIC")));
+        EXPECT_EQ(seen.offeredTypes, (QStringList{"vfat", "exfat"}));
+        EXPECT_EQ(seen.defaultType, QString::fromLatin1(c.type)) << c.size;
+        EXPECT_EQ(seen.defaultQuick, c.quick);
+        EXPECT_EQ(seen.defaultLabel, QStringLiteral("MUSIC"));
+        EXPECT_TRUE(fakeformat::Calls(block).isEmpty());
+    }
+}
+
+TEST_F(FormatDialogTest, OffersOnlyTheTypesTheServiceCanMake) {
+    udisks.Reset();
+    const QString big = AddStick(QStringLiteral("sdd"), 64 * kGiB, QString());
+    fakeformat::AddManager({QStringLiteral("vfat")});
+    Run(big, {.start = false});
+    EXPECT_EQ(seen.offeredTypes, QStringList{"vfat"});
+    EXPECT_EQ(seen.defaultType, QStringLiteral("vfat"));
+
+    udisks.Reset();
+    const QString none = AddStick(QStringLiteral("sdd"), 8 * kGiB, QString());
+    fakeformat::AddManager({});
+    EXPECT_EQ(Run(none, {.start = true}), kFormatCancelled);
+    EXPECT_TRUE(seen.offeredTypes.isEmpty());
+    EXPECT_FALSE(seen.startEnabledAfter);
+    EXPECT_TRUE(seen.confirmation.isEmpty());
+    EXPECT_FALSE(seen.status.isEmpty());
+    EXPECT_TRUE(fakeformat::Calls(none).isEmpty());
+}
+
+TEST_F(FormatDialogTest, FormatsTheChosenDriveAsAskedAfterBothConfirmations) {
+    struct Case {
+        const char* type;
+        const char* label;
+        bool quick;
+        const char* format;
+    } cases[] = {
+        {"exfat", "MUSIC", false, "Format exfat erase=zero label=MUSIC update-partition-type=true"},
+        {"vfat", "", true, "Format vfat label= update-partition-type=true"},
+        {"vfat", "歌曲", false, "Format vfat erase=zero label=歌曲 update-partition-type=true"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const QChar letter = LetterOf(second);
+        const QByteArray mountPoint = udisks.MountPoint(second);
+        EXPECT_EQ(Run(second, {.type = c.type, .label = QString::fromUtf8(c.label), .quick = c.quick}), 0);
+        EXPECT_EQ(fakeformat::Calls(second), (QStringList{"Unmount", QString::fromUtf8(c.format), "Mount"}));
+        EXPECT_TRUE(fakeformat::Calls(first).isEmpty());
+        EXPECT_TRUE(seen.confirmation.contains(QStringLiteral("%1:").arg(letter)));
+        EXPECT_TRUE(seen.confirmation.contains(QStringLiteral("所有数据")));
+        EXPECT_TRUE(seen.confirmationDefaultsToNo);
+        EXPECT_EQ(seen.status, QStringLiteral("格式化完毕。"));
+        EXPECT_EQ(DriveRoot(letter), std::optional<QByteArray>(mountPoint));  // mounted again
+    }
+}
+
+TEST_F(FormatDialogTest, CancelAtEitherStepFormatsNothing) {
+    EXPECT_EQ(Run(second, {.label = QStringLiteral("X"), .start = false}), kFormatCancelled);
+    EXPECT_TRUE(seen.confirmation.isEmpty());
+    EXPECT_EQ(Run(second, {.label = QStringLiteral("X"), .confirm = false}), kFormatCancelled);
+    EXPECT_FALSE(seen.confirmation.isEmpty());
+    EXPECT_TRUE(seen.startEnabledAfter);
+    EXPECT_TRUE(fakeformat::Calls(second).isEmpty());
+    EXPECT_TRUE(fakeformat::Calls(first).isEmpty());
+}
+
+TEST_F(FormatDialogTest, ADriveThatChangedSinceTheDialogOpenedIsNeverFormatted) {
+    QString newcomer;
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"pulled out", [&] { udisks.RemoveDrive(second); }},
+        {"unmounted", [&] { udisks.SetMountPoints(second, {}); }},
+        {"no longer removable",
+         [&] {
+             const QString drive = udisks.DriveObject(second);
+             fakeformat::SetProperty(drive, kDriveInterface, QStringLiteral("Removable"), false);
+             fakeformat::SetProperty(drive, kDriveInterface, QStringLiteral("ConnectionBus"), QStringLiteral("ata"));
+         }},
+        {"now a system device", [&] { fakeformat::SetProperty(second, kBlockInterface, QStringLiteral("HintSystem"), true); }},
+        {"letter taken by another stick",
+         [&] {
+             udisks.RemoveDrive(second);
+             RemovableDrives();  // frees the letter, which the next stick then gets
+             newcomer = AddStick(QStringLiteral("sdd"), 8 * kGiB, QStringLiteral("NEW"));
+             ASSERT_EQ(LetterOf(newcomer), QChar(u'E'));
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SetUp();
+        newcomer.clear();
+        ASSERT_EQ(LetterOf(second), QChar(u'E'));
+        EXPECT_EQ(Run(second, {.beforeStart = change}), kFormatCancelled) << what;
+        EXPECT_FALSE(seen.confirmation.isEmpty()) << what;
+        EXPECT_TRUE(seen.status.contains(QStringLiteral("未进行格式化"))) << what << " " << seen.status.toStdString();
+        if (std::string(what) != "pulled out" && std::string(what) != "letter taken by another stick") {
+            EXPECT_TRUE(fakeformat::Calls(second).isEmpty()) << what;
+        }
+        if (!newcomer.isEmpty()) {
+            EXPECT_TRUE(fakeformat::Calls(newcomer).isEmpty()) << what;
+        }
+        EXPECT_TRUE(fakeformat::Calls(first).isEmpty()) << what;
+    }
+}
+
+TEST_F(FormatDialogTest, AServiceErrorIsShownAndTheDialogGoesOn) {
+    fakeformat::FailFormat(second, QStringLiteral("Error creating file system: mkfs.vfat exited with code 1"));
+    const QChar letter = LetterOf(second);
+    EXPECT_EQ(Run(second, {}), kFormatCancelled);
+    EXPECT_TRUE(seen.status.contains(QStringLiteral("mkfs.vfat exited with code 1"))) << seen.status.toStdString();
+    EXPECT_TRUE(seen.startEnabledAfter);
+    // The old file system is mounted again, so the drive stays in use.
+    EXPECT_EQ(fakeformat::Calls(second),
+              (QStringList{"Unmount", "Format vfat erase=zero label=SONGS update-partition-type=true", "Mount"}));
+    EXPECT_EQ(LetterOf(second), letter);
+
+    // And the next attempt works.
+    fakeformat::AddFormatMethods(second);
+    EXPECT_EQ(Run(second, {.quick = true}), 0);
+    EXPECT_EQ(seen.status, QStringLiteral("格式化完毕。"));
+}
+
+TEST_F(FormatDialogTest, AnUnmountThatFailsStopsBeforeFormatting) {
+    fakeformat::FailUnmount(second, QStringLiteral("Error unmounting: target is busy"));
+    EXPECT_EQ(Run(second, {}), kFormatCancelled);
+    EXPECT_TRUE(seen.status.contains(QStringLiteral("target is busy"))) << seen.status.toStdString();
+    EXPECT_EQ(fakeformat::Calls(second), QStringList{"Unmount"});
+}
+
+TEST_F(FormatDialogTest, EveryMountPointIsUnmountedBeforeFormatting) {
+    const QByteArray mountPoint = udisks.MountPoint(second);
+    udisks.SetMountPoints(second, {mountPoint, mountPoint + "-bind", mountPoint + "-other"});
+    EXPECT_EQ(Run(second, {.quick = true}), 0);
+    EXPECT_EQ(fakeformat::Calls(second), (QStringList{"Unmount", "Unmount", "Unmount",
+                                                      "Format vfat label=SONGS update-partition-type=true", "Mount"}));
+}
+
+TEST_F(FormatDialogTest, StaysOpenWhileTheFormatRuns) {
+    // A format that takes a moment, as a real one does.
+    udisks.AddMethod(second, kBlockInterface, QStringLiteral("Format"), QStringLiteral("sa{sv}"), QString(),
+                     QStringLiteral("import time\ntime.sleep(0.5)\n"));
+    const int number = DriveNumber(LetterOf(second));
+    bool stayedOpen = false;
+    RespondToModals([&] { FormatDriveDialog(nullptr, number, 0, 0); },
+                    [&](QWidget* modal) {
+                        auto* dialog = qobject_cast<FormatDialog*>(modal);
+                        if (!dialog) {
+                            modal->close();
+                            return;
+                        }
+                        RespondToModals([dialog] { dialog->StartButton->click(); },
+                                        [](QWidget* box) {
+                                            if (auto* confirm = qobject_cast<QMessageBox*>(box))
+                                                confirm->button(QMessageBox::Yes)->click();
+                                        });
+                        ASSERT_TRUE(dialog->Busy());
+                        dialog->reject();  // Escape or the window's close button
+                        stayedOpen = dialog->isVisible() && !dialog->CloseButton->isEnabled() &&
+                                     !dialog->StartButton->isEnabled() && dialog->Working->isVisible();
+                        formatdriver::WaitWhileBusy(dialog);
+                        dialog->CloseButton->click();
+                    });
+    EXPECT_TRUE(stayedOpen);
+}
+
+TEST_F(FormatDialogTest, NoDialogForALetterWithoutADrive) {
+    QStringList shown;
+    int result = 0;
+    RespondToModals([&] { result = FormatDriveDialog(nullptr, DriveNumber(u'Q'), 0, kFormatOptionFull); },
+                    [&](QWidget* modal) {
+                        shown << QString::fromLatin1(modal->metaObject()->className());
+                        modal->close();
+                    });
+    EXPECT_EQ(result, kFormatCancelled);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(FormatDriveDialog(nullptr, -1, 0, 0), kFormatCancelled);
+    EXPECT_EQ(FormatDriveDialog(nullptr, 26, 0, 0), kFormatCancelled);
+}
+}  // namespace
+
+namespace {
+// Not run by default: shows the dialog and its confirmation on a real display and saves a
+// picture of the screen with each, to check the Chinese text and the layout by eye.
+//   Xvfb :91 -screen 0 1024x768x24 &
+//   DISPLAY=:91 QT_QPA_PLATFORM=xcb platform_format_test --gtest_also_run_disabled_tests
+//       --gtest_filter='*LooksRight*'
+// writes /tmp/format-dialog.png and /tmp/format-confirm.png.
+TEST_F(FormatDialogTest, DISABLED_LooksRight) {
+    auto shoot = [](const char* path) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 500) QApplication::processEvents();
+        EXPECT_EQ(QProcess::execute(QStringLiteral("import"), {"-window", "root", path}), 0);
+    };
+    const int number = DriveNumber(LetterOf(second));
+    RespondToModals([&] { FormatDriveDialog(nullptr, number, 0, kFormatOptionFull); },
+                    [&](QWidget* modal) {
+                        auto* dialog = qobject_cast<FormatDialog*>(modal);
+                        if (!dialog) {
+                            modal->close();
+                            return;
+                        }
+                        shoot("/tmp/format-dialog.png");
+                        RespondToModals([dialog] { dialog->StartButton->click(); },
+                                        [&](QWidget* box) {
+                                            auto* confirm = qobject_cast<QMessageBox*>(box);
+                                            if (!confirm) return;
+                                            shoot("/tmp/format-confirm.png");
+                                            confirm->button(QMessageBox::No)->click();
+                                        });
+                        dialog->CloseButton->click();
+                    });
+}
+}  // namespace
