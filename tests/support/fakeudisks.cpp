@@ -52,9 +52,10 @@ using fakeudisks::MockMethod;
 constexpr int kCallTimeoutMs = 10000;
 constexpr int kStartTimeoutMs = 15000;
 
-// Starts a program with the given stdout/stderr (-1: inherited). The child gets SIGTERM when
-// the test process dies, so a crashed test leaves no bus or service behind.
-pid_t Spawn(const std::vector<std::string>& args, int outFd, int errFd) {
+// Starts a program with the given stdout/stderr (-1: inherited). The child gets deathSignal when
+// the test process dies, so a crashed test leaves no bus or service behind (SIGKILL for one that
+// may be stopped at the time).
+pid_t Spawn(const std::vector<std::string>& args, int outFd, int errFd, int deathSignal) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -62,7 +63,7 @@ pid_t Spawn(const std::vector<std::string>& args, int outFd, int errFd) {
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        prctl(PR_SET_PDEATHSIG, deathSignal);
         if (getppid() != parent) _exit(127);
         if (outFd >= 0) dup2(outFd, STDOUT_FILENO);
         if (errFd >= 0) dup2(errFd, STDERR_FILENO);
@@ -129,7 +130,7 @@ void FakeUdisks::StartBus() {
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const std::string config = TARN_SOURCE_DIR "/tests/support/private-system-bus.conf";
     busPid_ = Spawn({"/usr/bin/dbus-daemon", "--config-file=" + config, "--print-address=1", "--nofork"}, fds[1],
-                    DevNull());
+                    DevNull(), SIGTERM);
     close(fds[1]);
     address_ = ReadLine(fds[0], kStartTimeoutMs);
     close(fds[0]);
@@ -146,7 +147,7 @@ void FakeUdisks::StartService() {
     if (servicePid_ > 0) return;
     servicePid_ = Spawn({"/usr/bin/python3", "-m", "dbusmock", "--system", "-m", kService, kRoot,
                          "org.freedesktop.DBus.ObjectManager"},
-                        DevNull(), -1);
+                        DevNull(), -1, SIGKILL);
     paused_ = false;
     WaitForService(true);
 }
