@@ -76,9 +76,10 @@ TEST_F(DrivesTest, OnlyMountedFilesystemsOnDrivesAUserCanUnplugAreListed) {
 }
 
 TEST_F(DrivesTest, ReportsMountPointDeviceLabelAndSize) {
-    TempFolder mount;
+    TempFolder media;
+    media.MakeFolder("\xff\xfe stick");  // a mount point that is not valid UTF-8 keeps its bytes
     FakeDriveSpec spec = Stick("sdb");
-    spec.mountPoint = mount.Path();
+    spec.mountPoint = media.Join("\xff\xfe stick");
     spec.label = QStringLiteral("音乐");
     spec.size = 7999999999;
     const QString block = fake.AddDrive(spec);
@@ -87,7 +88,7 @@ TEST_F(DrivesTest, ReportsMountPointDeviceLabelAndSize) {
     ASSERT_EQ(drives.size(), 1);
     EXPECT_EQ(drives[0].letter, QChar('D'));
     EXPECT_EQ(drives[0].blockObject, block);
-    EXPECT_EQ(drives[0].mountPoint, mount.Path());  // without UDisks2's trailing NUL
+    EXPECT_EQ(drives[0].mountPoint, spec.mountPoint);  // without UDisks2's trailing NUL
     EXPECT_EQ(drives[0].device, QStringLiteral("/dev/sdb1"));
     EXPECT_EQ(drives[0].label, QStringLiteral("音乐"));
     EXPECT_EQ(drives[0].size, 7999999999u);

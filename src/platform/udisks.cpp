@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QStringList>
 #include <QVariantMap>
+#include <algorithm>
 
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.UDisks2");
@@ -66,10 +67,11 @@ QByteArray CutAtNul(const QByteArray& bytes) {
 
 QList<QByteArray> ByteStrings(const QVariant& value) {
     QList<QByteArray> strings;
-    if (value.canConvert<QByteArrayList>() && !value.canConvert<QDBusArgument>()) {
+    if (value.metaType() == QMetaType::fromType<QByteArrayList>()) {
         for (const QByteArray& s : value.value<QByteArrayList>()) strings.append(CutAtNul(s));
         return strings;
     }
+    if (value.metaType() != QMetaType::fromType<QDBusArgument>()) return strings;
     const QDBusArgument arg = value.value<QDBusArgument>();
     if (arg.currentSignature() != QLatin1String("aay")) return strings;
     arg.beginArray();
