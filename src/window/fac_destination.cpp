@@ -44,7 +44,8 @@ QString AskCategoryName(QWidget* owner) {
 void Fac::OnCmdClick() {
     if (Outs[0]->isChecked()) {
         const QString text = List2->CurrentText();
-        if (text.isEmpty()) return;
+        // A copy handles clicks between its files: never wipe a drive it may be writing to.
+        if (text.isEmpty() || CopyRunning) return;
         const int drive = text.at(0).unicode() - 65;
         if (FormatDriveDialog(this, drive, 0, kFormatOptionFull) == kFormatCancelled)
             ListRemovableDrives(List2->Rows());

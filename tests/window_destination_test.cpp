@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QInputDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QUrl>
+#include <memory>
+
+#include "platform/drives.h"
+#include "platform/programfolder.h"
+#include "support/fakeudisks.h"
+#include "support/fakeudisks_format.h"
+#include "support/formatdialogdriver.h"
+#include "support/modal.h"
+#include "support/qtprint.h"
+#include "support/tempfolder.h"
+#include "window/checkrowlist.h"
+#include "window/fac.h"
+
+namespace {
+// Receives what the window asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void Open(const QUrl& url) { urls.append(url); }
+};
+
+// The native path bytes a file URL stands for, percent-escapes undone byte by byte.
+QByteArray PathBytes(const QUrl& url) {
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
+QStringList Entries(const QByteArray& folder) {
+    return QDir(QFile::decodeName(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                     QDir::Name);
+}
+
+// Every modal box a command showed, by kind and text; each is closed as Cancel would.
+QStringList ModalsShownBy(const std::function<void()>& action) {
+    QStringList shown;
+    RespondToModals(action, [&](QWidget* modal) {
+        shown << QString::fromLatin1(modal->metaObject()->className()) + QLatin1Char(' ') + modal->windowTitle();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    return shown;
+}
+
+class DestinationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FakeUdisks::Instance().Reset();
+        root.MakeFolder("Tarn/老歌");
+        program = root.Join("Tarn");
+        SetProgramFolder(program);
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    }
+    void TearDown() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        fac.reset();
+        SetProgramFolder({});
+    }
+    void OpenWindow() {
+        fac = std::make_unique<Fac>();
+        fac->show();
+    }
+    QStringList RowTexts() const {
+        QStringList texts;
+        for (int i = 0; i < fac->List2->Rows().Count(); ++i) texts << fac->List2->Rows().Text(i);
+        return texts;
+    }
+
+    TempFolder root;  // the program folder is root/Tarn, so what lands beside it shows too
+    QByteArray program;
+    UrlCatcher catcher;
+    std::unique_ptr<Fac> fac;
+};
+
+class FolderDestination : public DestinationTest {
+  protected:
+    void SetUp() override {
+        DestinationTest::SetUp();
+        OpenWindow();
+        fac->Outs[1]->click();
+    }
+    // Clicks Cmd and answers the name prompt with text and OK, or with Cancel.
+    QStringList MakeFolder(const QString& text, bool ok = true) {
+        QStringList prompts;
+        RespondToModals([&] { fac->Cmd->click(); },
+                        [&](QWidget* modal) {
+                            auto* input = qobject_cast<QInputDialog*>(modal);
+                            if (!input) {
+                                prompts << QString::fromLatin1(modal->metaObject()->className());
+                                modal->close();
+                                return;
+                            }
+                            prompts << input->windowTitle() + QLatin1Char('|') + input->labelText() + QLatin1Char('|') +
+                                           input->textValue();
+                            if (!ok)
+                                input->reject();
+                            else
+                                AnswerInput(text)(modal);
+                        });
+        return prompts;
+    }
+};
+
+const QString kPrompt = QStringLiteral("添加目录|请输入影音分类名称|流行金曲");
+
+TEST_F(FolderDestination, CancelOrEmptyNameCreatesNothing) {
+    const QStringList before = Entries(program);
+    EXPECT_EQ(MakeFolder(QStringLiteral("流行金曲"), false), QStringList{kPrompt});
+    EXPECT_EQ(MakeFolder(QString()), QStringList{kPrompt});
+    EXPECT_EQ(Entries(program), before);
+    EXPECT_EQ(RowTexts(), QStringList{"老歌"});
+}
+
+TEST_F(FolderDestination, NewNameAddsOneUntickedLastRowOnceAndSaysNothing) {
+    EXPECT_EQ(MakeFolder(QStringLiteral("流行金曲")), QStringList{kPrompt});
+    EXPECT_EQ(MakeFolder(QStringLiteral("流行金曲")), QStringList{kPrompt});  // no message after the prompt
+
+    EXPECT_EQ(RowTexts(), (QStringList{"老歌", "流行金曲"}));
+    const CheckRow& row = fac->List2->Rows().Row(1);
+    EXPECT_EQ(row.native, QByteArray("流行金曲"));
+    EXPECT_FALSE(row.ticked);
+    EXPECT_TRUE(QFileInfo(QFile::decodeName(program + "/流行金曲")).isDir());
+    EXPECT_EQ(fac->List2->Rows().TickedCount(), 0);
+}
+
+TEST_F(FolderDestination, NamesThatAreNotOneNewEntryOfTheProgramFolderAreRefused) {
+    root.WriteFile("Tarn/song.mp3", "x");
+    const QStringList insideBefore = Entries(program);
+    const QStringList outsideBefore = Entries(root.Path());
+    for (const QString name : {"..", ".", "a/b", "../escape", "/tmp/abs", "song.mp3", "老歌"}) {
+        EXPECT_EQ(MakeFolder(name), QStringList{kPrompt}) << name.toStdString();
+        EXPECT_EQ(Entries(program), insideBefore) << name.toStdString();
+        EXPECT_EQ(Entries(root.Path()), outsideBefore) << name.toStdString();
+        EXPECT_EQ(RowTexts(), QStringList{"老歌"}) << name.toStdString();
+    }
+    EXPECT_EQ(ReadWholeFile(root.Join("Tarn/song.mp3")), QByteArray("x"));
+}
+
+TEST_F(FolderDestination, OpenShowsTheCurrentCategoryFolderOrElseTheProgramFolder) {
+    fac->Copen->click();
+    fac->List2->ClickRow(0);
+    fac->Copen->click();
+    ASSERT_EQ(catcher.urls.size(), 2);
+    EXPECT_TRUE(catcher.urls[0].isLocalFile());
+    EXPECT_EQ(PathBytes(catcher.urls[0]), program);
+    EXPECT_EQ(catcher.urls[1].toLocalFile(), QFile::decodeName(program + "/老歌"));
+    EXPECT_EQ(PathBytes(catcher.urls[1]), program + "/老歌");
+}
+
+TEST_F(FolderDestination, OpenKeepsTheBytesOfANameThatIsNotUtf8) {
+    const QByteArray name("m\xFFsic\xE9");
+    root.MakeFolder("Tarn/" + name);
+    fac->Outs[1]->click();
+    int row = -1;
+    for (int i = 0; i < fac->List2->Rows().Count(); ++i)
+        if (fac->List2->Rows().Row(i).native == name) row = i;
+    ASSERT_GE(row, 0);
+    fac->List2->ClickRow(row);
+    fac->Copen->click();
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0].scheme(), QStringLiteral("file"));
+    EXPECT_EQ(PathBytes(catcher.urls[0]), program + "/" + name);
+    rmdir((program + "/" + name).constData());  // QTemporaryDir cannot remove a name it cannot decode
+}
+
+class DriveDestination : public DestinationTest {
+  protected:
+    void SetUp() override {
+        DestinationTest::SetUp();
+        FakeDriveSpec spec;
+        spec.label = QStringLiteral("MUSIC");
+        stick = udisks.AddDrive(spec);
+        fakeformat::AddFormatMethods(stick);
+        OpenWindow();  // lists the drives as destinations
+        ASSERT_EQ(fac->List2->Rows().Count(), 1);
+        letter = fac->List2->Rows().Text(0).at(0);
+    }
+    // A second stick that the window has not listed yet.
+    void PlugInAnother() {
+        FakeDriveSpec spec;
+        spec.name = QStringLiteral("sdc");
+        udisks.AddDrive(spec);
+    }
+
+    FakeUdisks& udisks = FakeUdisks::Instance();
+    QString stick;
+    QChar letter;
+};
+
+TEST_F(DriveDestination, FormatWithoutACurrentRowDoesNothing) {
+    PlugInAnother();
+    EXPECT_TRUE(ModalsShownBy([&] { fac->Cmd->click(); }).isEmpty());
+    EXPECT_EQ(fac->List2->Rows().Count(), 1);
+    EXPECT_TRUE(fakeformat::Calls(stick).isEmpty());
+}
+
+TEST_F(DriveDestination, NoFormatWhileACopyRuns) {
+    fac->List2->ClickRow(0);
+    fac->CopyRunning = true;  // as during the yields of a copy to drives
+    EXPECT_TRUE(ModalsShownBy([&] { fac->Cmd->click(); }).isEmpty());
+    fac->CopyRunning = false;
+    EXPECT_TRUE(fakeformat::Calls(stick).isEmpty());
+}
+
+TEST_F(DriveDestination, CancelledFormatRefillsTheList) {
+    PlugInAnother();
+    fac->List2->ClickRow(0);
+    const FormatDialogSeen seen = RunFormatDialog([&] { fac->Cmd->click(); }, {.start = false});
+    EXPECT_EQ(seen.title, QStringLiteral("格式化 %1:").arg(letter));
+    EXPECT_FALSE(seen.defaultQuick);  // the window asks for a full format
+    EXPECT_EQ(fac->List2->Rows().Count(), 2);
+    EXPECT_TRUE(fakeformat::Calls(stick).isEmpty());
+}
+
+TEST_F(DriveDestination, DoneFormatLeavesTheListAsItWas) {
+    PlugInAnother();
+    fac->List2->ClickRow(0);
+    const QString before = fac->List2->Rows().Text(0);
+    const FormatDialogSeen seen =
+        RunFormatDialog([&] { fac->Cmd->click(); }, {.type = QStringLiteral("exfat"), .label = QStringLiteral("NEW")});
+    EXPECT_EQ(seen.status, QStringLiteral("格式化完毕。"));
+    EXPECT_EQ(fakeformat::Calls(stick),
+              (QStringList{"Unmount", "Format exfat erase=zero label=NEW update-partition-type=true", "Mount"}));
+    EXPECT_EQ(RowTexts(), QStringList{before});
+    EXPECT_TRUE(fac->List2->Rows().Ticked(0));
+}
+
+TEST_F(DriveDestination, ErrorIsShownInTheDialogAndTheWindowGoesOn) {
+    fakeformat::FailFormat(stick, QStringLiteral("Not authorized to perform operation"));
+    fac->List2->ClickRow(0);
+    const FormatDialogSeen seen = RunFormatDialog([&] { fac->Cmd->click(); }, {});
+    EXPECT_TRUE(seen.status.contains(QStringLiteral("Not authorized"))) << seen.status.toStdString();
+    EXPECT_EQ(fac->List2->Rows().Count(), 1);  // listed again: mounted again after the failure
+    fac->Outs[1]->click();
+    EXPECT_EQ(RowTexts(), QStringList{"老歌"});
+}
+
+TEST_F(DriveDestination, AStickPulledOutBeforeTheClickIsNotFormatted) {
+    fac->List2->ClickRow(0);
+    udisks.RemoveDrive(stick);
+    EXPECT_TRUE(ModalsShownBy([&] { fac->Cmd->click(); }).isEmpty());
+    EXPECT_EQ(fac->List2->Rows().Count(), 0);
+}
+
+TEST_F(DriveDestination, OpenShowsTheDriveOrElseTheHomeFolder) {
+    fac->Copen->click();
+    fac->List2->ClickRow(0);
+    fac->Copen->click();
+    ASSERT_EQ(catcher.urls.size(), 2);
+    EXPECT_EQ(PathBytes(catcher.urls[0]), QFile::encodeName(QDir::homePath()));
+    EXPECT_EQ(PathBytes(catcher.urls[1]), udisks.MountPoint(stick));
+    EXPECT_TRUE(catcher.urls[1].isLocalFile());
+}
+
+TEST_F(DriveDestination, OpenOfAStickPulledOutOpensNothing) {
+    fac->List2->ClickRow(0);
+    udisks.RemoveDrive(stick);
+    fac->Copen->click();
+    EXPECT_TRUE(catcher.urls.isEmpty());
+}
+}  // namespace
+
+#include "window_destination_test.moc"
