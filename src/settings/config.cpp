@@ -1,4 +1,57 @@
 #include "settings/config.h"
 
-QString ReadConfig(const QString&) { return {}; }
-void WriteConfig(const QString&, const QString&) {}
+#include "platform/programfolder.h"
+#include "settings/filebytes.h"
+#include "settings/profileedit.h"
+#include "settings/profilelines.h"
+#include "settings/profiletext.h"
+
+#include <optional>
+
+namespace {
+const QString kSection = QStringLiteral("config");
+// Far beyond any settings file we write; a larger file is not read at all, so that a stray
+// multi-megabyte file in its place costs neither time nor memory.
+constexpr qint64 kMaxFileBytes = 1 << 20;
+// What a 255-byte read buffer holds before its closing NUL.
+constexpr int kMaxValueBytes = 254;
+
+QByteArray SettingsPath() { return JoinPath(ProgramFolder(), "Tarn.ini"); }
+
+// A value is one line: a line break or NUL would end it in the file, so only what precedes it
+// is written, which is also what a read would give back.
+QString SingleLine(const QString& value) {
+    qsizetype end = 0;
+    while (end < value.size() && value[end] != '\n' && value[end] != '\r' && value[end] != QChar(0)) ++end;
+    return value.left(end);
+}
+
+// The file decoded, or nothing when it is absent, unreadable, too large or neither UTF-8 nor
+// code page 936.
+std::optional<ProfileText> LoadSettings(const FileBytes& file) {
+    if (file.state != FileState::Read) return std::nullopt;
+    return DecodeProfile(file.bytes);
+}
+}  // namespace
+
+QString ReadConfig(const QString& key) {
+    if (TrimSpaces(key).isEmpty()) return {};
+    const std::optional<ProfileText> profile = LoadSettings(ReadBoundedFile(SettingsPath(), kMaxFileBytes));
+    if (!profile) return {};
+    const KeyPlace place = FindKey(*profile, kSection, key);
+    if (place.key < 0) return {};
+    return ValueAsRead(ParseProfileLine(profile->TextLine(place.key)).value, profile->encoding, kMaxValueBytes);
+}
+
+void WriteConfig(const QString& key, const QString& value) {
+    if (!IsWritableKey(key)) return;
+    const QByteArray path = SettingsPath();
+    const FileBytes file = ReadBoundedFile(path, kMaxFileBytes);
+    std::optional<ProfileText> profile = LoadSettings(file);
+    if (file.state == FileState::Absent) profile = ProfileText{};
+    // A file that is there but cannot be read whole is left alone rather than replaced: it may
+    // hold something the user still needs.
+    if (!profile) return;
+    const std::optional<QByteArray> bytes = WithProfileValue(*profile, kSection, key, SingleLine(value));
+    if (bytes) ReplaceFileAtomically(path, *bytes);
+}

@@ -10,4 +10,6 @@ QString ReadConfig(const QString& key);
 
 // Writes key=value into section "config", creating file and section as needed. Only that
 // key's line changes; the file is replaced atomically. A failed write is passed over.
+// A file that is there but cannot be read (over 1 MiB, neither UTF-8 nor code page 936, not a
+// plain file) is left untouched, as is the file when the key cannot be stored on one line.
 void WriteConfig(const QString& key, const QString& value);

@@ -1,0 +1,109 @@
+#include "settings/filebytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+// Reads from fd until end of file or until more than limit bytes arrived.
+bool ReadAll(int fd, qint64 limit, QByteArray& out) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        out.append(buffer, qsizetype(got));
+        if (out.size() > limit) return false;
+    }
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t put = write(fd, data, left);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        data += put;
+        left -= size_t(put);
+    }
+    return true;
+}
+
+QByteArray FolderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return ".";
+    if (slash == 0) return "/";
+    return path.left(slash);
+}
+
+// The file a write must replace: the target of a symbolic link, so that the link survives.
+QByteArray ResolvedTarget(const QByteArray& path) {
+    char resolved[PATH_MAX];
+    if (realpath(path.constData(), resolved) != nullptr) return QByteArray(resolved);
+    return path;
+}
+
+// Opens a new file of a fresh hidden name beside target. The mode 0666 lets the umask decide the
+// permissions of a file that did not exist before.
+int CreateTemporaryBeside(const QByteArray& target, QByteArray& tempPath) {
+    const QByteArray folder = FolderOf(target);
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = folder + "/." + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd = open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Makes the rename itself survive a crash; a folder that refuses fsync is no reason to fail.
+void SyncFolder(const QByteArray& folder) {
+    const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+}  // namespace
+
+FileBytes ReadBoundedFile(const QByteArray& path, qint64 maxBytes) {
+    // Non-blocking, so that a pipe put where the file should be cannot stall the open.
+    const int fd = open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {errno == ENOENT ? FileState::Absent : FileState::Unreadable, {}};
+    FileBytes result{FileState::Unreadable, {}};
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes &&
+        ReadAll(fd, maxBytes, result.bytes)) {
+        result.state = FileState::Read;
+    } else {
+        result.bytes.clear();
+    }
+    close(fd);
+    return result;
+}
+
+bool ReplaceFileAtomically(const QByteArray& path, const QByteArray& bytes) {
+    const QByteArray target = ResolvedTarget(path);
+    QByteArray tempPath;
+    const int fd = CreateTemporaryBeside(target, tempPath);
+    if (fd < 0) return false;
+    struct stat old;
+    bool ok = stat(target.constData(), &old) != 0 || fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
+    // Write errors can surface only at close.
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(tempPath.constData(), target.constData()) == 0;
+    if (!ok) {
+        unlink(tempPath.constData());
+        return false;
+    }
+    SyncFolder(FolderOf(target));
+    return true;
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <QByteArray>
+
+// Whole-file reads and replacements for the settings file, in native paths.
+
+enum class FileState { Absent, Unreadable, Read };
+
+struct FileBytes {
+    FileState state = FileState::Absent;
+    QByteArray bytes;
+};
+
+// Reads a regular file of at most maxBytes. A larger file, a folder, a pipe or a device counts
+// as unreadable: reading it whole could hang or exhaust memory.
+FileBytes ReadBoundedFile(const QByteArray& path, qint64 maxBytes);
+
+// Replaces path with bytes so that no reader ever sees a half-written file: a temporary file
+// beside it is written, flushed to the device and renamed over it. An existing file's permission
+// bits are kept and a symbolic link is written through to its target. False on any failure, with
+// the temporary file removed and the old file untouched.
+bool ReplaceFileAtomically(const QByteArray& path, const QByteArray& bytes);
