@@ -1,0 +1,79 @@
+#include "support/xsession.h"
+
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+#include <stdexcept>
+
+XSession::XSession() {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    // Xvfb writes the display number it chose to -displayfd once it accepts clients.
+    server_.setProgram(QStringLiteral("Xvfb"));
+    server_.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp")});
+    server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server_.start();
+    if (!server_.waitForStarted(10000)) throw std::runtime_error("Xvfb did not start");
+    close(fds[1]);
+    QByteArray number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.isEmpty()) throw std::runtime_error("Xvfb gave no display");
+    display_ = QStringLiteral(":") + QString::fromLatin1(number);
+}
+
+XSession::~XSession() {
+    server_.terminate();
+    if (!server_.waitForFinished(5000)) server_.kill();
+}
+
+QString XSession::Run(const QString& program, const QStringList& args) const {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList XSession::WindowsNamed(const QString& title) const {
+    const QString out = Run(QStringLiteral("xdotool"),
+                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                             QStringLiteral("^") + QRegularExpression::escape(title) + QStringLiteral("$")});
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QRect XSession::Geometry(const QString& window) const {
+    const QString out = Run(QStringLiteral("xdotool"),
+                            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    int values[4] = {0, 0, 0, 0};
+    const char* keys[4] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        for (int i = 0; i < 4; ++i)
+            if (line.startsWith(QLatin1String(keys[i]))) values[i] = line.mid(int(strlen(keys[i]))).toInt();
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+void XSession::Click(QPoint at) const {
+    Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                    QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void XSession::Key(const QString& keys, const QString& window) const {
+    // Without a window manager the keyboard goes where X input focus is; give it to the window first.
+    if (!window.isEmpty()) Run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    Run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+}
+
+void XSession::Screenshot(const QString& pngPath) const {
+    Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), pngPath});
+}
