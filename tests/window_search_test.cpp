@@ -1,0 +1,292 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+#include <memory>
+
+#include "platform/programfolder.h"
+#include "support/fakeudisks.h"
+#include "support/modal.h"
+#include "support/qtprint.h"
+#include "support/tempfolder.h"
+#include "window/checkrowlist.h"
+#include "window/fac.h"
+
+namespace {
+const QString kNoCondition = QStringLiteral("请选择搜索条件！");
+const QString kNoSource = QStringLiteral("请选择来源路径！");
+
+QString FoundStatus(int count, const char* size) {
+    return QStringLiteral("共找到%1个文件，总大小：").arg(count) + QString::fromLatin1(size);
+}
+QString SelectedStatus(const char* size) { return QStringLiteral("选择文件总大小：") + QString::fromLatin1(size); }
+
+// A file of the given size in any folder, its parent folder made first.
+void MakeFileAt(const QByteArray& path, off_t bytes) {
+    mkdir(path.left(path.lastIndexOf('/')).constData(), 0755);
+    ASSERT_EQ(truncate(path.constData(), 0), -1) << "already there: " << path.toStdString();
+    FILE* file = fopen(path.constData(), "w");
+    ASSERT_NE(file, nullptr);
+    fclose(file);
+    ASSERT_EQ(truncate(path.constData(), bytes), 0);
+}
+
+void MakeSized(const TempFolder& temp, const QByteArray& rel, off_t bytes) {
+    temp.WriteFile(rel);
+    ASSERT_EQ(truncate(temp.Join(rel).constData(), bytes), 0);
+}
+
+// A left click on a row of a check-row list, as the mouse gives it.
+void ClickRow(CheckRowList* list, int row) {
+    const QModelIndex at = list->Rows().index(row);
+    list->scrollTo(at);
+    const QPointF point = list->visualRect(at).center();
+    const QPointF global = list->viewport()->mapToGlobal(point);
+    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QApplication::sendEvent(list->viewport(), &release);
+}
+
+class SearchWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FakeUdisks::Instance().Reset();
+        root.MakeFolder("Tarn");
+        program = root.Join("Tarn");
+        SetProgramFolder(program);
+    }
+    void TearDown() override {
+        fac.reset();
+        SetProgramFolder({});
+    }
+    void OpenWindow() {
+        fac = std::make_unique<Fac>();
+        fac->show();
+    }
+    // The List1 row whose native bytes (category folder) or text (drive) begin with name.
+    int RowOf(const QByteArray& name) const {
+        for (int i = 0; i < List().Count(); ++i)
+            if (List().Row(i).native == name || List().Text(i).toUtf8().startsWith(name)) return i;
+        ADD_FAILURE() << "no row " << name.toStdString();
+        return 0;
+    }
+    void Tick(const QByteArray& name) { ClickRow(fac->List1, RowOf(name)); }
+    // Clicks Find; returns the texts of the message boxes it showed (each closed with OK).
+    QStringList Find() {
+        return ExpectMessage([&] { fac->Find->click(); });
+    }
+    CheckRowModel& List() const { return fac->List1->Rows(); }
+    QList<QByteArray> FoundPaths() const {
+        QList<QByteArray> paths;
+        for (int i = 0; i < List().Count(); ++i) paths << List().Row(i).native;
+        return paths;
+    }
+
+    TempFolder root;
+    QByteArray program;
+    std::unique_ptr<Fac> fac;
+};
+
+TEST_F(SearchWindow, SearchOfTickedFoldersListsTheirFilesAndReportsCountAndTotal) {
+    MakeSized(root, "Tarn/流行金曲/a.mp3", 2097152);
+    MakeSized(root, "Tarn/流行金曲/专辑/b.mp3", 2097152);
+    MakeSized(root, "Tarn/老歌/c.MP3", 1048576);
+    MakeSized(root, "Tarn/老歌/cover.jpg", 999);
+    MakeSized(root, "Tarn/不选/d.mp3", 77);
+    OpenWindow();
+    Tick("流行金曲");
+    Tick("老歌");
+    EXPECT_EQ(fac->SourceRoots, (QList<QByteArray>{"流行金曲", "老歌"}));  // in row order
+    EXPECT_EQ(Find(), QStringList());
+    EXPECT_EQ(fac->Lmsg->text(), FoundStatus(3, "   5.00 M   "));
+    EXPECT_FALSE(fac->ListShowsSources);
+    EXPECT_EQ(fac->FoundBytes, 5242880.0);
+    QList<QByteArray> paths = FoundPaths();
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (QList<QByteArray>{program + "/流行金曲/a.mp3", program + "/流行金曲/专辑/b.mp3",
+                                        program + "/老歌/c.MP3"}));
+    EXPECT_EQ(List().TickedCount(), 0);
+}
+
+TEST_F(SearchWindow, RefusalsComeFirstForTheFilterThenForTheRootsAndChangeNothing) {
+    root.MakeFolder("Tarn/流行金曲");
+    OpenWindow();
+    const struct {
+        bool filter;
+        bool root;
+        QStringList shown;
+    } cases[] = {
+        {false, false, {kNoCondition}},
+        {false, true, {kNoCondition}},
+        {true, false, {kNoSource}},
+    };
+    for (const auto& c : cases) {
+        if (fac->So[0]->isChecked() != c.filter) fac->So[0]->click();
+        if (List().Ticked(0) != c.root) ClickRow(fac->List1, 0);
+        const QString status = fac->Lmsg->text();
+        EXPECT_EQ(Find(), c.shown) << c.filter << c.root;
+        EXPECT_EQ(List().Count(), 1);
+        EXPECT_EQ(List().Ticked(0), c.root);
+        EXPECT_TRUE(fac->ListShowsSources);
+        EXPECT_EQ(fac->Lmsg->text(), status);
+    }
+}
+
+TEST_F(SearchWindow, NetworkSourcesListNothing) {
+    root.WriteFile("Tarn/流行金曲/a.mp3", "x");
+    OpenWindow();
+    Tick("流行金曲");
+    EXPECT_EQ(ExpectMessage([&] { fac->fm[2]->click(); }), QStringList{QStringLiteral("普通版不能下载网络资源！")});
+    EXPECT_EQ(Find(), QStringList());
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_EQ(fac->Lmsg->text(), FoundStatus(0, "      0 B   "));
+    EXPECT_FALSE(fac->ListShowsSources);
+}
+
+TEST_F(SearchWindow, TickedDrivesAreSearchedAtTheirMountPointWhileDrivesAreChosen) {
+    FakeUdisks& udisks = FakeUdisks::Instance();
+    const QString stick = udisks.AddDrive({});
+    const QByteArray mount = udisks.MountPoint(stick);
+    MakeFileAt(mount + "/music/song.mp3", 1536);
+    OpenWindow();
+    fac->fm[1]->click();
+    ASSERT_EQ(List().Count(), 1);
+    const QByteArray letter = List().Text(0).left(2).toUtf8();
+    ClickRow(fac->List1, 0);
+    EXPECT_EQ(fac->SourceRoots, QList<QByteArray>{letter});
+    EXPECT_EQ(Find(), QStringList());
+    EXPECT_EQ(FoundPaths(), QList<QByteArray>{mount + "/music/song.mp3"});
+    EXPECT_EQ(fac->Lmsg->text(), FoundStatus(1, "   1.50 K   "));
+
+    // The same roots with category folders chosen name folders of the program folder.
+    fac->fm[0]->click();
+    EXPECT_EQ(fac->SourceRoots, QList<QByteArray>{letter});
+    EXPECT_EQ(Find(), QStringList());
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_EQ(fac->Lmsg->text(), FoundStatus(0, "      0 B   "));
+
+    // A stick pulled out after it was ticked finds nothing.
+    fac->fm[1]->click();
+    ClickRow(fac->List1, 0);
+    udisks.RemoveDrive(stick);
+    EXPECT_EQ(Find(), QStringList());
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_EQ(fac->Lmsg->text(), FoundStatus(0, "      0 B   "));
+}
+
+TEST_F(SearchWindow, SecondSearchDiscardsRowsTicksAndTheSelectedTotal) {
+    MakeSized(root, "Tarn/流行金曲/a.mp3", 5242880);
+    MakeSized(root, "Tarn/流行金曲/b.mp3", 1024);
+    OpenWindow();
+    Tick("流行金曲");
+    Find();
+    ClickRow(fac->List1, 0);
+    ASSERT_GT(fac->SelectedBytes, 0.0);
+    root.WriteFile("Tarn/流行金曲/c.mp3", "x");
+    EXPECT_EQ(Find(), QStringList());
+    EXPECT_EQ(List().Count(), 3);
+    EXPECT_EQ(List().TickedCount(), 0);
+    EXPECT_EQ(fac->SelectedBytes, 0.0);
+    EXPECT_EQ(fac->List1->CurrentRow(), -1);
+    EXPECT_EQ(fac->Lmsg->text(), FoundStatus(3, "   5.00 M   "));
+}
+
+TEST_F(SearchWindow, TickingResultRowsKeepsTheSelectedTotal) {
+    MakeSized(root, "Tarn/流行金曲/a.mp3", 5242880);
+    MakeSized(root, "Tarn/流行金曲/b|1536|c.mp3", 512);  // a bar in the name changes nothing
+    OpenWindow();
+    Tick("流行金曲");
+    Find();
+    const int big = FoundPaths().indexOf(program + "/流行金曲/a.mp3");
+    ASSERT_GE(big, 0);
+    ClickRow(fac->List1, big);
+    EXPECT_EQ(fac->Lmsg->text(), SelectedStatus("   5.00 M   "));
+    ClickRow(fac->List1, 1 - big);
+    EXPECT_EQ(fac->SelectedBytes, 5243392.0);
+    ClickRow(fac->List1, big);
+    EXPECT_EQ(fac->Lmsg->text(), SelectedStatus("    512 B   "));
+    ClickRow(fac->List1, 1 - big);
+    EXPECT_EQ(fac->Lmsg->text(), SelectedStatus("      0 B   "));
+    EXPECT_EQ(fac->SelectedBytes, 0.0);
+}
+
+TEST_F(SearchWindow, ClickEventWithoutACurrentRowChangesNothing) {
+    MakeSized(root, "Tarn/流行金曲/a.mp3", 5242880);
+    OpenWindow();
+    Tick("流行金曲");
+    Find();
+    ASSERT_EQ(fac->List1->CurrentRow(), -1);
+    const QString status = fac->Lmsg->text();
+    fac->OnList1Click();
+    EXPECT_EQ(fac->SelectedBytes, 0.0);
+    EXPECT_EQ(fac->Lmsg->text(), status);
+    EXPECT_EQ(List().TickedCount(), 0);
+}
+
+TEST_F(SearchWindow, SelectAllOfResultsSelectsTheWholeFoundTotal) {
+    MakeSized(root, "Tarn/流行金曲/a.mp3", 1024);
+    MakeSized(root, "Tarn/流行金曲/b.mp3", 512);
+    OpenWindow();
+    Tick("流行金曲");
+    Find();
+    ClickRow(fac->List1, 0);  // ticked before: Sel does not count it twice
+    fac->Sel->click();
+    EXPECT_EQ(List().TickedCount(), 2);
+    EXPECT_EQ(fac->Lmsg->text(), SelectedStatus("   1.50 K   "));
+    ClickRow(fac->List1, 1);
+    EXPECT_EQ(fac->SelectedBytes, 1536.0 - List().Row(1).bytes);
+    EXPECT_EQ(fac->SourceRoots, QList<QByteArray>{"流行金曲"});  // results are no roots
+}
+
+TEST_F(SearchWindow, SelectAllOfSourcesMakesEveryRowARoot) {
+    root.WriteFile("Tarn/流行金曲/a.mp3", "x");
+    root.WriteFile("Tarn/老歌/b.mp3", "xx");
+    OpenWindow();
+    fac->Sel->click();
+    EXPECT_EQ(List().TickedCount(), 2);
+    EXPECT_EQ(fac->Lmsg->text(), SelectedStatus("      0 B   "));
+    EXPECT_EQ(fac->SourceRoots, (QList<QByteArray>{List().Row(0).native, List().Row(1).native}));
+    Find();
+    EXPECT_EQ(List().Count(), 2);
+
+    // Back to the sources: Sel then shows the total of the last search.
+    fac->fm[0]->click();
+    fac->Sel->click();
+    EXPECT_EQ(fac->Lmsg->text(), SelectedStatus("      3 B   "));
+}
+
+TEST_F(SearchWindow, SelectAllOfAnEmptyListTicksNothing) {
+    OpenWindow();
+    ASSERT_EQ(List().Count(), 0);
+    fac->Sel->click();
+    EXPECT_EQ(fac->SourceRoots, QList<QByteArray>());
+    EXPECT_EQ(fac->Lmsg->text(), SelectedStatus("      0 B   "));
+    EXPECT_EQ(Find(), QStringList{kNoSource});
+}
+
+TEST_F(SearchWindow, CategoryNamesAreSearchedAsThemselves) {
+    const QByteArray odd("\xc1\xf7\xd0\xd0 mix");  // code page 936 bytes, not valid UTF-8
+    root.WriteFile("Tarn/" + odd + "/a.mp3", "x");
+    root.WriteFile("Tarn/Rock, Pop/b.mp3", "x");
+    root.WriteFile("Tarn/Rock/not-this.mp3", "x");
+    root.WriteFile("Tarn/ Pop/nor-this.mp3", "x");
+    OpenWindow();
+    Tick(odd);
+    Tick("Rock, Pop");
+    Find();
+    QList<QByteArray> paths = FoundPaths();
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (QList<QByteArray>{program + "/Rock, Pop/b.mp3", program + "/" + odd + "/a.mp3"}));
+    unlink((program + "/" + odd + "/a.mp3").constData());
+    rmdir((program + "/" + odd).constData());
+}
+}  // namespace
