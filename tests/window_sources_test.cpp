@@ -3,10 +3,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 
-#include "locations/driverows.h"
 #include "platform/programfolder.h"
 #include "support/fakeudisks.h"
 #include "support/modal.h"
@@ -24,6 +24,19 @@ QStringList Texts(const CheckRowList* list) {
     QStringList texts;
     for (int i = 0; i < list->Rows().Count(); ++i) texts.append(list->Rows().Text(i));
     return texts;
+}
+
+// The drive roots ("D:\") a list of drive rows names. The free space of the temporary folders
+// behind the stand-in drives changes while other programs run, so only the shape of the rest is
+// checked here; the figures themselves are tested with the row text.
+QStringList DriveRoots(const CheckRowList* list) {
+    static const QRegularExpression kRow(QStringLiteral("^([D-Z]:\\\\)\\((\\d+M|\\d+\\.\\d\\dG) / \\d+\\.\\d\\dG\\)$"));
+    QStringList roots;
+    for (const QString& text : Texts(list)) {
+        const QRegularExpressionMatch match = kRow.match(text);
+        roots.append(match.hasMatch() ? match.captured(1) : QStringLiteral("not a drive row: ") + text);
+    }
+    return roots;
 }
 
 class SourcesTest : public ::testing::Test {
@@ -47,14 +60,12 @@ class SourcesTest : public ::testing::Test {
         spec.name = QString::fromLatin1(name);
         return spec;
     }
-    QString Row(QChar letter, const QString& block) const {
-        return DriveRowText(letter, QueryDriveSpace(fake.MountPoint(block)));
-    }
     QStringList Folders() const { return Sorted({QStringLiteral("歌曲"), QStringLiteral(".hidden")}); }
 
     FakeUdisks& fake = FakeUdisks::Instance();
     TempFolder program;
     QString stick;
+    const QStringList stickOnly = {QStringLiteral("D:\\")};
     std::unique_ptr<Fac> fac;
 };
 }  // namespace
@@ -64,21 +75,21 @@ TEST_F(SourcesTest, StartUpListsFoldersAsSourcesAndDrivesAsDestinations) {
     EXPECT_EQ(Sorted(Texts(fac->List1)), Folders());
     EXPECT_TRUE(fac->ListShowsSources);
     EXPECT_TRUE(fac->Outs[0]->isChecked());
-    EXPECT_EQ(Texts(fac->List2), QStringList{Row('D', stick)});
+    EXPECT_EQ(DriveRoots(fac->List2), stickOnly);
     EXPECT_EQ(fac->Cmd->text(), QStringLiteral("格盘(&D)"));
 }
 
 TEST_F(SourcesTest, SourceOptionsFillTheResultListAndMarkItAsSources) {
     fac->fm[1]->click();
     EXPECT_TRUE(fac->fm[1]->isChecked());
-    EXPECT_EQ(Texts(fac->List1), QStringList{Row('D', stick)});
+    EXPECT_EQ(DriveRoots(fac->List1), stickOnly);
     EXPECT_TRUE(fac->ListShowsSources);
 
     fac->ListShowsSources = false;  // as after a search
     fac->fm[0]->click();
     EXPECT_EQ(Sorted(Texts(fac->List1)), Folders());
     EXPECT_TRUE(fac->ListShowsSources);
-    EXPECT_EQ(Texts(fac->List2), QStringList{Row('D', stick)});  // destinations untouched
+    EXPECT_EQ(DriveRoots(fac->List2), stickOnly);  // destinations untouched
 }
 
 TEST_F(SourcesTest, NetworkSourcesShowTheMessageAndKeepTheRows) {
@@ -116,7 +127,7 @@ TEST_F(SourcesTest, DestinationOptionsFillTheirListAndNameTheCommand) {
     EXPECT_EQ(fac->Cmd->text(), QStringLiteral("新建(&N)"));
 
     fac->Outs[0]->click();
-    EXPECT_EQ(Texts(fac->List2), QStringList{Row('D', stick)});
+    EXPECT_EQ(DriveRoots(fac->List2), stickOnly);
     EXPECT_EQ(fac->Cmd->text(), QStringLiteral("格盘(&D)"));
     EXPECT_EQ(Sorted(Texts(fac->List1)), Folders());  // sources untouched
 }
@@ -127,13 +138,13 @@ TEST_F(SourcesTest, AStickPluggedInLaterAppearsAtTheNextClick) {
     EXPECT_EQ(fac->List2->Rows().Count(), 1);
 
     fac->Outs[0]->click();
-    EXPECT_EQ(Texts(fac->List2), (QStringList{Row('D', stick), Row('E', later)}));
+    EXPECT_EQ(DriveRoots(fac->List2), (QStringList{QStringLiteral("D:\\"), QStringLiteral("E:\\")}));
     fac->fm[1]->click();
-    EXPECT_EQ(Texts(fac->List1), (QStringList{Row('D', stick), Row('E', later)}));
+    EXPECT_EQ(DriveRoots(fac->List1), (QStringList{QStringLiteral("D:\\"), QStringLiteral("E:\\")}));
 
     fake.RemoveDrive(stick);
     fac->fm[1]->click();
-    EXPECT_EQ(Texts(fac->List1), QStringList{Row('E', later)});
+    EXPECT_EQ(DriveRoots(fac->List1), QStringList{QStringLiteral("E:\\")});
     fac->Outs[1]->click();
     EXPECT_TRUE(Texts(fac->List2).contains(QStringLiteral("新的")));
 }
