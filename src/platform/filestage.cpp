@@ -147,7 +147,13 @@ std::optional<Temp> WriteTemp(const QByteArray& source, int folder, bool flush) 
     // failed for a time stamp some file systems cannot hold.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     futimens(out.get(), times);
-    ok = ok && (!flush || fsync(out.get()) == 0);
+    if (flush) {
+        ok = ok && fsync(out.get()) == 0;
+    } else if (ok) {
+        // Writing back starts now, so the disk works while the next file is copied and the
+        // batch's flush has little left to wait for. Only a hint: its errors show at the flush.
+        sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     // Write errors may show up only when the file is closed.
     ok = close(out.release()) == 0 && ok;
     if (!ok) {

@@ -1,0 +1,166 @@
+// Copies two sets of files into a category folder on the same disk, the way Tarn does, and
+// the same files with `cp -n` followed by `sync`, and prints the times and their ratios.
+//   copy_folder_bench [work folder on a real disk, default /var/tmp] [runs per side, default 3]
+//                     [large|small: only that set]
+// Set 1: 1 GiB in 10 files. Set 2: 5,000 files of 200 KiB. Each set also once with every file
+// flushed on its own, to show what the batches save.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "copy/copyplan.h"
+#include "copy/copyrun.h"
+#include "platform/filecopy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct FileSet {
+    const char* name;
+    int count;
+    qint64 bytes;
+};
+
+// Bytes that no file system could shrink or share.
+void WriteFile(const fs::path& path, qint64 size, quint64 seed) {
+    std::vector<quint64> block(1 << 17);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) std::exit((std::perror(path.c_str()), 1));
+    quint64 x = seed * 0x9e3779b97f4a7c15ull + 1;
+    for (qint64 left = size; left > 0;) {
+        for (quint64& word : block) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            word = x;
+        }
+        const size_t chunk = size_t(std::min<qint64>(left, qint64(block.size() * sizeof(quint64))));
+        if (write(fd, block.data(), chunk) != ssize_t(chunk)) std::exit((std::perror("write"), 1));
+        left -= qint64(chunk);
+    }
+    close(fd);
+}
+
+std::vector<CopyFile> MakeSources(const fs::path& folder, const FileSet& set) {
+    fs::create_directories(folder);
+    std::vector<CopyFile> files;
+    for (int i = 0; i < set.count; ++i) {
+        const fs::path path = folder / ("file" + std::to_string(i) + ".mp3");
+        if (!fs::exists(path) || qint64(fs::file_size(path)) != set.bytes) WriteFile(path, set.bytes, quint64(i + 1));
+        files.push_back({QByteArray::fromStdString(path.string()), double(set.bytes)});
+    }
+    return files;
+}
+
+void Run(const char* command) {
+    const int status = std::system(command);
+    if (status != 0) std::fprintf(stderr, "failed (%d): %s\n", status, command);
+}
+
+// An empty target, with the removal of the last one already on the disk.
+void FreshTarget(const fs::path& target) {
+    fs::remove_all(target);
+    sync();
+    fs::create_directories(target);
+    sync();
+}
+
+double TimeTarn(const std::vector<CopyFile>& files, const fs::path& target) {
+    FreshTarget(target);
+    CopyPlan plan;
+    plan.files = files;
+    for (const CopyFile& file : files) plan.totalBytes += file.bytes;
+    plan.toFolder = true;
+    plan.folder = QByteArray::fromStdString(target.string());
+    const CopyHooks hooks{[] {}, [](const QString&) {}, [](double, double) {}};
+    const auto start = Clock::now();
+    const int failed = RunCopy(plan, hooks);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (failed != 0) std::fprintf(stderr, "%d copies failed\n", failed);
+    return seconds;
+}
+
+// For comparison: each file flushed on its own, as a copy without batches would.
+double TimeOneByOne(const std::vector<CopyFile>& files, const fs::path& target) {
+    FreshTarget(target);
+    const QByteArray folder = QByteArray::fromStdString(target.string());
+    const auto start = Clock::now();
+    for (const CopyFile& file : files)
+        CopyIfAbsent(file.path, folder + file.path.mid(file.path.lastIndexOf('/')));
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double TimeCp(const fs::path& source, const fs::path& target) {
+    FreshTarget(target);
+    const std::string command = "cp -n -- '" + source.string() + "'/* '" + target.string() + "'/ && sync";
+    const auto start = Clock::now();
+    Run(command.c_str());
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void Bench(const fs::path& work, const FileSet& set, int runs) {
+    const fs::path source = work / (std::string("source-") + set.name);
+    const fs::path target = work / "target";
+    std::printf("%s: %d files of %lld bytes\n", set.name, set.count, static_cast<long long>(set.bytes));
+    const std::vector<CopyFile> files = MakeSources(source, set);
+    sync();
+    TimeTarn(files, target);  // warm the cache of the sources for both sides
+    std::vector<double> tarn, cp;
+    for (int run = 0; run < runs; ++run) {
+        // Alternate which side goes first, so neither always meets the other's leftovers.
+        if (run % 2 == 0) {
+            tarn.push_back(TimeTarn(files, target));
+            cp.push_back(TimeCp(source, target));
+        } else {
+            cp.push_back(TimeCp(source, target));
+            tarn.push_back(TimeTarn(files, target));
+        }
+        std::printf("  run %d: tarn %.3f s, cp -n + sync %.3f s\n", run + 1, tarn.back(), cp.back());
+    }
+    const double single = TimeOneByOne(files, target);
+    fs::remove_all(target);
+    const double tarnBest = *std::min_element(tarn.begin(), tarn.end());
+    const double cpBest = *std::min_element(cp.begin(), cp.end());
+    std::printf("  best:   tarn %.3f s, cp %.3f s, ratio %.2f\n", tarnBest, cpBest, tarnBest / cpBest);
+    std::printf("  median: tarn %.3f s, cp %.3f s, ratio %.2f (goal <= 1.20)\n", Median(tarn), Median(cp),
+                Median(tarn) / Median(cp));
+    std::printf("  each file flushed on its own (not used): %.3f s, ratio %.2f\n", single, single / Median(cp));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const fs::path base = argc > 1 ? argv[1] : "/var/tmp";
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    struct statfs info;
+    if (statfs(base.c_str(), &info) == 0 && info.f_type == 0x01021994)
+        std::fprintf(stderr, "%s is a tmpfs: choose a folder on a real disk\n", base.c_str());
+    const fs::path work = base / "tarn-copy-bench";
+    fs::create_directories(work);
+    std::printf("work folder %s\n", work.c_str());
+    const std::string only = argc > 3 ? argv[3] : "";
+    if (only.empty() || only == "large") Bench(work, {"large", 10, (qint64(1) << 30) / 10}, runs);
+    if (only.empty() || only == "small") Bench(work, {"small", 5000, qint64(200) << 10}, runs);
+    fs::remove_all(work);
+    return 0;
+}

@@ -1,0 +1,21 @@
+#include "copy/copyprogress.h"
+
+#include <algorithm>
+
+namespace {
+constexpr double kFullTwips = 10095;
+}
+
+double ProgressTwips(double copiedBytes, double totalBytes, int filesDone, int fileCount) {
+    double share = 0;
+    if (totalBytes > 0)
+        share = copiedBytes / totalBytes;
+    else if (fileCount > 0)
+        share = double(filesDone) / fileCount;
+    return std::clamp(share, 0.0, 1.0) * kFullTwips;
+}
+
+QString CopyDoneText(int failed) {
+    if (failed == 0) return QStringLiteral("复制完成！");
+    return QStringLiteral("复制完成，其中%1个文件复制失败！").arg(failed);
+}
