@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "platform/drives.h"
+#include "platform/programfolder.h"
+#include "support/fakeudisks.h"
+#include "support/filefixtures.h"
+#include "support/modal.h"
+#include "support/qtprint.h"
+#include "support/tempfolder.h"
+#include "window/checkrowlist.h"
+#include "window/fac.h"
+#include "window/progressbar.h"
+
+namespace {
+
+const QString kAllCopied = QStringLiteral("复制完成！");
+QString SomeFailed(int n) { return QStringLiteral("复制完成，其中%1个文件复制失败！").arg(n); }
+constexpr int kFullWidth = 673;  // Picture1: 10095 twips
+
+// Every width the progress bar takes, in order.
+class WidthLog : public QObject {
+  public:
+    explicit WidthLog(QWidget* widget) { widget->installEventFilter(this); }
+    std::vector<int> widths;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) widths.push_back(static_cast<QResizeEvent*>(event)->size().width());
+        return false;
+    }
+};
+
+// What the window looked like while the final message was open.
+struct AtMessage {
+    QStringList texts;
+    int barWidth = -1;
+    bool list1Enabled = true;
+    bool copyRunning = false;
+};
+
+class CopyWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fake.Reset();
+        for (const char* folder : {"来源", "流行金曲", "经典老歌"}) program.MakeFolder(folder);
+        SetProgramFolder(program.Path());
+    }
+    void TearDown() override {
+        fac.reset();
+        SetProgramFolder({});
+    }
+
+    QByteArray Source(const QByteArray& rel, const QByteArray& content) {
+        program.WriteFile("来源/" + rel, content);
+        return program.Join("来源/" + rel);
+    }
+    QByteArray AddStick(const char* name) {
+        FakeDriveSpec spec;
+        spec.name = QString::fromLatin1(name);
+        const QString block = fake.AddDrive(spec);
+        blocks.push_back(block);
+        return fake.MountPoint(block);
+    }
+    void Open() {
+        fac = std::make_unique<Fac>();
+        fac->show();
+    }
+    static int RowStartingWith(CheckRowList* list, const QString& start) {
+        for (int i = 0; i < list->Rows().Count(); ++i)
+            if (list->Rows().Text(i).startsWith(start)) return i;
+        ADD_FAILURE() << "no row " << start.toStdString();
+        return 0;
+    }
+    // Searches the "来源" folder and ticks every file found.
+    void SearchAndTickAll() {
+        fac->List1->ClickRow(RowStartingWith(fac->List1, QStringLiteral("来源")));
+        ASSERT_EQ(ExpectMessage([&] { fac->Find->click(); }), QStringList());
+        ASSERT_FALSE(fac->ListShowsSources);
+        fac->Sel->click();
+    }
+    void TickFolder(const char* name) {
+        fac->List2->ClickRow(RowStartingWith(fac->List2, QString::fromUtf8(name)));
+    }
+    void TickStick(const QByteArray& mountPoint) {
+        for (const RemovableDrive& drive : RemovableDrives())
+            if (drive.mountPoint == mountPoint)
+                return fac->List2->ClickRow(RowStartingWith(fac->List2, QString(drive.letter) + ":\\"));
+        ADD_FAILURE() << "no drive at " << mountPoint.toStdString();
+    }
+    QByteArray Folder(const char* name) const { return program.Join(name); }
+
+    // Clicks Cop and closes each message with OK, noting the window's state as it stood then.
+    AtMessage Copy() {
+        AtMessage seen;
+        RespondToModals([&] { fac->Cop->click(); },
+                        [&](QWidget* modal) {
+                            auto* box = qobject_cast<QMessageBox*>(modal);
+                            ASSERT_NE(box, nullptr);
+                            seen.texts.append(box->text());
+                            seen.barWidth = fac->Sh1->width();
+                            seen.list1Enabled = fac->List1->isEnabled();
+                            seen.copyRunning = fac->CopyRunning;
+                            box->buttons().first()->click();
+                        });
+        return seen;
+    }
+    void ExpectIdle() {
+        EXPECT_TRUE(fac->List1->isEnabled());
+        EXPECT_FALSE(fac->CopyRunning);
+        EXPECT_EQ(fac->CopiedBytes, 0);
+        EXPECT_EQ(fac->Sh1->width(), 1);
+    }
+
+    FakeUdisks& fake = FakeUdisks::Instance();
+    TempFolder program;
+    std::vector<QString> blocks;
+    std::unique_ptr<Fac> fac;
+};
+
+TEST_F(CopyWindow, RefusesInOrderUntilFilesAndADestinationAreTicked) {
+    Source("a.mp3", "a");
+    Open();
+    EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请搜索要复制的来源！")});
+
+    fac->List1->ClickRow(RowStartingWith(fac->List1, QStringLiteral("来源")));
+    fac->Find->click();
+    fac->Outs[1]->click();
+    fac->Find->setFocus();
+    EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请选择要复制的文件！")});
+    EXPECT_EQ(fac->focusWidget(), fac->List1);
+
+    fac->List1->ClickRow(0);
+    fac->Find->setFocus();
+    EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请选择复制到的路径！")});
+    EXPECT_EQ(fac->focusWidget(), fac->List2);
+
+    // Sources shown again over the results: the copy refuses before looking at ticks.
+    TickFolder("流行金曲");
+    ExpectMessage([&] { fac->fm[2]->click(); });
+    EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请搜索要复制的来源！")});
+
+    EXPECT_TRUE(EntryNames(Folder("流行金曲")).isEmpty());
+    ExpectIdle();
+}
+
+TEST_F(CopyWindow, CategoryFolderOfTheCurrentRowGetsTheFilesOnce) {
+    Source("a/song.mp3", "from a");
+    Source("b/song.mp3", "from b, same name");
+    Source("old.mp3", "would replace");
+    Source("new.mp3", "new");
+    program.WriteFile("流行金曲/old.mp3", "already there");
+    Open();
+    SearchAndTickAll();
+    const double selected = fac->SelectedBytes;
+    fac->Outs[1]->click();
+    // Ticked but not current: not used. Current but unticked: the destination.
+    TickFolder("经典老歌");
+    TickFolder("流行金曲");
+    TickFolder("流行金曲");
+    WidthLog bar(fac->Sh1);
+
+    const AtMessage seen = Copy();
+    EXPECT_EQ(seen.texts, QStringList{kAllCopied});
+    EXPECT_EQ(seen.barWidth, kFullWidth) << "full width until the message is closed";
+    EXPECT_FALSE(seen.list1Enabled);
+    EXPECT_TRUE(seen.copyRunning);
+
+    int firstSong = -1;
+    for (int i = 0; i < fac->List1->Rows().Count() && firstSong < 0; ++i)
+        if (fac->List1->Rows().Row(i).native.endsWith("/song.mp3")) firstSong = i;
+    EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/song.mp3"), ReadBytes(fac->List1->Rows().Row(firstSong).native));
+    EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/old.mp3"), "already there");
+    EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/new.mp3"), "new");
+    EXPECT_EQ(EntryNames(Folder("流行金曲")), (QList<QByteArray>{"new.mp3", "old.mp3", "song.mp3"}));
+    EXPECT_TRUE(EntryNames(Folder("经典老歌")).isEmpty());
+
+    ASSERT_EQ(bar.widths.size(), 5u) << "drawn after each of the four files, then idle";
+    EXPECT_TRUE(std::is_sorted(bar.widths.begin(), bar.widths.end() - 1));
+    EXPECT_EQ(bar.widths[3], kFullWidth);
+    ExpectIdle();
+    EXPECT_EQ(fac->List1->Rows().TickedCount(), 4) << "ticks stay as they were";
+    EXPECT_EQ(fac->SelectedBytes, selected);
+}
+
+TEST_F(CopyWindow, TickedDrivesEachGetEveryFileInExtensionFolders) {
+    const QByteArray d = AddStick("sdb");
+    const QByteArray e = AddStick("sdc");
+    program.WriteFile("来源/x.mp3", "x");
+    Source("Song.MP3", "song");
+    Source("clip.mp4", "clip");
+    // On the second stick a file stands where the mp4 folder would go.
+    FILE* file = fopen((e + "/mp4").constData(), "w");
+    ASSERT_NE(file, nullptr);
+    fputs("not a folder", file);
+    fclose(file);
+    Open();
+    ASSERT_EQ(fac->So[1]->text(), QStringLiteral("mp4"));
+    fac->So[1]->click();
+    SearchAndTickAll();
+    TickStick(d);
+    TickStick(e);
+
+    const AtMessage seen = Copy();
+    EXPECT_EQ(seen.texts, QStringList{SomeFailed(1)});
+    for (const QByteArray& stick : {d, e}) {
+        SCOPED_TRACE(stick.constData());
+        EXPECT_EQ(ReadBytes(stick + "/MP3/Song.MP3"), "song");
+        EXPECT_EQ(ReadBytes(stick + "/mp3/x.mp3"), "x");
+    }
+    EXPECT_EQ(ReadBytes(d + "/mp4/clip.mp4"), "clip");
+    EXPECT_EQ(ReadBytes(e + "/mp4"), "not a folder");
+    EXPECT_EQ(EntryNames(e), (QList<QByteArray>{"MP3", "mp3", "mp4"}));
+    // The status line showed each target as a path one can paste; the last one stays.
+    const QByteArray lastFound = fac->List1->Rows().Row(fac->List1->Rows().Count() - 1).native;
+    const QByteArray lastName = lastFound.mid(lastFound.lastIndexOf('/') + 1);
+    const QByteArray extension = lastName.mid(lastName.lastIndexOf('.') + 1);
+    EXPECT_EQ(fac->Lmsg->text(), QFile::decodeName(e + "/" + extension + "/" + lastName));
+    ExpectIdle();
+}
+
+TEST_F(CopyWindow, DriveGoneBeforeTheCopyFailsEachOfItsFiles) {
+    const QByteArray d = AddStick("sdb");
+    const QByteArray e = AddStick("sdc");
+    Source("a.mp3", "a");
+    Source("b.mp3", "b");
+    Open();
+    SearchAndTickAll();
+    TickStick(d);
+    TickStick(e);
+    fake.RemoveDrive(blocks[1]);
+
+    EXPECT_EQ(Copy().texts, QStringList{SomeFailed(2)});
+    EXPECT_EQ(EntryNames(d + "/mp3"), (QList<QByteArray>{"a.mp3", "b.mp3"}));
+    EXPECT_TRUE(EntryNames(e).isEmpty()) << "nothing goes into a folder that is no longer the drive";
+    ExpectIdle();
+}
+
+TEST_F(CopyWindow, ClicksDuringTheCopyCannotChangeWhatItCopies) {
+    const QByteArray d = AddStick("sdb");
+    const QByteArray e = AddStick("sdc");
+    Source("a.mp3", "a");
+    Source("b.mp3", "b");
+    Open();
+    SearchAndTickAll();
+    TickStick(d);
+    TickStick(e);
+    // Handled in the copy's first yield: a second copy, a new search that finds one more file
+    // and clears the ticks, another destination kind, and the second copy again.
+    int handled = 0;
+    QTimer::singleShot(0, fac.get(), [&] {
+        fac->Cop->click();
+        Source("late.mp3", "late");
+        fac->Find->click();
+        fac->Outs[1]->click();
+        TickFolder("流行金曲");
+        fac->List1->ClickRow(0);
+        fac->Cop->click();
+        ++handled;
+    });
+
+    EXPECT_EQ(Copy().texts, QStringList{kAllCopied}) << "the second copy showed nothing";
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(fac->List1->Rows().Count(), 3) << "the new search ran";
+    for (const QByteArray& stick : {d, e}) EXPECT_EQ(EntryNames(stick + "/mp3"), (QList<QByteArray>{"a.mp3", "b.mp3"}));
+    EXPECT_TRUE(EntryNames(Folder("流行金曲")).isEmpty());
+    ExpectIdle();
+}
+
+TEST_F(CopyWindow, EmptyFilesFillTheBarByCountNeverBeyondIt) {
+    const QByteArray d = AddStick("sdb");
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) Source(name, {});
+    Open();
+    SearchAndTickAll();
+    ASSERT_EQ(fac->SelectedBytes, 0);
+    TickStick(d);
+    WidthLog bar(fac->Sh1);
+
+    const AtMessage seen = Copy();
+    EXPECT_EQ(seen.texts, QStringList{kAllCopied});
+    EXPECT_EQ(seen.barWidth, kFullWidth);
+    EXPECT_EQ(bar.widths, (std::vector<int>{224, 449, kFullWidth, 1}));
+    EXPECT_EQ(EntryNames(d + "/mp3"), (QList<QByteArray>{"a.mp3", "b.mp3", "c.mp3"}));
+}
+
+// The faults a user can meet copying into a category folder: each is told truly and leaves
+// no partial or temporary file.
+struct Fault {
+    const char* name;
+    std::function<std::unique_ptr<TmpfsMount>(const QByteArray& folder, const QByteArray& source)> make;
+    QString message;
+    QList<QByteArray> left;  // what the category folder holds afterwards
+};
+
+class CopyFaults : public CopyWindow, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(CopyFaults, AreCountedAndLeaveNoPartialFile) {
+    // On a 1 MiB disk a fits and b never does, whichever is copied first.
+    Source("a.mp3", QByteArray(300 << 10, 'a'));
+    Source("b.mp3", QByteArray(1536 << 10, 'b'));
+    Open();
+    SearchAndTickAll();
+    fac->Outs[1]->click();
+    TickFolder("流行金曲");
+    const std::unique_ptr<TmpfsMount> mount = GetParam().make(Folder("流行金曲"), program.Join("来源"));
+    if (mount && !mount->Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+
+    EXPECT_EQ(Copy().texts, QStringList{GetParam().message});
+    EXPECT_EQ(EntryNames(Folder("流行金曲")), GetParam().left);
+    for (const QByteArray& name : GetParam().left) {
+        const QByteArray target = Folder("流行金曲") + "/" + name;
+        struct stat info;
+        ASSERT_EQ(lstat(target.constData(), &info), 0);
+        if (S_ISLNK(info.st_mode))
+            EXPECT_NE(stat(target.constData(), &info), 0) << "the link was not written through";
+        else
+            EXPECT_EQ(ReadBytes(target), ReadBytes(program.Join("来源/" + name)));
+    }
+    ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, CopyFaults,
+    ::testing::Values(
+        Fault{"SourceDeletedAfterTheSearch",
+              [](const QByteArray&, const QByteArray& source) {
+                  unlink((source + "/a.mp3").constData());
+                  return nullptr;
+              },
+              SomeFailed(1), {"b.mp3"}},
+        Fault{"TargetDiskFull",
+              [](const QByteArray& folder, const QByteArray&) {
+                  return std::make_unique<TmpfsMount>(folder, "size=1m");
+              },
+              SomeFailed(1), {"a.mp3"}},
+        Fault{"ReadOnlyTargetFolder",
+              [](const QByteArray& folder, const QByteArray&) {
+                  return std::make_unique<TmpfsMount>(folder, "size=1m", true);
+              },
+              SomeFailed(2), {}},
+        Fault{"LinkWhereTheTargetWouldBe",
+              [](const QByteArray& folder, const QByteArray&) {
+                  symlink((folder + "/nowhere/a.mp3").constData(), (folder + "/a.mp3").constData());
+                  return nullptr;
+              },
+              kAllCopied, {"a.mp3", "b.mp3"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
