@@ -10,13 +10,14 @@
 #include <optional>
 
 #include "platform/drives.h"
+#include "platform/udisks.h"
 
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.UDisks2");
-const QString kManagerObject = QStringLiteral("/org/freedesktop/UDisks2/Manager");
-const QString kManagerInterface = QStringLiteral("org.freedesktop.UDisks2.Manager");
-const QString kBlockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
-const QString kFilesystemInterface = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+using udisks::kBlock;
+using udisks::kFilesystem;
+using udisks::kManager;
+using udisks::kManagerObject;
+using udisks::kService;
 
 constexpr int kQuickTimeoutMs = 5'000;
 // Unmounting flushes what is still cached for a slow stick; zeroing a large drive takes hours.
@@ -36,8 +37,8 @@ QDBusMessage MethodCall(const QString& object, const QString& interface, const Q
 // The mount points of the file system on a block object; nullopt when they cannot be read.
 std::optional<QList<QByteArray>> MountPoints(const QString& blockObject) {
     const QDBusMessage call = MethodCall(blockObject, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                         QStringLiteral("Get"), {kFilesystemInterface, QStringLiteral("MountPoints")});
-    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, kQuickTimeoutMs);
+                                         QStringLiteral("Get"), {kFilesystem, QStringLiteral("MountPoints")});
+    const QDBusMessage reply = UdisksBus().call(call, QDBus::Block, kQuickTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
     const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
     if (!value.canConvert<QDBusArgument>()) return std::nullopt;
@@ -56,8 +57,8 @@ std::optional<QList<QByteArray>> MountPoints(const QString& blockObject) {
 
 // Manager.CanFormat answers a struct (available, missing utility); nullopt when it does not answer.
 std::optional<bool> CanFormat(const QString& type) {
-    const QDBusMessage call = MethodCall(kManagerObject, kManagerInterface, QStringLiteral("CanFormat"), {type});
-    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, kQuickTimeoutMs);
+    const QDBusMessage call = MethodCall(kManagerObject, kManager, QStringLiteral("CanFormat"), {type});
+    const QDBusMessage reply = UdisksBus().call(call, QDBus::Block, kQuickTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
     const QVariant value = reply.arguments().first();
     if (!value.canConvert<QDBusArgument>()) return std::nullopt;
@@ -110,7 +111,7 @@ void DriveFormatJob::Start() {
 QDBusPendingCallWatcher* DriveFormatJob::Call(const QString& interface, const QString& method,
                                               const QVariantList& args, int timeoutMs) {
     const QDBusMessage call = MethodCall(request_.blockObject, interface, method, args);
-    return new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call, timeoutMs), this);
+    return new QDBusPendingCallWatcher(UdisksBus().asyncCall(call, timeoutMs), this);
 }
 
 void DriveFormatJob::UnmountNext() {
@@ -127,7 +128,7 @@ void DriveFormatJob::UnmountNext() {
         Fail(QStringLiteral("无法卸载驱动器 %1:，未进行格式化。").arg(request_.letter));
         return;
     }
-    auto* watcher = Call(kFilesystemInterface, QStringLiteral("Unmount"), {QVariantMap{}}, kUnmountTimeoutMs);
+    auto* watcher = Call(kFilesystem, QStringLiteral("Unmount"), {QVariantMap{}}, kUnmountTimeoutMs);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (w->isError()) {
@@ -142,7 +143,7 @@ void DriveFormatJob::Format() {
     QVariantMap options{{QStringLiteral("label"), request_.label},
                         {QStringLiteral("update-partition-type"), true}};
     if (request_.full) options.insert(QStringLiteral("erase"), QStringLiteral("zero"));
-    auto* watcher = Call(kBlockInterface, QStringLiteral("Format"), {request_.type, options}, kFormatTimeoutMs);
+    auto* watcher = Call(kBlock, QStringLiteral("Format"), {request_.type, options}, kFormatTimeoutMs);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (w->isError()) {
@@ -156,7 +157,7 @@ void DriveFormatJob::Format() {
 }
 
 void DriveFormatJob::MountAgain(bool formatted, const QString& formatError) {
-    auto* watcher = Call(kFilesystemInterface, QStringLiteral("Mount"), {QVariantMap{}}, kMountTimeoutMs);
+    auto* watcher = Call(kFilesystem, QStringLiteral("Mount"), {QVariantMap{}}, kMountTimeoutMs);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, formatted, formatError](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (!formatted) {

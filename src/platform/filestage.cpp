@@ -1,5 +1,7 @@
 #include "platform/filestage.h"
 
+#include "platform/writeall.h"
+
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -23,11 +25,13 @@ bool Unsupported(int error) {
     return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
-// In-kernel copy; file systems of different types (ext4 to a FAT stick) refuse it.
-Step CopyByRange(int in, int out) {
+// Copies with an in-kernel call until the end of the source; Unsupported when the first call
+// is refused, so that the next way can be tried from the start.
+template <typename Transfer>
+Step CopyInKernel(Transfer transfer) {
     bool any = false;
     for (;;) {
-        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+        const ssize_t n = transfer();
         if (n > 0) {
             any = true;
         } else if (n == 0) {
@@ -36,31 +40,15 @@ Step CopyByRange(int in, int out) {
             return !any && Unsupported(errno) ? Step::Unsupported : Step::Failed;
         }
     }
+}
+
+// File systems of different types (ext4 to a FAT stick) refuse copy_file_range.
+Step CopyByRange(int in, int out) {
+    return CopyInKernel([=] { return copy_file_range(in, nullptr, out, nullptr, kChunk, 0); });
 }
 
 Step CopyBySendfile(int in, int out) {
-    bool any = false;
-    for (;;) {
-        const ssize_t n = sendfile(out, in, nullptr, kChunk);
-        if (n > 0) {
-            any = true;
-        } else if (n == 0) {
-            return Step::Done;
-        } else if (errno != EINTR) {
-            return !any && Unsupported(errno) ? Step::Unsupported : Step::Failed;
-        }
-    }
-}
-
-bool WriteAll(int out, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(out, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
+    return CopyInKernel([=] { return sendfile(out, in, nullptr, kChunk); });
 }
 
 bool CopyByReadWrite(int in, int out) {

@@ -10,11 +10,6 @@
 #include <algorithm>
 
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.UDisks2");
-const QString kRoot = QStringLiteral("/org/freedesktop/UDisks2");
-const QString kBlock = QStringLiteral("org.freedesktop.UDisks2.Block");
-const QString kFilesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
-const QString kDrive = QStringLiteral("org.freedesktop.UDisks2.Drive");
 const QString kConnectionName = QStringLiteral("tarn-udisks");
 constexpr int kTimeoutMs = 1000;
 
@@ -27,17 +22,20 @@ QString SystemBusAddress() {
     return QString::fromLocal8Bit(address);
 }
 
-// A connection of our own rather than the cached QDBusConnection::systemBus(): when the bus
-// was not there at the first call (or went away since), the next call connects again.
-QDBusConnection SystemBus() {
+}  // namespace
+
+QDBusConnection UdisksBus() {
     QDBusConnection bus(kConnectionName);
     if (bus.isConnected()) return bus;
     QDBusConnection::disconnectFromBus(kConnectionName);
     return QDBusConnection::connectToBus(SystemBusAddress(), kConnectionName);
 }
 
+namespace {
+using namespace udisks;
+
 Objects ManagedObjects() {
-    QDBusConnection bus = SystemBus();
+    QDBusConnection bus = UdisksBus();
     if (!bus.isConnected()) return {};
     const QDBusMessage call = QDBusMessage::createMethodCall(
         kService, kRoot, QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));

@@ -1,5 +1,7 @@
 #include "settings/filebytes.h"
 
+#include "platform/writeall.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,19 +24,6 @@ bool ReadAll(int fd, qint64 limit, QByteArray& out) {
         out.append(buffer, qsizetype(got));
         if (out.size() > limit) return false;
     }
-}
-
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    size_t left = size_t(bytes.size());
-    while (left > 0) {
-        const ssize_t put = write(fd, data, left);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        left -= size_t(put);
-    }
-    return true;
 }
 
 QByteArray FolderOf(const QByteArray& path) {
@@ -96,7 +85,7 @@ bool ReplaceFileAtomically(const QByteArray& path, const QByteArray& bytes) {
     if (fd < 0) return false;
     struct stat old;
     bool ok = stat(target.constData(), &old) != 0 || fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
+    ok = ok && WriteAll(fd, bytes.constData(), size_t(bytes.size())) && fsync(fd) == 0;
     // Write errors can surface only at close.
     ok = close(fd) == 0 && ok;
     ok = ok && rename(tempPath.constData(), target.constData()) == 0;

@@ -24,11 +24,6 @@
 #include <vector>
 
 namespace fakeudisks {
-// One entry of the method list dbusmock's AddObject takes: (name, in, out, code).
-struct MockMethod {
-    QString name, in, out, code;
-};
-
 QDBusArgument& operator<<(QDBusArgument& arg, const MockMethod& m) {
     arg.beginStructure();
     arg << m.name << m.in << m.out << m.code;
@@ -43,8 +38,6 @@ const QDBusArgument& operator>>(const QDBusArgument& arg, MockMethod& m) {
     return arg;
 }
 }  // namespace fakeudisks
-
-Q_DECLARE_METATYPE(fakeudisks::MockMethod)
 
 namespace {
 using fakeudisks::MockMethod;

@@ -9,7 +9,18 @@
 #include <map>
 #include <memory>
 
+class QDBusArgument;
 class QTemporaryDir;
+
+namespace fakeudisks {
+// One entry of the method list dbusmock's AddObject takes: (name, in, out, code).
+struct MockMethod {
+    QString name, in, out, code;
+};
+QDBusArgument& operator<<(QDBusArgument& arg, const MockMethod& m);
+const QDBusArgument& operator>>(const QDBusArgument& arg, MockMethod& m);
+}  // namespace fakeudisks
+Q_DECLARE_METATYPE(fakeudisks::MockMethod)
 
 // A stand-in UDisks2 service for tests: a private dbus-daemon of type "system" with
 // python3-dbusmock on it as org.freedesktop.UDisks2 (an ObjectManager at /org/freedesktop/UDisks2),

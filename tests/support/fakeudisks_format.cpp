@@ -8,30 +8,8 @@
 #include "support/fakeudisks.h"
 
 namespace fakeformat {
-// One method of dbusmock's AddObject method list: (name, in, out, code).
-struct MockMethod {
-    QString name, in, out, code;
-};
-
-QDBusArgument& operator<<(QDBusArgument& arg, const MockMethod& m) {
-    arg.beginStructure();
-    arg << m.name << m.in << m.out << m.code;
-    arg.endStructure();
-    return arg;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& arg, MockMethod& m) {
-    arg.beginStructure();
-    arg >> m.name >> m.in >> m.out >> m.code;
-    arg.endStructure();
-    return arg;
-}
-}  // namespace fakeformat
-
-Q_DECLARE_METATYPE(fakeformat::MockMethod)
-
-namespace fakeformat {
 namespace {
+using fakeudisks::MockMethod;
 const QString kFilesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
 const QString kBlock = QStringLiteral("org.freedesktop.UDisks2.Block");
 const QString kRecorder = QStringLiteral("org.tarn.Test.Recorder");
