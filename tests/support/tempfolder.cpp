@@ -1,6 +1,7 @@
 #include "support/tempfolder.h"
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,17 @@
 
 TempFolder::TempFolder() : dir_(QDir::tempPath() + QStringLiteral("/tarn-test-XXXXXX")) {
     if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
+    // QTemporaryDir removes by decoded names and leaves behind what it cannot decode.
+    dir_.setAutoRemove(false);
+}
+
+TempFolder::~TempFolder() {
+    // Children first, links not followed, never into a file system mounted below.
+    const auto removeOne = [](const char* path, const struct stat*, int, struct FTW*) {
+        ::remove(path);
+        return 0;
+    };
+    nftw(Path().constData(), removeOne, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
 }
 
 QByteArray TempFolder::Path() const { return QFile::encodeName(dir_.path()); }
