@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <memory>
 
 #include "platform/programfolder.h"
+#include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
 #include "window/checkrowlist.h"
@@ -196,5 +198,24 @@ TEST(Window, ProgressWidthStaysInsideThePictureArea) {
     EXPECT_EQ(fac.Sh1->width(), fac.Picture1->width());
     fac.SetProgressTwips(15);
     EXPECT_EQ(fac.Sh1->width(), 1);
+}
+TEST(Window, MessagesAreModalWithTheTitleAndOneButton) {
+    TempFolder folder;
+    SetProgramFolder(folder.Path());
+    Fac fac;
+    SetProgramFolder({});
+    QStringList seen;
+    RespondToModals([&] { fac.ShowMessage(QStringLiteral("请选择搜索条件！")); },
+                    [&](QWidget* modal) {
+                        auto* box = qobject_cast<QMessageBox*>(modal);
+                        ASSERT_NE(box, nullptr);
+                        EXPECT_TRUE(box->isModal());
+                        EXPECT_EQ(box->windowTitle(), QStringLiteral("Tarn"));
+                        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+                        ASSERT_EQ(box->buttons().size(), 1);
+                        seen << box->text() << box->buttons().first()->text();
+                        box->buttons().first()->click();
+                    });
+    EXPECT_EQ(seen, (QStringList{"请选择搜索条件！", "确定"}));
 }
 }  // namespace
