@@ -163,6 +163,7 @@ TEST_F(EndToEnd, SearchTickAndCopyOntoTwoDrives) {
     Click(kFind);
     Shot("02-searched");
     Click(kSelectAll);
+    Click(kFirstSourceRow);  // now the first found file: untick it again
     Click(kFirstDriveRow);
     x_.Key(QStringLiteral("Down"), window_);
     x_.Key(QStringLiteral("space"), window_);
@@ -171,13 +172,21 @@ TEST_F(EndToEnd, SearchTickAndCopyOntoTwoDrives) {
     CopyAndCloseTheMessage("04-copied");
     Shot("05-done");
 
+    // Every found file but the one unticked is on both drives, byte for byte.
     ASSERT_EQ(wanted_.size(), size_t(257));
-    for (const QByteArray& drive : drives_)
-        for (const auto& [rel, content] : wanted_) {
-            const QString target = TargetOn(drive, rel);
-            ASSERT_TRUE(ReadWholeFile(QFile::encodeName(target)) == content) << "not copied right: " << target.toStdString();
+    QStringList left;
+    for (const auto& [rel, content] : wanted_) {
+        const QByteArray first = ReadWholeFile(QFile::encodeName(TargetOn(drives_[0], rel)));
+        const QByteArray second = ReadWholeFile(QFile::encodeName(TargetOn(drives_[1], rel)));
+        if (first.isEmpty() && second.isEmpty()) {
+            left << rel;
+            continue;
         }
-    EXPECT_EQ(TargetsOnDrives().size(), 2 * wanted_.size()) << "a stray or temporary file is left";
+        ASSERT_TRUE(first == content && second == content) << "not copied right: " << rel.toStdString();
+    }
+    EXPECT_EQ(left.size(), 1) << "exactly the unticked file stays behind";
+    EXPECT_EQ(TargetsOnDrives().size(), 2 * (wanted_.size() - 1)) << "a stray or temporary file is left";
+    wanted_.erase(left.value(0));
 
     // A second copy of the same files leaves everything on the drives as it was.
     const QString mine = TargetOn(drives_[0], wanted_.begin()->first);
