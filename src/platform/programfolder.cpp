@@ -27,3 +27,7 @@ QByteArray JoinPath(const QByteArray& folder, const QByteArray& name) {
     if (folder.endsWith('/')) return folder + name;
     return folder + '/' + name;
 }
+
+bool IsPlainEntryName(const QByteArray& name) {
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}

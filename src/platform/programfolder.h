@@ -12,3 +12,7 @@ void SetProgramFolder(const QByteArray& folder);
 
 // Joins a folder and an entry name with "/".
 QByteArray JoinPath(const QByteArray& folder, const QByteArray& name);
+
+// A name that stays one entry of the folder it is joined to: not empty, not "." or "..", and
+// without "/" or NUL, which would lead out of the folder or cut the path short.
+bool IsPlainEntryName(const QByteArray& name);

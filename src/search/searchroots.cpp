@@ -4,12 +4,6 @@
 #include "platform/programfolder.h"
 
 namespace {
-// A category folder root names one folder inside the program folder, never a path that
-// climbs out of it or into something else.
-bool IsPlainName(const QByteArray& name) {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/');
-}
-
 std::optional<QByteArray> DriveFolder(const QByteArray& root) {
     if (root.size() != 2 || root[1] != ':') return std::nullopt;
     return DriveRoot(QChar::fromLatin1(root[0]));
@@ -33,7 +27,8 @@ QList<QByteArray> TickedSourceRoots(const CheckRowModel& rows, SourceKind kind) 
 std::optional<QByteArray> RootFolder(SourceKind kind, const QByteArray& root) {
     switch (kind) {
         case SourceKind::CategoryFolders:
-            if (!IsPlainName(root)) return std::nullopt;
+            // One folder inside the program folder, never a path that climbs out of it.
+            if (!IsPlainEntryName(root)) return std::nullopt;
             return JoinPath(ProgramFolder(), root);
         case SourceKind::RemovableDrives:
             return DriveFolder(root);

@@ -15,12 +15,6 @@
 #include "window/fac.h"
 
 namespace {
-// A name that would not stay a single entry of the program folder is refused like any name
-// the file system refuses: it could reach outside the folder or cut the path short.
-bool IsPlainEntryName(const QByteArray& name) {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
-}
-
 // A file URL built from the path's bytes, so a folder whose name is not valid UTF-8 still opens.
 QUrl LocalFileUrl(const QByteArray& path) {
     QUrl url;
@@ -53,6 +47,7 @@ void Fac::OnCmdClick() {
     }
     const QString name = AskCategoryName(this);
     const QByteArray bytes = QFile::encodeName(name);
+    // Refused like any name the file system refuses.
     if (!IsPlainEntryName(bytes)) return;
     if (mkdir(JoinPath(ProgramFolder(), bytes).constData(), 0777) != 0) return;
     List2->Rows().AddTextRow(name, bytes);
