@@ -15,8 +15,6 @@ QByteArray ProgramFolder() {
     return QFile::encodeName(QCoreApplication::applicationDirPath());
 }
 
-QString ProgramFolderText() { return QFile::decodeName(ProgramFolder()); }
-
 void SetProgramFolder(const QByteArray& folder) {
     QByteArray f = folder;
     while (f.size() > 1 && f.endsWith('/')) f.chop(1);

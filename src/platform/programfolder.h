@@ -1,11 +1,9 @@
 #pragma once
 #include <QByteArray>
-#include <QString>
 
 // The folder that holds the running program: Tarn.ini and the category folders live there.
 // Native bytes, no trailing "/" (unless it is "/").
 QByteArray ProgramFolder();
-QString ProgramFolderText();
 
 // Lets tests run the window on a temporary program folder; empty restores the real one.
 void SetProgramFolder(const QByteArray& folder);
