@@ -40,19 +40,7 @@ std::optional<QList<QByteArray>> MountPoints(const QString& blockObject) {
                                          QStringLiteral("Get"), {kFilesystem, QStringLiteral("MountPoints")});
     const QDBusMessage reply = UdisksBus().call(call, QDBus::Block, kQuickTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-    const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
-    if (!value.canConvert<QDBusArgument>()) return std::nullopt;
-    const QDBusArgument arg = value.value<QDBusArgument>();
-    QList<QByteArray> points;
-    arg.beginArray();
-    while (!arg.atEnd()) {
-        QByteArray point;
-        arg >> point;
-        if (point.endsWith('\0')) point.chop(1);
-        points.append(point);
-    }
-    arg.endArray();
-    return points;
+    return ByteStringList(qvariant_cast<QDBusVariant>(reply.arguments().first()).variant());
 }
 
 // Manager.CanFormat answers a struct (available, missing utility); nullopt when it does not answer.

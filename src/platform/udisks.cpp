@@ -22,6 +22,11 @@ QString SystemBusAddress() {
     return QString::fromLocal8Bit(address);
 }
 
+// UDisks2 sends paths as NUL-terminated byte strings.
+QByteArray CutAtNul(const QByteArray& bytes) {
+    const qsizetype nul = bytes.indexOf('\0');
+    return nul < 0 ? bytes : bytes.left(nul);
+}
 }  // namespace
 
 QDBusConnection UdisksBus() {
@@ -29,6 +34,25 @@ QDBusConnection UdisksBus() {
     if (bus.isConnected()) return bus;
     QDBusConnection::disconnectFromBus(kConnectionName);
     return QDBusConnection::connectToBus(SystemBusAddress(), kConnectionName);
+}
+
+std::optional<QList<QByteArray>> ByteStringList(const QVariant& value) {
+    QList<QByteArray> strings;
+    if (value.metaType() == QMetaType::fromType<QByteArrayList>()) {
+        for (const QByteArray& s : value.value<QByteArrayList>()) strings.append(CutAtNul(s));
+        return strings;
+    }
+    if (value.metaType() != QMetaType::fromType<QDBusArgument>()) return std::nullopt;
+    const QDBusArgument arg = value.value<QDBusArgument>();
+    if (arg.currentSignature() != QLatin1String("aay")) return std::nullopt;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        QByteArray s;
+        arg >> s;
+        strings.append(CutAtNul(s));
+    }
+    arg.endArray();
+    return strings;
 }
 
 namespace {
@@ -55,31 +79,6 @@ Objects ManagedObjects() {
     }
     arg.endMap();
     return objects;
-}
-
-// UDisks2 sends paths as NUL-terminated byte strings.
-QByteArray CutAtNul(const QByteArray& bytes) {
-    const qsizetype nul = bytes.indexOf('\0');
-    return nul < 0 ? bytes : bytes.left(nul);
-}
-
-QList<QByteArray> ByteStrings(const QVariant& value) {
-    QList<QByteArray> strings;
-    if (value.metaType() == QMetaType::fromType<QByteArrayList>()) {
-        for (const QByteArray& s : value.value<QByteArrayList>()) strings.append(CutAtNul(s));
-        return strings;
-    }
-    if (value.metaType() != QMetaType::fromType<QDBusArgument>()) return strings;
-    const QDBusArgument arg = value.value<QDBusArgument>();
-    if (arg.currentSignature() != QLatin1String("aay")) return strings;
-    arg.beginArray();
-    while (!arg.atEnd()) {
-        QByteArray s;
-        arg >> s;
-        strings.append(CutAtNul(s));
-    }
-    arg.endArray();
-    return strings;
 }
 
 bool IsOptical(const QVariantMap& drive) {
@@ -120,7 +119,8 @@ QList<RemovableFilesystem> QueryRemovableFilesystems() {
         const QVariantMap block = it->value(kBlock);
         if (block.value(QStringLiteral("HintSystem")).toBool() || block.value(QStringLiteral("HintIgnore")).toBool())
             continue;
-        const QList<QByteArray> mounts = ByteStrings(it->value(kFilesystem).value(QStringLiteral("MountPoints")));
+        const QList<QByteArray> mounts =
+            ByteStringList(it->value(kFilesystem).value(QStringLiteral("MountPoints"))).value_or(QList<QByteArray>{});
         if (mounts.isEmpty() || mounts.first().isEmpty() || !HasRemovableDrive(block, objects)) continue;
         RemovableFilesystem fs;
         fs.blockObject = it.key();

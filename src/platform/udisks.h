@@ -3,7 +3,9 @@
 #include <QDBusConnection>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <cstdint>
+#include <optional>
 
 // A mounted filesystem on a drive a user can unplug, as UDisks2 reports it now.
 struct RemovableFilesystem {
@@ -17,6 +19,10 @@ struct RemovableFilesystem {
 // Asks UDisks2 on the system bus once (at most about a second). Empty when the bus or the
 // service cannot be reached or answers with something unexpected.
 QList<RemovableFilesystem> QueryRemovableFilesystems();
+
+// A list of byte strings as UDisks2 sends them ("aay", such as MountPoints), each cut at its
+// closing NUL; nullopt when the value is no such list.
+std::optional<QList<QByteArray>> ByteStringList(const QVariant& value);
 
 // Names on the UDisks2 service.
 namespace udisks {
