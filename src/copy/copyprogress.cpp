@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
-namespace {
-constexpr double kFullTwips = 10095;
-}
-
 double ProgressTwips(double copiedBytes, double totalBytes, int filesDone, int fileCount) {
     double share = 0;
     if (totalBytes > 0)
         share = copiedBytes / totalBytes;
     else if (fileCount > 0)
         share = double(filesDone) / fileCount;
-    return std::clamp(share, 0.0, 1.0) * kFullTwips;
+    return std::clamp(share, 0.0, 1.0) * kProgressAreaTwips;
 }
 
 QString CopyDoneText(int failed) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "copy/copyprogress.h"
 #include "window/checkrowlist.h"
 #include "window/fonts.h"
 #include "window/geometry.h"
@@ -20,7 +21,6 @@ namespace {
 const char* const kInstructions =
     "先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显示查找到的影音文件，"
     "选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。";
-constexpr int kPictureWidthTwips = 10095;
 
 QRadioButton* MakeOption(QWidget* parent, const char* caption, int left, int top) {
     auto* option = new QRadioButton(QString::fromUtf8(caption), parent);
@@ -123,7 +123,7 @@ void Fac::BuildStatus() {
     Lmsg->setPalette(status);
 
     Picture1 = new QWidget(this);
-    Picture1->setGeometry(TwipsRect(120, 6600, kPictureWidthTwips, 255));
+    Picture1->setGeometry(TwipsRect(120, 6600, kProgressAreaTwips, 255));
     Picture1->setAutoFillBackground(true);
     QPalette picture = Picture1->palette();
     picture.setColor(QPalette::Window, palette().color(QPalette::Button));
@@ -163,7 +163,7 @@ void Fac::ShowMessage(const QString& text) {
 }
 
 void Fac::SetProgressTwips(double twips) {
-    const double bounded = std::clamp(twips, 0.0, double(kPictureWidthTwips));
+    const double bounded = std::clamp(twips, 0.0, double(kProgressAreaTwips));
     Sh1->resize(std::max(1, TwipsToPixels(bounded)), Sh1->height());
     Sh1->repaint();
 }
