@@ -6,7 +6,8 @@
 #include <utility>
 
 // The steps the copy services share: a temporary written beside its target, then moved
-// into place without replacing anything.
+// into place without replacing anything. The settings file's writer uses the path and
+// folder helpers too.
 namespace filestage {
 
 // Owns a file descriptor and closes it at the end of its scope.

@@ -1,5 +1,6 @@
 #include "settings/filebytes.h"
 
+#include "platform/filestage.h"
 #include "platform/writeall.h"
 
 #include <fcntl.h>
@@ -26,13 +27,6 @@ bool ReadAll(int fd, qint64 limit, QByteArray& out) {
     }
 }
 
-QByteArray FolderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0) return ".";
-    if (slash == 0) return "/";
-    return path.left(slash);
-}
-
 // The file a write must replace: the target of a symbolic link, so that the link survives.
 QByteArray ResolvedTarget(const QByteArray& path) {
     char resolved[PATH_MAX];
@@ -43,8 +37,7 @@ QByteArray ResolvedTarget(const QByteArray& path) {
 // Opens a new file of a fresh hidden name beside target. The mode 0666 lets the umask decide the
 // permissions of a file that did not exist before.
 int CreateTemporaryBeside(const QByteArray& target, QByteArray& tempPath) {
-    const QByteArray folder = FolderOf(target);
-    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    const auto [folder, name] = filestage::SplitTarget(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = folder + "/." + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
         const int fd = open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -55,10 +48,8 @@ int CreateTemporaryBeside(const QByteArray& target, QByteArray& tempPath) {
 
 // Makes the rename itself survive a crash; a folder that refuses fsync is no reason to fail.
 void SyncFolder(const QByteArray& folder) {
-    const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+    const filestage::Fd fd = filestage::OpenFolder(folder);
+    if (fd.valid()) fsync(fd.get());
 }
 }  // namespace
 
@@ -93,6 +84,6 @@ bool ReplaceFileAtomically(const QByteArray& path, const QByteArray& bytes) {
         unlink(tempPath.constData());
         return false;
     }
-    SyncFolder(FolderOf(target));
+    SyncFolder(filestage::SplitTarget(target).first);
     return true;
 }
