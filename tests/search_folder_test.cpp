@@ -21,12 +21,6 @@
 namespace {
 const QString kMp3 = QStringLiteral(".mp3&");
 
-// A file of the given size without writing its bytes (sparse where the file system allows).
-void MakeSized(const TempFolder& temp, const QByteArray& rel, off_t bytes) {
-    temp.WriteFile(rel);
-    ASSERT_EQ(truncate(temp.Join(rel).constData(), bytes), 0);
-}
-
 struct Found {
     std::vector<QByteArray> paths;
     std::vector<double> bytes;
@@ -75,7 +69,7 @@ TEST(NormaliseEntryName, CutsAtTheFirstNulAndKeepsEverythingElse) {
 
 TEST(FolderSearch, RowOfAFoundFileShowsNameSizeByteCountAndPath) {
     TempFolder temp;
-    MakeSized(temp, "music/abc.mp3", 5242880);
+    temp.MakeSized("music/abc.mp3", 5242880);
     CheckRowModel list;
     FolderSearch search(kMp3, list);
     search.SearchFolder(temp.Join("music"));
@@ -130,7 +124,7 @@ TEST(FolderSearch, EveryTickedExtensionAndItsCaseAreFound) {
 TEST(FolderSearch, FileOfFourGibibytesOrMoreHasItsExactByteCount) {
     TempFolder temp;
     const off_t bytes = 5LL * 1024 * 1024 * 1024 + 5;
-    MakeSized(temp, "big.mp3", bytes);
+    temp.MakeSized("big.mp3", bytes);
     const Found found = Search(temp.Path());
     ASSERT_EQ(found.bytes.size(), 1u);
     EXPECT_EQ(found.bytes[0], 5368709125.0);
@@ -142,8 +136,8 @@ TEST(FolderSearch, FileOfFourGibibytesOrMoreHasItsExactByteCount) {
 
 TEST(FolderSearch, SameNameInTwoFoldersGivesTwoRows) {
     TempFolder temp;
-    MakeSized(temp, "one/song.mp3", 100);
-    MakeSized(temp, "two/song.mp3", 300);
+    temp.MakeSized("one/song.mp3", 100);
+    temp.MakeSized("two/song.mp3", 300);
     const Found found = Search(temp.Path());
     EXPECT_EQ(std::set<QByteArray>(found.paths.begin(), found.paths.end()),
               (std::set<QByteArray>{temp.Join("one/song.mp3"), temp.Join("two/song.mp3")}));
@@ -182,8 +176,8 @@ TEST(FolderSearch, RowsComeDepthFirstInTheOrderFoldersYieldTheirEntries) {
 
 TEST(FolderSearch, SeveralRootsAddUpInRootOrder) {
     TempFolder temp;
-    MakeSized(temp, "one/a.mp3", 1000);
-    MakeSized(temp, "two/b.mp3", 24);
+    temp.MakeSized("one/a.mp3", 1000);
+    temp.MakeSized("two/b.mp3", 24);
     const Found found = Search({temp.Join("two"), temp.Join("one")});
     EXPECT_EQ(found.paths, (std::vector<QByteArray>{temp.Join("two/b.mp3"), temp.Join("one/a.mp3")}));
     EXPECT_EQ(found.total, 1024.0);
@@ -259,8 +253,8 @@ TEST(FolderSearch, FolderThatCannotBeOpenedIsPassedOver) {
 
 TEST(FolderSearch, SymbolicLinksToFilesAreListedAndLinksToFoldersNeverEntered) {
     TempFolder temp;
-    MakeSized(temp, "tree/real.mp3", 700);
-    MakeSized(temp, "elsewhere/target.dat", 4096);
+    temp.MakeSized("tree/real.mp3", 700);
+    temp.MakeSized("elsewhere/target.dat", 4096);
     temp.WriteFile("elsewhere/outside.mp3", "x");
     ASSERT_EQ(symlink("../elsewhere/target.dat", temp.Join("tree/alias.mp3").constData()), 0);
     ASSERT_EQ(symlink("nowhere.mp3", temp.Join("tree/dangling.mp3").constData()), 0);
@@ -357,8 +351,8 @@ TEST(FolderSearch, TreeFiveThousandFoldersDeepIsSearchedToTheBottom) {
 
 TEST(FolderSearch, NameHoldingBarsKeepsItsByteCountAndPath) {
     TempFolder temp;
-    MakeSized(temp, "a|5|b.mp3", 100);
-    MakeSized(temp, "x|y/c.mp3", 28);
+    temp.MakeSized("a|5|b.mp3", 100);
+    temp.MakeSized("x|y/c.mp3", 28);
     CheckRowModel list;
     FolderSearch search(kMp3, list);
     search.SearchFolder(temp.Path());
@@ -379,7 +373,7 @@ TEST(FolderSearch, NameThatIsNotUtf8IsFoundWithItsBytesIntact) {
     TempFolder temp;
     const QByteArray folder("\xd2\xf4\xc0\xd6");  // code page 936 bytes, not valid UTF-8
     const QByteArray name("\xb8\xe8 \xff.mp3");
-    MakeSized(temp, folder + '/' + name, 42);
+    temp.MakeSized(folder + '/' + name, 42);
     const Found found = Search(temp.Path());
     ASSERT_EQ(found.paths.size(), 1u);
     EXPECT_EQ(found.paths[0], temp.Join(folder + '/' + name));

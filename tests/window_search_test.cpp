@@ -39,11 +39,6 @@ void MakeFileAt(const QByteArray& path, off_t bytes) {
     ASSERT_EQ(truncate(path.constData(), bytes), 0);
 }
 
-void MakeSized(const TempFolder& temp, const QByteArray& rel, off_t bytes) {
-    temp.WriteFile(rel);
-    ASSERT_EQ(truncate(temp.Join(rel).constData(), bytes), 0);
-}
-
 // A left click on a row of a check-row list, as the mouse gives it.
 void ClickRow(CheckRowList* list, int row) {
     const QModelIndex at = list->Rows().index(row);
@@ -97,11 +92,11 @@ class SearchWindow : public ::testing::Test {
 };
 
 TEST_F(SearchWindow, SearchOfTickedFoldersListsTheirFilesAndReportsCountAndTotal) {
-    MakeSized(root, "Tarn/流行金曲/a.mp3", 2097152);
-    MakeSized(root, "Tarn/流行金曲/专辑/b.mp3", 2097152);
-    MakeSized(root, "Tarn/老歌/c.MP3", 1048576);
-    MakeSized(root, "Tarn/老歌/cover.jpg", 999);
-    MakeSized(root, "Tarn/不选/d.mp3", 77);
+    root.MakeSized("Tarn/流行金曲/a.mp3", 2097152);
+    root.MakeSized("Tarn/流行金曲/专辑/b.mp3", 2097152);
+    root.MakeSized("Tarn/老歌/c.MP3", 1048576);
+    root.MakeSized("Tarn/老歌/cover.jpg", 999);
+    root.MakeSized("Tarn/不选/d.mp3", 77);
     OpenWindow();
     Tick("流行金曲");
     Tick("老歌");
@@ -184,8 +179,8 @@ TEST_F(SearchWindow, TickedDrivesAreSearchedAtTheirMountPointWhileDrivesAreChose
 }
 
 TEST_F(SearchWindow, SecondSearchDiscardsRowsTicksAndTheSelectedTotal) {
-    MakeSized(root, "Tarn/流行金曲/a.mp3", 5242880);
-    MakeSized(root, "Tarn/流行金曲/b.mp3", 1024);
+    root.MakeSized("Tarn/流行金曲/a.mp3", 5242880);
+    root.MakeSized("Tarn/流行金曲/b.mp3", 1024);
     OpenWindow();
     Tick("流行金曲");
     Find();
@@ -201,8 +196,8 @@ TEST_F(SearchWindow, SecondSearchDiscardsRowsTicksAndTheSelectedTotal) {
 }
 
 TEST_F(SearchWindow, TickingResultRowsKeepsTheSelectedTotal) {
-    MakeSized(root, "Tarn/流行金曲/a.mp3", 5242880);
-    MakeSized(root, "Tarn/流行金曲/b|1536|c.mp3", 512);  // a bar in the name changes nothing
+    root.MakeSized("Tarn/流行金曲/a.mp3", 5242880);
+    root.MakeSized("Tarn/流行金曲/b|1536|c.mp3", 512);  // a bar in the name changes nothing
     OpenWindow();
     Tick("流行金曲");
     Find();
@@ -220,7 +215,7 @@ TEST_F(SearchWindow, TickingResultRowsKeepsTheSelectedTotal) {
 }
 
 TEST_F(SearchWindow, ClickEventWithoutACurrentRowChangesNothing) {
-    MakeSized(root, "Tarn/流行金曲/a.mp3", 5242880);
+    root.MakeSized("Tarn/流行金曲/a.mp3", 5242880);
     OpenWindow();
     Tick("流行金曲");
     Find();
@@ -233,8 +228,8 @@ TEST_F(SearchWindow, ClickEventWithoutACurrentRowChangesNothing) {
 }
 
 TEST_F(SearchWindow, SelectAllOfResultsSelectsTheWholeFoundTotal) {
-    MakeSized(root, "Tarn/流行金曲/a.mp3", 1024);
-    MakeSized(root, "Tarn/流行金曲/b.mp3", 512);
+    root.MakeSized("Tarn/流行金曲/a.mp3", 1024);
+    root.MakeSized("Tarn/流行金曲/b.mp3", 512);
     OpenWindow();
     Tick("流行金曲");
     Find();

@@ -47,6 +47,12 @@ void TempFolder::WriteFile(const QByteArray& rel, const QByteArray& content) con
     if (!ok) throw std::runtime_error("short write " + path.toStdString());
 }
 
+void TempFolder::MakeSized(const QByteArray& rel, qint64 bytes) const {
+    WriteFile(rel);
+    const QByteArray path = Join(rel);
+    if (truncate(path.constData(), bytes) != 0) throw std::runtime_error("cannot size " + path.toStdString());
+}
+
 QByteArray ReadWholeFile(const QByteArray& path) {
     QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly)) return {};

@@ -15,6 +15,9 @@ class TempFolder {
     QByteArray Join(const QByteArray& rel) const;  // Path() + "/" + rel
     // Makes the parent folders and a file of the given content.
     void WriteFile(const QByteArray& rel, const QByteArray& content = {}) const;
+    // Makes the parent folders and a file of the given size without writing its bytes
+    // (sparse where the file system allows).
+    void MakeSized(const QByteArray& rel, qint64 bytes) const;
     void MakeFolder(const QByteArray& rel) const;
 
   private:
