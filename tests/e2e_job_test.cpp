@@ -15,6 +15,7 @@
 #include <random>
 
 #include "support/fakeudisks.h"
+#include "support/filefixtures.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
 #include "support/xsession.h"
@@ -156,7 +157,7 @@ class EndToEnd : public ::testing::Test {
 TEST_F(EndToEnd, SearchTickAndCopyOntoTwoDrives) {
     StartProgram();
     Shot("01-started");
-    EXPECT_TRUE(ReadWholeFile(folder_.Join("Tarn.ini")).contains("扩展名=.mp4.3gp.avi.wma"));
+    EXPECT_TRUE(ReadBytes(folder_.Join("Tarn.ini")).contains("扩展名=.mp4.3gp.avi.wma"));
 
     Click(kFirstSourceRow);  // the category folder becomes the search root
     Click(kAviBox);          // "mp3" is ticked already
@@ -176,8 +177,8 @@ TEST_F(EndToEnd, SearchTickAndCopyOntoTwoDrives) {
     ASSERT_EQ(wanted_.size(), size_t(257));
     QStringList left;
     for (const auto& [rel, content] : wanted_) {
-        const QByteArray first = ReadWholeFile(QFile::encodeName(TargetOn(drives_[0], rel)));
-        const QByteArray second = ReadWholeFile(QFile::encodeName(TargetOn(drives_[1], rel)));
+        const QByteArray first = ReadBytes(QFile::encodeName(TargetOn(drives_[0], rel)));
+        const QByteArray second = ReadBytes(QFile::encodeName(TargetOn(drives_[1], rel)));
         if (first.isEmpty() && second.isEmpty()) {
             left << rel;
             continue;
@@ -202,6 +203,6 @@ TEST_F(EndToEnd, SearchTickAndCopyOntoTwoDrives) {
         EXPECT_EQ(after.at(path).inode, target.inode) << path.toStdString();
         EXPECT_EQ(after.at(path).mtime, target.mtime) << path.toStdString();
     }
-    EXPECT_EQ(ReadWholeFile(QFile::encodeName(mine)), QByteArray("the user's own file"));
+    EXPECT_EQ(ReadBytes(QFile::encodeName(mine)), QByteArray("the user's own file"));
 }
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include "platform/programfolder.h"
 #include "settings/config.h"
+#include "support/filefixtures.h"
 #include "support/tempfolder.h"
 
 // Readable failure messages: bytes escaped, text as UTF-8.
@@ -29,19 +29,6 @@ const QByteArray kGbkZhongWen("\xD6\xD0\xCE\xC4");          // 中文
 const QByteArray kGbkSettings("\xC9\xE8\xD6\xC3");          // 设置
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
-// The entry names of a folder, "." and ".." left out.
-std::vector<std::string> EntriesOf(const QByteArray& folder) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.constData());
-    if (dir == nullptr) return names;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-    return names;
-}
-
 // A program folder of its own for every test, holding Tarn.ini.
 class SettingsFile : public ::testing::Test {
   protected:
@@ -50,10 +37,10 @@ class SettingsFile : public ::testing::Test {
 
     QByteArray IniPath() const { return folder.Join("Tarn.ini"); }
     void Store(const QByteArray& bytes) const { folder.WriteFile("Tarn.ini", bytes); }
-    QByteArray Stored() const { return ReadWholeFile(IniPath()); }
+    QByteArray Stored() const { return ReadBytes(IniPath()); }
 
     // Nothing but Tarn.ini may be left in the folder: no temporary file of a write.
-    void ExpectOnlyTheIni() const { EXPECT_EQ(EntriesOf(folder.Path()), std::vector<std::string>{"Tarn.ini"}); }
+    void ExpectOnlyTheIni() const { EXPECT_EQ(EntryNames(folder.Path()), QList<QByteArray>{"Tarn.ini"}); }
 
     TempFolder folder;
 };
@@ -230,11 +217,11 @@ TEST_F(SettingsFile, WriteKeepsPermissionsAndSymbolicLink) {
     struct stat link;
     ASSERT_EQ(lstat(IniPath().constData(), &link), 0);
     EXPECT_TRUE(S_ISLNK(link.st_mode));
-    EXPECT_EQ(ReadWholeFile(folder.Join("real/settings.ini")), "[config]\n扩展名=.new\n");
+    EXPECT_EQ(ReadBytes(folder.Join("real/settings.ini")), "[config]\n扩展名=.new\n");
     struct stat target;
     ASSERT_EQ(stat(folder.Join("real/settings.ini").constData(), &target), 0);
     EXPECT_EQ(target.st_mode & 07777, 0604u);
-    EXPECT_EQ(EntriesOf(folder.Join("real")), std::vector<std::string>{"settings.ini"});
+    EXPECT_EQ(EntryNames(folder.Join("real")), QList<QByteArray>{"settings.ini"});
 }
 
 TEST_F(SettingsFile, KeyOrValueThatCannotBeStoredAsOneLine) {
@@ -242,7 +229,7 @@ TEST_F(SettingsFile, KeyOrValueThatCannotBeStoredAsOneLine) {
                                QString("a\nb")}) {
         SCOPED_TRACE(key.toStdString());
         WriteConfig(key, ".mp3");
-        EXPECT_TRUE(EntriesOf(folder.Path()).empty());
+        EXPECT_TRUE(EntryNames(folder.Path()).isEmpty());
         EXPECT_EQ(ReadConfig(key), "");
     }
     // A line break would start a new line that reads as a key or section of its own.
@@ -306,7 +293,7 @@ TEST_F(SettingsFile, MissingProgramFolder) {
     EXPECT_EQ(ReadConfig(kKey), "");
     WriteConfig(kKey, kDefaultList);
     EXPECT_EQ(ReadConfig(kKey), "");
-    EXPECT_TRUE(EntriesOf(folder.Path()).empty());
+    EXPECT_TRUE(EntryNames(folder.Path()).isEmpty());
 }
 
 // ---- Folders that refuse writes ----
@@ -342,7 +329,7 @@ TEST_F(SmallFileSystem, ReadOnlyFolderWithoutFile) {
     MakeReadOnly();
     WriteConfig(kKey, kDefaultList);
     EXPECT_EQ(ReadConfig(kKey), "");
-    EXPECT_TRUE(EntriesOf(mountPoint).empty());
+    EXPECT_TRUE(EntryNames(mountPoint).isEmpty());
 }
 
 TEST_F(SmallFileSystem, ReadOnlyFolderWithFile) {
@@ -350,13 +337,13 @@ TEST_F(SmallFileSystem, ReadOnlyFolderWithFile) {
     MakeReadOnly();
     WriteConfig(kKey, kDefaultList);
     EXPECT_EQ(ReadConfig(kKey), ".mp3");
-    EXPECT_EQ(ReadWholeFile(MountedIni()), "[config]\n扩展名=.mp3\n");
+    EXPECT_EQ(ReadBytes(MountedIni()), "[config]\n扩展名=.mp3\n");
 }
 
 TEST_F(SmallFileSystem, FullFolderKeepsOldFileWhole) {
     StoreMounted("[config]\n扩展名=.mp3\n");
     WriteConfig(kKey, QString("x").repeated(64 * 1024));
-    EXPECT_EQ(ReadWholeFile(MountedIni()), "[config]\n扩展名=.mp3\n");
-    EXPECT_EQ(EntriesOf(mountPoint), std::vector<std::string>{"Tarn.ini"});
+    EXPECT_EQ(ReadBytes(MountedIni()), "[config]\n扩展名=.mp3\n");
+    EXPECT_EQ(EntryNames(mountPoint), QList<QByteArray>{"Tarn.ini"});
 }
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/programfolder.h"
 #include "support/fakeudisks.h"
 #include "support/fakeudisks_format.h"
+#include "support/filefixtures.h"
 #include "support/formatdialogdriver.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
@@ -34,11 +35,6 @@ class UrlCatcher : public QObject {
 // The native path bytes a file URL stands for, percent-escapes undone byte by byte.
 QByteArray PathBytes(const QUrl& url) {
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-}
-
-QStringList Entries(const QByteArray& folder) {
-    return QDir(QFile::decodeName(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                     QDir::Name);
 }
 
 // Every modal box a command showed, by kind and text; each is closed as Cancel would.
@@ -116,10 +112,10 @@ class FolderDestination : public DestinationTest {
 const QString kPrompt = QStringLiteral("添加目录|请输入影音分类名称|流行金曲");
 
 TEST_F(FolderDestination, CancelOrEmptyNameCreatesNothing) {
-    const QStringList before = Entries(program);
+    const QList<QByteArray> before = EntryNames(program);
     EXPECT_EQ(MakeFolder(QStringLiteral("流行金曲"), false), QStringList{kPrompt});
     EXPECT_EQ(MakeFolder(QString()), QStringList{kPrompt});
-    EXPECT_EQ(Entries(program), before);
+    EXPECT_EQ(EntryNames(program), before);
     EXPECT_EQ(RowTexts(), QStringList{"老歌"});
 }
 
@@ -137,15 +133,15 @@ TEST_F(FolderDestination, NewNameAddsOneUntickedLastRowOnceAndSaysNothing) {
 
 TEST_F(FolderDestination, NamesThatAreNotOneNewEntryOfTheProgramFolderAreRefused) {
     root.WriteFile("Tarn/song.mp3", "x");
-    const QStringList insideBefore = Entries(program);
-    const QStringList outsideBefore = Entries(root.Path());
+    const QList<QByteArray> insideBefore = EntryNames(program);
+    const QList<QByteArray> outsideBefore = EntryNames(root.Path());
     for (const QString name : {"..", ".", "a/b", "../escape", "/tmp/abs", "song.mp3", "老歌"}) {
         EXPECT_EQ(MakeFolder(name), QStringList{kPrompt}) << name.toStdString();
-        EXPECT_EQ(Entries(program), insideBefore) << name.toStdString();
-        EXPECT_EQ(Entries(root.Path()), outsideBefore) << name.toStdString();
+        EXPECT_EQ(EntryNames(program), insideBefore) << name.toStdString();
+        EXPECT_EQ(EntryNames(root.Path()), outsideBefore) << name.toStdString();
         EXPECT_EQ(RowTexts(), QStringList{"老歌"}) << name.toStdString();
     }
-    EXPECT_EQ(ReadWholeFile(root.Join("Tarn/song.mp3")), QByteArray("x"));
+    EXPECT_EQ(ReadBytes(root.Join("Tarn/song.mp3")), QByteArray("x"));
 }
 
 TEST_F(FolderDestination, OpenShowsTheCurrentCategoryFolderOrElseTheProgramFolder) {

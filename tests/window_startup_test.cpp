@@ -11,6 +11,7 @@
 
 #include "platform/programfolder.h"
 #include "support/modal.h"
+#include "support/filefixtures.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
 #include "window/checkrowlist.h"
@@ -39,7 +40,7 @@ class StartUp : public ::testing::Test {
 
 TEST_F(StartUp, FreshFolderGetsTheDefaultListInRowsOfFour) {
     auto fac = Open();
-    EXPECT_TRUE(ReadWholeFile(folder.Join("Tarn.ini")).contains(QByteArray("扩展名=") + kDefaultList));
+    EXPECT_TRUE(ReadBytes(folder.Join("Tarn.ini")).contains(QByteArray("扩展名=") + kDefaultList));
 
     const QStringList expected = {"mp3", "mp4", "3gp", "avi", "wma", "wmv", "wav", "mid",
                                   "ra",  "rm",  "ram", "rmvb", "mgp", "mpeg", "mpe", "mov"};
@@ -68,7 +69,7 @@ TEST_F(StartUp, StoredListIsUsedAsStored) {
     StoreList(".mp3..flac");
     auto fac = Open();
     EXPECT_EQ(Captions(*fac), (QStringList{"mp3", "mp3", "", "flac"}));
-    EXPECT_TRUE(ReadWholeFile(folder.Join("Tarn.ini")).contains("扩展名=.mp3..flac\n"));
+    EXPECT_TRUE(ReadBytes(folder.Join("Tarn.ini")).contains("扩展名=.mp3..flac\n"));
 
     // Either "mp3" box adds ".mp3&"; the empty caption adds ".&".
     Click(fac->So[0]);
@@ -99,7 +100,7 @@ TEST_F(StartUp, EmptyStoredValueIsReplacedByTheDefault) {
     StoreList("");
     auto fac = Open();
     EXPECT_EQ(fac->So.size(), 16);
-    EXPECT_TRUE(ReadWholeFile(folder.Join("Tarn.ini")).contains(QByteArray("扩展名=") + kDefaultList));
+    EXPECT_TRUE(ReadBytes(folder.Join("Tarn.ini")).contains(QByteArray("扩展名=") + kDefaultList));
 }
 
 TEST_F(StartUp, TickingKeepsTheFilterInBoxOrder) {

@@ -3,7 +3,7 @@
 #include <QList>
 #include <ctime>
 
-// Real file-system situations for copy tests.
+// Real file-system situations for tests, and what tests read back from the disk.
 
 // A tmpfs mounted on a folder for the life of the object (tests run as root), to stand for
 // a small, full or read-only disk, or a stick that goes away. Mounted() is false where this

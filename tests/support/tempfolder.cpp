@@ -52,9 +52,3 @@ void TempFolder::MakeSized(const QByteArray& rel, qint64 bytes) const {
     const QByteArray path = Join(rel);
     if (truncate(path.constData(), bytes) != 0) throw std::runtime_error("cannot size " + path.toStdString());
 }
-
-QByteArray ReadWholeFile(const QByteArray& path) {
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}

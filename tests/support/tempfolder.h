@@ -23,5 +23,3 @@ class TempFolder {
   private:
     QTemporaryDir dir_;
 };
-
-QByteArray ReadWholeFile(const QByteArray& path);
