@@ -16,8 +16,8 @@
 
 namespace {
 constexpr uint64_t kGiB = uint64_t(1) << 30;
-const QString kDriveInterface = QStringLiteral("org.freedesktop.UDisks2.Drive");
-const QString kBlockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
+const QString kDriveInterface = QString::fromLatin1(FakeUdisks::kDriveInterface);
+const QString kBlockInterface = QString::fromLatin1(FakeUdisks::kBlockInterface);
 
 QChar LetterOf(const QString& block) {
     for (const RemovableDrive& drive : RemovableDrives())

@@ -10,8 +10,8 @@
 namespace fakeformat {
 namespace {
 using fakeudisks::MockMethod;
-const QString kFilesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
-const QString kBlock = QStringLiteral("org.freedesktop.UDisks2.Block");
+const QString kFilesystem = QString::fromLatin1(FakeUdisks::kFilesystemInterface);
+const QString kBlock = QString::fromLatin1(FakeUdisks::kBlockInterface);
 const QString kRecorder = QStringLiteral("org.tarn.Test.Recorder");
 
 // Python run by the stand-in; `self` is the block object, which keeps the record.
