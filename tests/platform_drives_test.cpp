@@ -29,12 +29,6 @@ QString LetterOf(const QList<RemovableDrive>& drives, const QString& block) {
         if (d.blockObject == block) return d.letter;
     return {};
 }
-
-FakeDriveSpec Stick(const char* name) {
-    FakeDriveSpec spec;
-    spec.name = QString::fromLatin1(name);
-    return spec;
-}
 }  // namespace
 
 TEST_F(DrivesTest, OnlyMountedFilesystemsOnDrivesAUserCanUnplugAreListed) {
@@ -78,10 +72,8 @@ TEST_F(DrivesTest, OnlyMountedFilesystemsOnDrivesAUserCanUnplugAreListed) {
 TEST_F(DrivesTest, ReportsMountPointDeviceLabelAndSize) {
     TempFolder media;
     media.MakeFolder("\xff\xfe stick");  // a mount point that is not valid UTF-8 keeps its bytes
-    FakeDriveSpec spec = Stick("sdb");
-    spec.mountPoint = media.Join("\xff\xfe stick");
-    spec.label = QStringLiteral("音乐");
-    spec.size = 7999999999;
+    const FakeDriveSpec spec{.name = "sdb", .mountPoint = media.Join("\xff\xfe stick"), .size = 7999999999,
+                             .label = QStringLiteral("音乐")};
     const QString block = fake.AddDrive(spec);
 
     const QList<RemovableDrive> drives = RemovableDrives();
@@ -95,10 +87,8 @@ TEST_F(DrivesTest, ReportsMountPointDeviceLabelAndSize) {
 }
 
 TEST_F(DrivesTest, LettersStayWhileMountedAndFreedLettersGoToNewDrivesLowestFirst) {
-    const QString stick = fake.AddDrive(Stick("sdb"));
-    FakeDriveSpec cardSpec = Stick("sdc");
-    cardSpec.bus = QStringLiteral("sdio");
-    const QString card = fake.AddDrive(cardSpec);
+    const QString stick = fake.AddDrive({.name = "sdb"});
+    const QString card = fake.AddDrive({.name = "sdc", .bus = "sdio"});
     QList<RemovableDrive> drives = RemovableDrives();
     EXPECT_EQ(LetterOf(drives, stick), QStringLiteral("D"));
     EXPECT_EQ(LetterOf(drives, card), QStringLiteral("E"));
@@ -108,7 +98,7 @@ TEST_F(DrivesTest, LettersStayWhileMountedAndFreedLettersGoToNewDrivesLowestFirs
     EXPECT_EQ(Letters(drives), QStringLiteral("E"));
     EXPECT_EQ(LetterOf(drives, card), QStringLiteral("E"));
 
-    const QString later = fake.AddDrive(Stick("sdd"));
+    const QString later = fake.AddDrive({.name = "sdd"});
     drives = RemovableDrives();
     EXPECT_EQ(LetterOf(drives, later), QStringLiteral("D"));
     EXPECT_EQ(LetterOf(drives, card), QStringLiteral("E"));
@@ -117,7 +107,7 @@ TEST_F(DrivesTest, LettersStayWhileMountedAndFreedLettersGoToNewDrivesLowestFirs
     const QByteArray cardMount = fake.MountPoint(card);
     fake.SetMountPoints(card, {});
     EXPECT_EQ(Letters(RemovableDrives()), QStringLiteral("D"));
-    const QString another = fake.AddDrive(Stick("sde"));
+    const QString another = fake.AddDrive({.name = "sde"});
     drives = RemovableDrives();
     EXPECT_EQ(LetterOf(drives, another), QStringLiteral("E"));
     fake.SetMountPoints(card, {cardMount});
@@ -127,7 +117,7 @@ TEST_F(DrivesTest, LettersStayWhileMountedAndFreedLettersGoToNewDrivesLowestFirs
 }
 
 TEST_F(DrivesTest, DriveRootResolvesTheLetterAtTheMomentOfTheCall) {
-    const QString stick = fake.AddDrive(Stick("sdb"));
+    const QString stick = fake.AddDrive({.name = "sdb"});
     EXPECT_EQ(DriveRoot('D'), fake.MountPoint(stick));
     EXPECT_EQ(DriveRoot('d'), fake.MountPoint(stick));
     EXPECT_EQ(DriveRoot('E'), std::nullopt);
@@ -154,7 +144,7 @@ TEST_F(DrivesTest, DrivesBeyondZWaitForALetterToBeFreed) {
 }
 
 TEST_F(DrivesTest, WithoutTheServiceNothingIsListedAndLaterCallsRecover) {
-    const QString stick = fake.AddDrive(Stick("sdb"));
+    const QString stick = fake.AddDrive({.name = "sdb"});
     ASSERT_EQ(RemovableDrives().size(), 1);
 
     fake.StopService();
@@ -162,12 +152,12 @@ TEST_F(DrivesTest, WithoutTheServiceNothingIsListedAndLaterCallsRecover) {
     EXPECT_EQ(DriveRoot('D'), std::nullopt);
 
     fake.StartService();
-    fake.AddDrive(Stick("sdc"));
+    fake.AddDrive({.name = "sdc"});
     EXPECT_EQ(Letters(RemovableDrives()), QStringLiteral("D"));
 }
 
 TEST_F(DrivesTest, AServiceThatDoesNotAnswerDoesNotHangTheCaller) {
-    fake.AddDrive(Stick("sdb"));
+    fake.AddDrive({.name = "sdb"});
     fake.PauseService();
     QElapsedTimer clock;
     clock.start();

@@ -71,9 +71,7 @@ class CopyWindow : public ::testing::Test {
         return program.Join("来源/" + rel);
     }
     QByteArray AddStick(const char* name) {
-        FakeDriveSpec spec;
-        spec.name = QString::fromLatin1(name);
-        const QString block = fake.AddDrive(spec);
+        const QString block = fake.AddDrive({.name = QString::fromLatin1(name)});
         blocks.push_back(block);
         return fake.MountPoint(block);
     }

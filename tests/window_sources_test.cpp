@@ -47,7 +47,7 @@ class SourcesTest : public ::testing::Test {
         program.MakeFolder(".hidden");
         program.WriteFile("readme.txt");
         SetProgramFolder(program.Path());
-        stick = fake.AddDrive(Drive("sdb"));
+        stick = fake.AddDrive({.name = "sdb"});
         fac = std::make_unique<Fac>();
     }
     void TearDown() override {
@@ -55,11 +55,6 @@ class SourcesTest : public ::testing::Test {
         SetProgramFolder({});
     }
 
-    static FakeDriveSpec Drive(const char* name) {
-        FakeDriveSpec spec;
-        spec.name = QString::fromLatin1(name);
-        return spec;
-    }
     QStringList Folders() const { return Sorted({QStringLiteral("歌曲"), QStringLiteral(".hidden")}); }
 
     FakeUdisks& fake = FakeUdisks::Instance();
@@ -133,7 +128,7 @@ TEST_F(SourcesTest, DestinationOptionsFillTheirListAndNameTheCommand) {
 }
 
 TEST_F(SourcesTest, AStickPluggedInLaterAppearsAtTheNextClick) {
-    const QString later = fake.AddDrive(Drive("sdc"));
+    const QString later = fake.AddDrive({.name = "sdc"});
     program.MakeFolder("新的");
     EXPECT_EQ(fac->List2->Rows().Count(), 1);
 
