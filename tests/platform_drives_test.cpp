@@ -132,7 +132,7 @@ TEST_F(DrivesTest, DriveRootResolvesTheLetterAtTheMomentOfTheCall) {
 
 TEST_F(DrivesTest, DrivesBeyondZWaitForALetterToBeFreed) {
     QStringList blocks;
-    for (int i = 0; i < 24; ++i) blocks.append(fake.AddDrive(Stick(qPrintable(QStringLiteral("u%1").arg(i, 2, 10, QChar('0'))))));
+    for (int i = 0; i < 24; ++i) blocks.append(fake.AddDrive({.name = QStringLiteral("u%1").arg(i, 2, 10, QChar('0'))}));
     QList<RemovableDrive> drives = RemovableDrives();
     EXPECT_EQ(Letters(drives), QStringLiteral("DEFGHIJKLMNOPQRSTUVWXYZ"));
     EXPECT_EQ(LetterOf(drives, blocks.last()), QString());
