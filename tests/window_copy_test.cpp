@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/drives.h"
 #include "platform/programfolder.h"
@@ -102,6 +103,18 @@ class CopyWindow : public ::testing::Test {
         ADD_FAILURE() << "no drive at " << mountPoint.toStdString();
     }
     QByteArray Folder(const char* name) const { return program.Join(name); }
+    // Two sticks, a.mp3 and b.mp3 found and ticked, both sticks ticked; their mount points.
+    std::pair<QByteArray, QByteArray> TwoSticksReady() {
+        const QByteArray d = AddStick("sdb");
+        const QByteArray e = AddStick("sdc");
+        Source("a.mp3", "a");
+        Source("b.mp3", "b");
+        Open();
+        SearchAndTickAll();
+        TickStick(d);
+        TickStick(e);
+        return {d, e};
+    }
 
     // Clicks Cop and closes each message with OK, noting the window's state as it stood then.
     AtMessage Copy() {
@@ -233,14 +246,7 @@ TEST_F(CopyWindow, TickedDrivesEachGetEveryFileInExtensionFolders) {
 }
 
 TEST_F(CopyWindow, DriveGoneBeforeTheCopyFailsEachOfItsFiles) {
-    const QByteArray d = AddStick("sdb");
-    const QByteArray e = AddStick("sdc");
-    Source("a.mp3", "a");
-    Source("b.mp3", "b");
-    Open();
-    SearchAndTickAll();
-    TickStick(d);
-    TickStick(e);
+    const auto [d, e] = TwoSticksReady();
     fake.RemoveDrive(blocks[1]);
 
     EXPECT_EQ(Copy().texts, QStringList{SomeFailed(2)});
@@ -250,14 +256,7 @@ TEST_F(CopyWindow, DriveGoneBeforeTheCopyFailsEachOfItsFiles) {
 }
 
 TEST_F(CopyWindow, ClicksDuringTheCopyCannotChangeWhatItCopies) {
-    const QByteArray d = AddStick("sdb");
-    const QByteArray e = AddStick("sdc");
-    Source("a.mp3", "a");
-    Source("b.mp3", "b");
-    Open();
-    SearchAndTickAll();
-    TickStick(d);
-    TickStick(e);
+    const auto [d, e] = TwoSticksReady();
     // Handled in the copy's first yield: a second copy, a new search that finds one more file
     // and clears the ticks, another destination kind, and the second copy again.
     int handled = 0;
