@@ -98,8 +98,7 @@ double TimeOneByOne(const std::vector<CopyFile>& files, const fs::path& target) 
     FreshTarget(target);
     const QByteArray folder = QByteArray::fromStdString(target.string());
     const auto start = Clock::now();
-    for (const CopyFile& file : files)
-        CopyIfAbsent(file.path, folder + file.path.mid(file.path.lastIndexOf('/')));
+    for (const CopyFile& file : files) CopyIfAbsent(file.path, folder + file.path.mid(file.path.lastIndexOf('/')));
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 

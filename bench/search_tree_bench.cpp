@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::string root = argc > 1 ? argv[1] : "/var/tmp/tarn-bench-tree";
     if (access((root + "/.complete").c_str(), F_OK) != 0) {
-        std::printf("building %d files in %d folders under %s ...\n", kFolders * kFilesPerFolder, kFolders, root.c_str());
+        std::printf("building %d files in %d folders under %s ...\n", kFolders * kFilesPerFolder, kFolders,
+                    root.c_str());
         const double building = Seconds([&] {
             if (!BuildTree(root)) std::exit(1);
         });
@@ -166,18 +167,18 @@ int main(int argc, char** argv) {
     double foundBytes = 0;
     for (int run = 0; run < 7; ++run) {
         bare = std::min(bare, Seconds([&] {
-            files = 0;
-            bytes = 0;
-            BareWalk(root, files, bytes);
-        }));
+                            files = 0;
+                            bytes = 0;
+                            BareWalk(root, files, bytes);
+                        }));
         searched = std::min(searched, Seconds([&] {
-            CheckRowModel list;
-            FolderSearch search(QString::fromLatin1(kFilter), list);
-            search.SearchFolder(nativeRoot);
-            search.Finish();
-            found = list.Count();
-            foundBytes = search.FoundBytes();
-        }));
+                                CheckRowModel list;
+                                FolderSearch search(QString::fromLatin1(kFilter), list);
+                                search.SearchFolder(nativeRoot);
+                                search.Finish();
+                                found = list.Count();
+                                foundBytes = search.FoundBytes();
+                            }));
     }
     std::printf("tree: %d folders, %d files, %ld match\n", kFolders, kFolders * kFilesPerFolder, files);
     std::printf("bare traversal (readdir + stat of matches): %.3f s\n", bare);

@@ -22,10 +22,10 @@ TEST(CopyProgress, WidthFollowsBytesOrFilesAndStaysInsideThePicture) {
         int done, count;
         double twips;
     } const cases[] = {
-        {0, 100, 0, 2, 0},          {25, 100, 1, 2, 2523.75},  {100, 100, 2, 2, 10095},
-        {150, 100, 2, 2, 10095},    // never wider than the picture area
-        {0, 0, 1, 4, 2523.75},      // only empty files: the share of files done
-        {0, 0, 4, 4, 10095},        {0, 0, 0, 0, 0},
+        {0, 100, 0, 2, 0},       {25, 100, 1, 2, 2523.75},
+        {100, 100, 2, 2, 10095}, {150, 100, 2, 2, 10095},  // never wider than the picture area
+        {0, 0, 1, 4, 2523.75},                             // only empty files: the share of files done
+        {0, 0, 4, 4, 10095},     {0, 0, 0, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(ProgressTwips(c.copied, c.total, c.done, c.count), c.twips)
@@ -57,12 +57,14 @@ class CopyRunTest : public ::testing::Test {
     int Run() {
         const CopyHooks hooks{
             [this] {
-                ++yields;
-                if (onYield) onYield();
+            ++yields;
+            if (onYield) onYield();
             },
             [this](const QString& target) { statuses.append(target); },
-            [this](double copied, double twips) { progress.push_back({copied, twips}); },
-        };
+            [this](double copied, double twips) {
+            progress.push_back({copied, twips});
+        },
+            };
         return RunCopy(plan, hooks);
     }
 

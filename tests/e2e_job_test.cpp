@@ -69,8 +69,11 @@ class EndToEnd : public ::testing::Test {
         ASSERT_TRUE(QFile::copy(QStringLiteral(TARN_BINARY), QFile::decodeName(binary)));
         std::mt19937 random(7);
         for (int i = 0; i < 300; ++i) {
-            const QString ext = i % 7 == 0 ? QStringLiteral("txt") : i % 3 == 0 ? QStringLiteral("AVI") : QStringLiteral("mp3");
-            const QString rel = QStringLiteral("流行金曲/歌手%1/专辑%2/歌曲%3.%4").arg(i % 5).arg(i % 3).arg(i).arg(ext);
+            const QString ext = i % 7 == 0   ? QStringLiteral("txt")
+                                : i % 3 == 0 ? QStringLiteral("AVI")
+                                             : QStringLiteral("mp3");
+            const QString rel =
+                QStringLiteral("流行金曲/歌手%1/专辑%2/歌曲%3.%4").arg(i % 5).arg(i % 3).arg(i).arg(ext);
             QByteArray content(int(1000 + random() % 40000), '\0');
             for (char& c : content) c = char(random());
             folder_.WriteFile(QFile::encodeName(rel), content);
@@ -105,23 +108,29 @@ class EndToEnd : public ::testing::Test {
         return {};
     }
 
-    QString WaitForMessageBox() { return WaitForWindow([](QSize size) { return size != kWindowSize; }); }
+    QString WaitForMessageBox() {
+        return WaitForWindow([](QSize size) { return size != kWindowSize; });
+    }
 
     void Click(QPoint inWindow) {
         x_.Click(origin_ + inWindow);
         QThread::msleep(300);
     }
-    void Shot(const char* name) { x_.Screenshot(shots_ + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")); }
+    void Shot(const char* name) {
+        x_.Screenshot(shots_ + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
 
     QString TargetOn(const QByteArray& drive, const QString& rel) const {
         const QString name = rel.section(QLatin1Char('/'), -1);
-        return QFile::decodeName(drive) + QLatin1Char('/') + name.section(QLatin1Char('.'), -1) + QLatin1Char('/') + name;
+        return QFile::decodeName(drive) + QLatin1Char('/') + name.section(QLatin1Char('.'), -1) + QLatin1Char('/') +
+               name;
     }
 
     std::map<QString, Target> TargetsOnDrives() const {
         std::map<QString, Target> targets;
         for (const QByteArray& drive : drives_) {
-            QDirIterator it(QFile::decodeName(drive), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            QDirIterator it(QFile::decodeName(drive), QDir::Files | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 struct stat st {};
                 const QString path = it.next();
@@ -140,8 +149,7 @@ class EndToEnd : public ::testing::Test {
         x_.Key(QStringLiteral("Return"), box);
         QElapsedTimer timer;
         timer.start();
-        while (x_.WindowsNamed(QStringLiteral("Tarn")).size() > 1 && timer.elapsed() < 10000)
-            QThread::msleep(100);
+        while (x_.WindowsNamed(QStringLiteral("Tarn")).size() > 1 && timer.elapsed() < 10000) QThread::msleep(100);
     }
 
     XSession x_;

@@ -26,10 +26,10 @@ TEST(DriveRowTextTest, FreeInMebibytesUpTo1024ThenGibibytesAndTotalInGibibytes) 
         const char* row;
     };
     const Case cases[] = {
-        {'E', Clusters(922747, 1952973), "E:\\(3.52G / 7.45G)"},       // 3.52 GiB free of 7.45 GiB
-        {'F', Clusters(99994, 487588), "F:\\(391M / 1.86G)"},          // 390.6 MiB free of 1.86 GiB
-        {'G', Clusters(262144, 2097152), "G:\\(1024M / 8.00G)"},       // exactly 1024 MiB free
-        {'G', Clusters(262400, 2097152), "G:\\(1.00G / 8.00G)"},       // 1025 MiB free
+        {'E', Clusters(922747, 1952973), "E:\\(3.52G / 7.45G)"},                  // 3.52 GiB free of 7.45 GiB
+        {'F', Clusters(99994, 487588), "F:\\(391M / 1.86G)"},                     // 390.6 MiB free of 1.86 GiB
+        {'G', Clusters(262144, 2097152), "G:\\(1024M / 8.00G)"},                  // exactly 1024 MiB free
+        {'G', Clusters(262400, 2097152), "G:\\(1.00G / 8.00G)"},                  // 1025 MiB free
         {'H', Clusters(1024 * kMiB + kMiB / 2, 0, 1, 1), "H:\\(1024M / 0.00G)"},  // 1024.5 rounds to even
         {'H', Clusters(2 * kMiB + kMiB / 2, 0, 1, 1), "H:\\(2M / 0.00G)"},
         {'H', Clusters(3 * kMiB + kMiB / 2, 0, 1, 1), "H:\\(4M / 0.00G)"},

@@ -41,8 +41,8 @@ class CategoryFoldersTest : public ::testing::Test {
 
 TEST_F(CategoryFoldersTest, ListsEverySubFolderHiddenOnesAndOddNamesIncludedInListingOrder) {
     const QByteArray notUtf8 = "\xff\xfe band";
-    for (const QByteArray& name : {QByteArray("Music"), QByteArray(".hidden"), QByteArray("歌曲"), notUtf8,
-                                   QByteArray("a,b|c\\d")})
+    for (const QByteArray& name :
+         {QByteArray("Music"), QByteArray(".hidden"), QByteArray("歌曲"), notUtf8, QByteArray("a,b|c\\d")})
         program.MakeFolder(name);
     program.WriteFile("song.mp3");
     program.WriteFile(".hidden-file");

@@ -72,8 +72,8 @@ TEST_F(DrivesTest, OnlyMountedFilesystemsOnDrivesAUserCanUnplugAreListed) {
 TEST_F(DrivesTest, ReportsMountPointDeviceLabelAndSize) {
     TempFolder media;
     media.MakeFolder("\xff\xfe stick");  // a mount point that is not valid UTF-8 keeps its bytes
-    const FakeDriveSpec spec{.name = "sdb", .mountPoint = media.Join("\xff\xfe stick"), .size = 7999999999,
-                             .label = QStringLiteral("音乐")};
+    const FakeDriveSpec spec{
+        .name = "sdb", .mountPoint = media.Join("\xff\xfe stick"), .size = 7999999999, .label = QStringLiteral("音乐")};
     const QString block = fake.AddDrive(spec);
 
     const QList<RemovableDrive> drives = RemovableDrives();
@@ -132,7 +132,8 @@ TEST_F(DrivesTest, DriveRootResolvesTheLetterAtTheMomentOfTheCall) {
 
 TEST_F(DrivesTest, DrivesBeyondZWaitForALetterToBeFreed) {
     QStringList blocks;
-    for (int i = 0; i < 24; ++i) blocks.append(fake.AddDrive({.name = QStringLiteral("u%1").arg(i, 2, 10, QChar('0'))}));
+    for (int i = 0; i < 24; ++i)
+        blocks.append(fake.AddDrive({.name = QStringLiteral("u%1").arg(i, 2, 10, QChar('0'))}));
     QList<RemovableDrive> drives = RemovableDrives();
     EXPECT_EQ(Letters(drives), QStringLiteral("DEFGHIJKLMNOPQRSTUVWXYZ"));
     EXPECT_EQ(LetterOf(drives, blocks.last()), QString());

@@ -79,16 +79,27 @@ TEST_P(EitherWay, LeavesWhateverHoldsTheTargetNameAlone) {
     };
     const QByteArray kept = temp.Join("elsewhere/kept.mp3");
     const QByteArray nowhere = temp.Join("elsewhere/nowhere.mp3");
-    const std::vector<Case> cases = {
-        {"file", [&](auto& t) { temp.WriteFile(t, "old"); },
-         [&](auto& t) { EXPECT_EQ(ReadBytes(temp.Join(t)), "old"); }},
-        {"folder", [&](auto& t) { temp.MakeFolder(t); },
-         [&](auto& t) { EXPECT_TRUE(IsFolder(temp.Join(t))); EXPECT_TRUE(EntryNames(temp.Join(t)).isEmpty()); }},
-        {"link", [&](auto& t) { ASSERT_EQ(symlink(kept.constData(), temp.Join(t).constData()), 0); },
-         [&](auto& t) { EXPECT_EQ(LinkText(temp.Join(t)), kept); EXPECT_EQ(ReadBytes(kept), "kept"); }},
-        {"dangling link", [&](auto& t) { ASSERT_EQ(symlink(nowhere.constData(), temp.Join(t).constData()), 0); },
-         [&](auto& t) { EXPECT_EQ(LinkText(temp.Join(t)), nowhere); EXPECT_FALSE(PathExists(nowhere)); }},
-    };
+    const std::vector<Case> cases =
+        {
+            {"file", [&](auto& t) { temp.WriteFile(t, "old"); },
+             [&](auto& t) { EXPECT_EQ(ReadBytes(temp.Join(t)), "old"); }},
+            {"folder", [&](auto& t) { temp.MakeFolder(t); },
+             [&](auto& t) {
+        EXPECT_TRUE(IsFolder(temp.Join(t)));
+        EXPECT_TRUE(EntryNames(temp.Join(t)).isEmpty());
+             }},
+            {"link", [&](auto& t) { ASSERT_EQ(symlink(kept.constData(), temp.Join(t).constData()), 0); },
+             [&](auto& t) {
+        EXPECT_EQ(LinkText(temp.Join(t)), kept);
+        EXPECT_EQ(ReadBytes(kept), "kept");
+             }},
+                            {"dangling link",
+                             [&](auto& t) { ASSERT_EQ(symlink(nowhere.constData(), temp.Join(t).constData()), 0); },
+                             [&](auto& t) {
+        EXPECT_EQ(LinkText(temp.Join(t)), nowhere);
+        EXPECT_FALSE(PathExists(nowhere));
+                             }},
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray rel = QByteArray("out/") + c.what;

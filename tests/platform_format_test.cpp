@@ -144,24 +144,26 @@ TEST_F(FormatDialogTest, CancelAtEitherStepFormatsNothing) {
 
 TEST_F(FormatDialogTest, ADriveThatChangedSinceTheDialogOpenedIsNeverFormatted) {
     QString newcomer;
-    const std::pair<const char*, std::function<void()>> changes[] = {
-        {"pulled out", [&] { udisks.RemoveDrive(second); }},
-        {"unmounted", [&] { udisks.SetMountPoints(second, {}); }},
-        {"no longer removable",
-         [&] {
-             const QString drive = udisks.DriveObject(second);
-             fakeformat::SetProperty(drive, kDriveInterface, QStringLiteral("Removable"), false);
-             fakeformat::SetProperty(drive, kDriveInterface, QStringLiteral("ConnectionBus"), QStringLiteral("ata"));
-         }},
-        {"now a system device", [&] { fakeformat::SetProperty(second, kBlockInterface, QStringLiteral("HintSystem"), true); }},
-        {"letter taken by another stick",
-         [&] {
-             udisks.RemoveDrive(second);
-             RemovableDrives();  // frees the letter, which the next stick then gets
-             newcomer = AddStick(QStringLiteral("sdd"), 8 * kGiB, QStringLiteral("NEW"));
-             ASSERT_EQ(LetterOf(newcomer), QChar(u'E'));
-         }},
-    };
+    const std::pair<const char*, std::function<void()>> changes[] =
+        {
+            {"pulled out", [&] { udisks.RemoveDrive(second); }},
+            {"unmounted", [&] { udisks.SetMountPoints(second, {}); }},
+            {"no longer removable",
+             [&] {
+        const QString drive = udisks.DriveObject(second);
+        fakeformat::SetProperty(drive, kDriveInterface, QStringLiteral("Removable"), false);
+        fakeformat::SetProperty(drive, kDriveInterface, QStringLiteral("ConnectionBus"), QStringLiteral("ata"));
+             }},
+            {"now a system device",
+             [&] { fakeformat::SetProperty(second, kBlockInterface, QStringLiteral("HintSystem"), true); }},
+            {"letter taken by another stick",
+             [&] {
+        udisks.RemoveDrive(second);
+        RemovableDrives();  // frees the letter, which the next stick then gets
+        newcomer = AddStick(QStringLiteral("sdd"), 8 * kGiB, QStringLiteral("NEW"));
+        ASSERT_EQ(LetterOf(newcomer), QChar(u'E'));
+             }},
+                                                        };
     for (const auto& [what, change] : changes) {
         SetUp();
         newcomer.clear();
@@ -219,23 +221,22 @@ TEST_F(FormatDialogTest, StaysOpenWhileTheFormatRuns) {
     bool stayedOpen = false;
     RespondToModals([&] { FormatDriveDialog(nullptr, number, 0, 0); },
                     [&](QWidget* modal) {
-                        auto* dialog = qobject_cast<FormatDialog*>(modal);
-                        if (!dialog) {
-                            modal->close();
-                            return;
-                        }
-                        RespondToModals([dialog] { dialog->StartButton->click(); },
-                                        [](QWidget* box) {
-                                            if (auto* confirm = qobject_cast<QMessageBox*>(box))
-                                                confirm->button(QMessageBox::Yes)->click();
-                                        });
-                        ASSERT_TRUE(dialog->Busy());
-                        dialog->reject();  // Escape or the window's close button
-                        stayedOpen = dialog->isVisible() && !dialog->CloseButton->isEnabled() &&
-                                     !dialog->StartButton->isEnabled() && dialog->Working->isVisible();
-                        formatdriver::WaitWhileBusy(dialog);
-                        dialog->CloseButton->click();
-                    });
+        auto* dialog = qobject_cast<FormatDialog*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        RespondToModals([dialog] { dialog->StartButton->click(); },
+                        [](QWidget* box) {
+            if (auto* confirm = qobject_cast<QMessageBox*>(box)) confirm->button(QMessageBox::Yes)->click();
+        });
+        ASSERT_TRUE(dialog->Busy());
+        dialog->reject();  // Escape or the window's close button
+        stayedOpen = dialog->isVisible() && !dialog->CloseButton->isEnabled() && !dialog->StartButton->isEnabled() &&
+                     dialog->Working->isVisible();
+        formatdriver::WaitWhileBusy(dialog);
+        dialog->CloseButton->click();
+    });
     EXPECT_TRUE(stayedOpen);
 }
 
@@ -244,9 +245,9 @@ TEST_F(FormatDialogTest, NoDialogForALetterWithoutADrive) {
     int result = 0;
     RespondToModals([&] { result = FormatDriveDialog(nullptr, DriveNumber(u'Q'), 0, kFormatOptionFull); },
                     [&](QWidget* modal) {
-                        shown << QString::fromLatin1(modal->metaObject()->className());
-                        modal->close();
-                    });
+        shown << QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
     EXPECT_EQ(result, kFormatCancelled);
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(FormatDriveDialog(nullptr, -1, 0, 0), kFormatCancelled);
@@ -271,20 +272,20 @@ TEST_F(FormatDialogTest, DISABLED_LooksRight) {
     const int number = DriveNumber(LetterOf(second));
     RespondToModals([&] { FormatDriveDialog(nullptr, number, 0, kFormatOptionFull); },
                     [&](QWidget* modal) {
-                        auto* dialog = qobject_cast<FormatDialog*>(modal);
-                        if (!dialog) {
-                            modal->close();
-                            return;
-                        }
-                        shoot("/tmp/format-dialog.png");
-                        RespondToModals([dialog] { dialog->StartButton->click(); },
-                                        [&](QWidget* box) {
-                                            auto* confirm = qobject_cast<QMessageBox*>(box);
-                                            if (!confirm) return;
-                                            shoot("/tmp/format-confirm.png");
-                                            confirm->button(QMessageBox::No)->click();
-                                        });
-                        dialog->CloseButton->click();
-                    });
+        auto* dialog = qobject_cast<FormatDialog*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        shoot("/tmp/format-dialog.png");
+        RespondToModals([dialog] { dialog->StartButton->click(); },
+                        [&](QWidget* box) {
+            auto* confirm = qobject_cast<QMessageBox*>(box);
+            if (!confirm) return;
+            shoot("/tmp/format-confirm.png");
+            confirm->button(QMessageBox::No)->click();
+        });
+        dialog->CloseButton->click();
+    });
 }
 }  // namespace

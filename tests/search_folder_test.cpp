@@ -75,8 +75,8 @@ TEST(FolderSearch, RowOfAFoundFileShowsNameSizeByteCountAndPath) {
     search.SearchFolder(temp.Join("music"));
     search.Finish();
     ASSERT_EQ(list.Count(), 1);
-    const QString expected = QStringLiteral("abc.mp3") + QString(49, QLatin1Char(' ')) + QStringLiteral("|   5.00 M   |5242880|") +
-                             QFile::decodeName(temp.Join("music/abc.mp3"));
+    const QString expected = QStringLiteral("abc.mp3") + QString(49, QLatin1Char(' ')) +
+                             QStringLiteral("|   5.00 M   |5242880|") + QFile::decodeName(temp.Join("music/abc.mp3"));
     EXPECT_EQ(list.Text(0), expected);
     EXPECT_EQ(list.Row(0).native, temp.Join("music/abc.mp3"));
     EXPECT_EQ(search.FoundBytes(), 5242880.0);
@@ -116,7 +116,8 @@ TEST(FolderSearch, ListsExactlyTheNamesThatPassTheFilter) {
 TEST(FolderSearch, EveryTickedExtensionAndItsCaseAreFound) {
     TempFolder temp;
     for (const char* name : {"a.mp3", "b.AVI", "c.Wav", "d.txt", "e.jpg", "f."}) temp.WriteFile(name, "x");
-    EXPECT_EQ(NamesOf(Search(temp.Path(), QStringLiteral(".mp3&.avi&.wav&"))), (std::set<QByteArray>{"a.mp3", "b.AVI", "c.Wav"}));
+    EXPECT_EQ(NamesOf(Search(temp.Path(), QStringLiteral(".mp3&.avi&.wav&"))),
+              (std::set<QByteArray>{"a.mp3", "b.AVI", "c.Wav"}));
     // A box with an empty caption gives ".&": names ending in "." then match.
     EXPECT_EQ(NamesOf(Search(temp.Path(), QStringLiteral(".&"))), (std::set<QByteArray>{"f."}));
 }
@@ -164,8 +165,8 @@ void ExpectedOrder(const QByteArray& folder, std::vector<QByteArray>& out) {
 
 TEST(FolderSearch, RowsComeDepthFirstInTheOrderFoldersYieldTheirEntries) {
     TempFolder temp;
-    const char* files[] = {"r1.mp3", "r2.mp3", "a/a1.mp3", "a/a2.mp3", "a/x/ax1.mp3", "a/x/deep/axd.mp3",
-                           "a/y/ay1.mp3", "b/b1.mp3", "b/z/bz1.mp3", "c/c1.mp3", "r3.mp3", "e/f/g/efg.mp3"};
+    const char* files[] = {"r1.mp3",      "r2.mp3",   "a/a1.mp3",    "a/a2.mp3", "a/x/ax1.mp3", "a/x/deep/axd.mp3",
+                           "a/y/ay1.mp3", "b/b1.mp3", "b/z/bz1.mp3", "c/c1.mp3", "r3.mp3",      "e/f/g/efg.mp3"};
     for (const char* rel : files) temp.WriteFile(rel, "x");
     temp.MakeFolder("empty/also-empty");
     std::vector<QByteArray> expected;
@@ -186,7 +187,8 @@ TEST(FolderSearch, SeveralRootsAddUpInRootOrder) {
 TEST(FolderSearch, RootsThatAreNoReadableFolderFindNothing) {
     TempFolder temp;
     temp.WriteFile("file.mp3", "x");
-    for (const QByteArray& root : {temp.Join("missing"), temp.Join("file.mp3"), QByteArray(), QByteArray("relative-missing")}) {
+    for (const QByteArray& root :
+         {temp.Join("missing"), temp.Join("file.mp3"), QByteArray(), QByteArray("relative-missing")}) {
         const Found found = Search(root);
         EXPECT_TRUE(found.paths.empty()) << root.toStdString();
         EXPECT_EQ(found.total, 0.0);
@@ -386,13 +388,15 @@ TEST(FolderSearch, NameThatIsNotUtf8IsFoundWithItsBytesIntact) {
 
 TEST(FolderSearch, RowsReachTheListInOneInsertionWhenFinished) {
     TempFolder temp;
-    for (int i = 0; i < 30; ++i) temp.WriteFile(QByteArray("f") + QByteArray::number(i % 5) + "/s" + QByteArray::number(i) + ".mp3", "x");
+    for (int i = 0; i < 30; ++i)
+        temp.WriteFile(QByteArray("f") + QByteArray::number(i % 5) + "/s" + QByteArray::number(i) + ".mp3", "x");
     CheckRowModel list;
     int inserted = 0;
     QObject::connect(&list, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
     std::vector<qsizetype> reports;
-    FolderSearch search(kMp3, list, [&](qsizetype found) { reports.push_back(found); },
-                        SearchPace{std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
+    FolderSearch search(
+        kMp3, list, [&](qsizetype found) { reports.push_back(found); },
+        SearchPace{std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
     search.SearchFolder(temp.Path());
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(search.FoundCount(), 30);
@@ -409,7 +413,8 @@ TEST(FolderSearch, SlowPaceReportsNothingOnAQuickSearch) {
     temp.WriteFile("a/b.mp3", "x");
     CheckRowModel list;
     int reports = 0;
-    FolderSearch search(kMp3, list, [&](qsizetype) { ++reports; }, SearchPace{std::chrono::hours(1), std::chrono::hours(1)});
+    FolderSearch search(
+        kMp3, list, [&](qsizetype) { ++reports; }, SearchPace{std::chrono::hours(1), std::chrono::hours(1)});
     search.SearchFolder(temp.Path());
     search.Finish();
     EXPECT_EQ(reports, 0);

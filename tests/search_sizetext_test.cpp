@@ -18,8 +18,7 @@ INSTANTIATE_TEST_SUITE_P(Units, FormatSizeTable,
                          ::testing::Values(SizeCase{0, "      0 B   "}, SizeCase{512, "    512 B   "},
                                            SizeCase{1024, "   1024 B   "}, SizeCase{1025, "   1.00 K   "},
                                            SizeCase{1536, "   1.50 K   "}, SizeCase{1048576, "1024.00 K   "},
-                                           SizeCase{5242880, "   5.00 M   "},
-                                           SizeCase{1073741824, "1024.00 M   "},
+                                           SizeCase{5242880, "   5.00 M   "}, SizeCase{1073741824, "1024.00 M   "},
                                            SizeCase{1610612736, "   1.50 G   "},
                                            // A longer core keeps every digit instead of losing the first.
                                            SizeCase{10.0 * 1024 * 1024 * 1024 * 1024, "10240.00 G   "}));

@@ -15,7 +15,9 @@
 #include "support/tempfolder.h"
 
 // Readable failure messages: bytes escaped, text as UTF-8.
-void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << '"' << bytes.toPercentEncoding(" ;=[]'\"").toStdString() << '"'; }
+void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << bytes.toPercentEncoding(" ;=[]'\"").toStdString() << '"';
+}
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
@@ -23,10 +25,10 @@ const QString kKey = QStringLiteral("扩展名");
 const QString kDefaultList = QStringLiteral(".mp4.3gp.avi.wma.wmv.wav.mid.ra.rm.ram.rmvb.mgp.mpeg.mpe.mov");
 
 // Code page 936 bytes, spelled out so that the fixtures do not depend on our own encoder.
-const QByteArray kGbkKey("\xC0\xA9\xD5\xB9\xC3\xFB");       // 扩展名
-const QByteArray kGbkZhong("\xD6\xD0");                     // 中
-const QByteArray kGbkZhongWen("\xD6\xD0\xCE\xC4");          // 中文
-const QByteArray kGbkSettings("\xC9\xE8\xD6\xC3");          // 设置
+const QByteArray kGbkKey("\xC0\xA9\xD5\xB9\xC3\xFB");  // 扩展名
+const QByteArray kGbkZhong("\xD6\xD0");                // 中
+const QByteArray kGbkZhongWen("\xD6\xD0\xCE\xC4");     // 中文
+const QByteArray kGbkSettings("\xC9\xE8\xD6\xC3");     // 设置
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
 // A program folder of its own for every test, holding Tarn.ini.
@@ -86,8 +88,7 @@ TEST_F(SettingsFile, ReadFollowsProfileRules) {
         {"section name case", "[CONFIG]\n扩展名=.mp3\n", kKey, ".mp3"},
         {"key name case", "[Config]\nExtList=.mp3\n", "extlist", ".mp3"},
         {"key asked with spaces", "[config]\nlist=.mp3\n", "  list ", ".mp3"},
-        {"spaces and tabs around names and value", " \t[ config ]\t\n\t 扩展名 \t=  .mp3 .avi \t\n", kKey,
-         ".mp3 .avi"},
+        {"spaces and tabs around names and value", " \t[ config ]\t\n\t 扩展名 \t=  .mp3 .avi \t\n", kKey, ".mp3 .avi"},
         {"ideographic space is text", "[config]\n扩展名=\xE3\x80\x80.mp3\n", kKey, "\u3000.mp3"},
         {"CRLF line ends", "[config]\r\n扩展名=.mp3\r\nx=1\r\n", kKey, ".mp3"},
         {"last line without end", "[config]\n扩展名=.mp3", kKey, ".mp3"},
@@ -120,7 +121,7 @@ struct CutCase {
 
 TEST_F(SettingsFile, LongValueIsCutAtCharacterBoundary) {
     const QByteArray zhong = QString("中").toUtf8();  // 3 bytes in UTF-8
-    const QByteArray smile = QString("😀").toUtf8();  // 4 bytes, two UTF-16 units
+    const QByteArray smile = QString("😀").toUtf8();   // 4 bytes, two UTF-16 units
     const std::vector<CutCase> cases = {
         {"254 ASCII bytes kept", false, QByteArray("a").repeated(254), QString("a").repeated(254)},
         {"255 ASCII bytes", false, QByteArray("a").repeated(255), QString("a").repeated(254)},
@@ -153,8 +154,7 @@ TEST_F(SettingsFile, WriteChangesOnlyTheKeysLine) {
         {"value replaced, everything around kept",
          "; 设置 for Tarn\n[other]\n扩展名=.x\n\n[Config]\n  a = 1\n  扩展名 =  .old\r\nb=2\n; end\n[more]\nc=3",
          "; 设置 for Tarn\n[other]\n扩展名=.x\n\n[Config]\n  a = 1\n  扩展名 =.new\r\nb=2\n; end\n[more]\nc=3"},
-        {"key added after the section's last key",
-         "[config]\na=1\n\n; about other\n[other]\nb=2\n",
+        {"key added after the section's last key", "[config]\na=1\n\n; about other\n[other]\nb=2\n",
          "[config]\na=1\n扩展名=.new\n\n; about other\n[other]\nb=2\n"},
         {"key added to a bare header at the end", "[config]", "[config]\n扩展名=.new\n"},
         {"key added before a commented-out one", "[config]\n;扩展名=.x\n", "[config]\n扩展名=.new\n;扩展名=.x\n"},
@@ -180,8 +180,8 @@ TEST_F(SettingsFile, WriteChangesOnlyTheKeysLine) {
 }
 
 TEST_F(SettingsFile, Cp936FileFromWindowsStaysCp936) {
-    const QByteArray head = "; " + kGbkSettings + "\r\n[" + kGbkZhongWen + "]\r\n" + kGbkKey + "=" + kGbkZhongWen +
-                            "\r\n\r\n[config]\r\n";
+    const QByteArray head =
+        "; " + kGbkSettings + "\r\n[" + kGbkZhongWen + "]\r\n" + kGbkKey + "=" + kGbkZhongWen + "\r\n\r\n[config]\r\n";
     const QByteArray tail = "\r\nother=" + kGbkZhong + "\r\n";
     Store(head + kGbkKey + "=.mp3.avi" + tail);
     EXPECT_EQ(ReadConfig(kKey), ".mp3.avi");
@@ -193,7 +193,8 @@ TEST_F(SettingsFile, Cp936FileFromWindowsStaysCp936) {
 
     // A key new to the file is written in the file's code page as well.
     WriteConfig("名", "文");
-    EXPECT_EQ(Stored(), head + kGbkKey + "=.mp3." + kGbkZhongWen + "\r\nother=" + kGbkZhong + "\r\n\xC3\xFB=\xCE\xC4\r\n");
+    EXPECT_EQ(Stored(),
+              head + kGbkKey + "=.mp3." + kGbkZhongWen + "\r\nother=" + kGbkZhong + "\r\n\xC3\xFB=\xCE\xC4\r\n");
 }
 
 TEST_F(SettingsFile, SameValueLeavesFileUntouched) {
@@ -225,8 +226,8 @@ TEST_F(SettingsFile, WriteKeepsPermissionsAndSymbolicLink) {
 }
 
 TEST_F(SettingsFile, KeyOrValueThatCannotBeStoredAsOneLine) {
-    for (const QString& key : {QString(""), QString("  "), QString("a=b"), QString("[config]"), QString(";x"),
-                               QString("a\nb")}) {
+    for (const QString& key :
+         {QString(""), QString("  "), QString("a=b"), QString("[config]"), QString(";x"), QString("a\nb")}) {
         SCOPED_TRACE(key.toStdString());
         WriteConfig(key, ".mp3");
         EXPECT_TRUE(EntryNames(folder.Path()).isEmpty());

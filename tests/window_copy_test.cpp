@@ -93,9 +93,7 @@ class CopyWindow : public ::testing::Test {
         ASSERT_FALSE(fac->ListShowsSources);
         fac->Sel->click();
     }
-    void TickFolder(const char* name) {
-        fac->List2->ClickRow(RowStartingWith(fac->List2, QString::fromUtf8(name)));
-    }
+    void TickFolder(const char* name) { fac->List2->ClickRow(RowStartingWith(fac->List2, QString::fromUtf8(name))); }
     void TickStick(const QByteArray& mountPoint) {
         for (const RemovableDrive& drive : RemovableDrives())
             if (drive.mountPoint == mountPoint)
@@ -121,14 +119,14 @@ class CopyWindow : public ::testing::Test {
         AtMessage seen;
         RespondToModals([&] { fac->Cop->click(); },
                         [&](QWidget* modal) {
-                            auto* box = qobject_cast<QMessageBox*>(modal);
-                            ASSERT_NE(box, nullptr);
-                            seen.texts.append(box->text());
-                            seen.barWidth = fac->Sh1->width();
-                            seen.list1Enabled = fac->List1->isEnabled();
-                            seen.copyRunning = fac->CopyRunning;
-                            box->buttons().first()->click();
-                        });
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            seen.texts.append(box->text());
+            seen.barWidth = fac->Sh1->width();
+            seen.list1Enabled = fac->List1->isEnabled();
+            seen.copyRunning = fac->CopyRunning;
+            box->buttons().first()->click();
+        });
         return seen;
     }
     void ExpectIdle() {
@@ -331,31 +329,32 @@ TEST_P(CopyFaults, AreCountedAndLeaveNoPartialFile) {
     ExpectIdle();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Window, CopyFaults,
-    ::testing::Values(
-        Fault{"SourceDeletedAfterTheSearch",
-              [](const QByteArray&, const QByteArray& source) {
-                  unlink((source + "/a.mp3").constData());
-                  return nullptr;
-              },
-              SomeFailed(1), {"b.mp3"}},
-        Fault{"TargetDiskFull",
-              [](const QByteArray& folder, const QByteArray&) {
-                  return std::make_unique<TmpfsMount>(folder, "size=1m");
-              },
-              SomeFailed(1), {"a.mp3"}},
-        Fault{"ReadOnlyTargetFolder",
-              [](const QByteArray& folder, const QByteArray&) {
-                  return std::make_unique<TmpfsMount>(folder, "size=1m", true);
-              },
-              SomeFailed(2), {}},
-        Fault{"LinkWhereTheTargetWouldBe",
-              [](const QByteArray& folder, const QByteArray&) {
-                  symlink((folder + "/nowhere/a.mp3").constData(), (folder + "/a.mp3").constData());
-                  return nullptr;
-              },
-              kAllCopied, {"a.mp3", "b.mp3"}}),
+INSTANTIATE_TEST_SUITE_P(Window, CopyFaults,
+                         ::testing::Values(Fault{"SourceDeletedAfterTheSearch",
+                                                 [](const QByteArray&, const QByteArray& source) {
+    unlink((source + "/a.mp3").constData());
+    return nullptr;
+                                                 },
+                                                 SomeFailed(1),
+                                                 {"b.mp3"}},
+                                           Fault{"TargetDiskFull",
+                                                 [](const QByteArray& folder, const QByteArray&) {
+    return std::make_unique<TmpfsMount>(folder, "size=1m");
+                                                 },
+                                                 SomeFailed(1),
+                                                 {"a.mp3"}},
+                         Fault{"ReadOnlyTargetFolder",
+                               [](const QByteArray& folder,
+                                  const QByteArray&) { return std::make_unique<TmpfsMount>(folder, "size=1m", true); },
+                               SomeFailed(2),
+                               {}},
+                         Fault{"LinkWhereTheTargetWouldBe",
+                               [](const QByteArray& folder, const QByteArray&) {
+    symlink((folder + "/nowhere/a.mp3").constData(), (folder + "/a.mp3").constData());
+    return nullptr;
+                               },
+                               kAllCopied,
+                               {"a.mp3", "b.mp3"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

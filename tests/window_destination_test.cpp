@@ -92,19 +92,19 @@ class FolderDestination : public DestinationTest {
         QStringList prompts;
         RespondToModals([&] { fac->Cmd->click(); },
                         [&](QWidget* modal) {
-                            auto* input = qobject_cast<QInputDialog*>(modal);
-                            if (!input) {
-                                prompts << QString::fromLatin1(modal->metaObject()->className());
-                                modal->close();
-                                return;
-                            }
-                            prompts << input->windowTitle() + QLatin1Char('|') + input->labelText() + QLatin1Char('|') +
-                                           input->textValue();
-                            if (!ok)
-                                input->reject();
-                            else
-                                AnswerInput(text)(modal);
-                        });
+            auto* input = qobject_cast<QInputDialog*>(modal);
+            if (!input) {
+                prompts << QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+                return;
+            }
+            prompts << input->windowTitle() + QLatin1Char('|') + input->labelText() + QLatin1Char('|') +
+                           input->textValue();
+            if (!ok)
+                input->reject();
+            else
+                AnswerInput(text)(modal);
+        });
         return prompts;
     }
 };

@@ -107,12 +107,12 @@ TEST_F(SourcesTest, NetworkMessageIsAPlainBoxWithTheProgramTitle) {
     QStringList seen;
     RespondToModals([&] { fac->fm[2]->click(); },
                     [&](QWidget* modal) {
-                        auto* box = qobject_cast<QMessageBox*>(modal);
-                        ASSERT_NE(box, nullptr);
-                        seen << box->windowTitle() << QString::number(box->buttons().size());
-                        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
-                        box->buttons().first()->click();
-                    });
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        seen << box->windowTitle() << QString::number(box->buttons().size());
+        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+        box->buttons().first()->click();
+    });
     EXPECT_EQ(seen, (QStringList{QStringLiteral("Tarn"), QStringLiteral("1")}));
 }
 

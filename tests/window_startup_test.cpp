@@ -42,7 +42,7 @@ TEST_F(StartUp, FreshFolderGetsTheDefaultListInRowsOfFour) {
     auto fac = Open();
     EXPECT_TRUE(ReadBytes(folder.Join("Tarn.ini")).contains(QByteArray("扩展名=") + kDefaultList));
 
-    const QStringList expected = {"mp3", "mp4", "3gp", "avi", "wma", "wmv", "wav", "mid",
+    const QStringList expected = {"mp3", "mp4", "3gp", "avi",  "wma", "wmv",  "wav", "mid",
                                   "ra",  "rm",  "ram", "rmvb", "mgp", "mpeg", "mpe", "mov"};
     ASSERT_EQ(Captions(*fac), expected);
     for (int i = 0; i < fac->So.size(); ++i) {
@@ -142,15 +142,15 @@ TEST(Window, ControlsStandWhereTheLayoutPutsThem) {
         const char* caption;
     };
     const Placed placed[] = {
-        {fac.Frame1, {120, 120, 3495, 855}, "选择来源"},    {fac.fm[0], {120, 360, 1095, 255}, "本地目录"},
-        {fac.fm[1], {1200, 360, 1095, 255}, "移动磁盘"},    {fac.fm[2], {2280, 360, 1095, 255}, "网络资源"},
-        {fac.Frame2, {120, 1080, 3495, 1755}, "搜索条件"},  {fac.Frame3, {120, 2880, 2535, 2295}, "输出选择"},
-        {fac.Outs[0], {120, 240, 1095, 255}, "移动磁盘"},   {fac.Outs[1], {1320, 240, 1095, 255}, "本地目录"},
-        {fac.List2, {120, 480, 2295, 1740}, nullptr},       {fac.Find, {2760, 2880, 855, 375}, "搜索(&S)"},
-        {fac.Sel, {2760, 3360, 855, 375}, "全选(&A)"},      {fac.Cop, {2760, 3840, 855, 375}, "复制(&C)"},
-        {fac.Copen, {2760, 4320, 855, 375}, "打开(&O)"},    {fac.Cmd, {2760, 4800, 855, 375}, "格盘(&D)"},
-        {fac.Label1, {120, 5280, 3495, 975}, nullptr},      {fac.Lmsg, {120, 6360, 3495, 255}, nullptr},
-        {fac.Picture1, {120, 6600, 10095, 255}, nullptr},   {fac.List1, {3720, 0, 6495, 6570}, nullptr},
+        {fac.Frame1, {120, 120, 3495, 855}, "选择来源"},   {fac.fm[0], {120, 360, 1095, 255}, "本地目录"},
+        {fac.fm[1], {1200, 360, 1095, 255}, "移动磁盘"},   {fac.fm[2], {2280, 360, 1095, 255}, "网络资源"},
+        {fac.Frame2, {120, 1080, 3495, 1755}, "搜索条件"}, {fac.Frame3, {120, 2880, 2535, 2295}, "输出选择"},
+        {fac.Outs[0], {120, 240, 1095, 255}, "移动磁盘"},  {fac.Outs[1], {1320, 240, 1095, 255}, "本地目录"},
+        {fac.List2, {120, 480, 2295, 1740}, nullptr},      {fac.Find, {2760, 2880, 855, 375}, "搜索(&S)"},
+        {fac.Sel, {2760, 3360, 855, 375}, "全选(&A)"},     {fac.Cop, {2760, 3840, 855, 375}, "复制(&C)"},
+        {fac.Copen, {2760, 4320, 855, 375}, "打开(&O)"},   {fac.Cmd, {2760, 4800, 855, 375}, "格盘(&D)"},
+        {fac.Label1, {120, 5280, 3495, 975}, nullptr},     {fac.Lmsg, {120, 6360, 3495, 255}, nullptr},
+        {fac.Picture1, {120, 6600, 10095, 255}, nullptr},  {fac.List1, {3720, 0, 6495, 6570}, nullptr},
     };
     for (const Placed& p : placed) {
         const QRect px(p.twips.x() / 15, p.twips.y() / 15, p.twips.width() / 15, p.twips.height() / 15);
@@ -161,9 +161,10 @@ TEST(Window, ControlsStandWhereTheLayoutPutsThem) {
         if (auto* button = qobject_cast<QAbstractButton*>(p.widget)) text = button->text();
         EXPECT_EQ(text, QString::fromUtf8(p.caption));
     }
-    EXPECT_TRUE(fac.Label1->text().contains(QStringLiteral(
-        "先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显示查找到的影音文件，"
-        "选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。")));
+    EXPECT_TRUE(fac.Label1->text().contains(
+        QStringLiteral("先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显"
+                       "示查找到的影音文件，"
+                       "选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。")));
     EXPECT_EQ(fac.Sh1->parentWidget(), fac.Picture1);
     EXPECT_EQ(fac.Sh1->geometry(), QRect(0, 0, 1, 15));
     EXPECT_TRUE(fac.List1->font().underline());
@@ -208,15 +209,15 @@ TEST(Window, MessagesAreModalWithTheTitleAndOneButton) {
     QStringList seen;
     RespondToModals([&] { fac.ShowMessage(QStringLiteral("请选择搜索条件！")); },
                     [&](QWidget* modal) {
-                        auto* box = qobject_cast<QMessageBox*>(modal);
-                        ASSERT_NE(box, nullptr);
-                        EXPECT_TRUE(box->isModal());
-                        EXPECT_EQ(box->windowTitle(), QStringLiteral("Tarn"));
-                        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
-                        ASSERT_EQ(box->buttons().size(), 1);
-                        seen << box->text() << box->buttons().first()->text();
-                        box->buttons().first()->click();
-                    });
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isModal());
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Tarn"));
+        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+        ASSERT_EQ(box->buttons().size(), 1);
+        seen << box->text() << box->buttons().first()->text();
+        box->buttons().first()->click();
+    });
     EXPECT_EQ(seen, (QStringList{"请选择搜索条件！", "确定"}));
 }
 }  // namespace

@@ -7,8 +7,8 @@
 
 // What the copy tells the window as it goes.
 struct CopyHooks {
-    std::function<void()> yield;                                       // before each drive target
-    std::function<void(const QString& target)> status;                 // the drive target being written
+    std::function<void()> yield;                                     // before each drive target
+    std::function<void(const QString& target)> status;               // the drive target being written
     std::function<void(double copiedBytes, double twips)> progress;  // after each file
 };
 

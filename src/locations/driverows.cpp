@@ -11,9 +11,8 @@ constexpr double kGibibyte = 1073741824.0;
 
 QString FreeText(const DriveSpace& space) {
     // Computed in this order and rounded half to even, so the rows match the defined figures.
-    const double mebibytes =
-        std::nearbyint(double(space.freeClusters) / kMebibyte * double(space.sectorsPerCluster) *
-                       double(space.bytesPerSector));
+    const double mebibytes = std::nearbyint(double(space.freeClusters) / kMebibyte * double(space.sectorsPerCluster) *
+                                            double(space.bytesPerSector));
     if (mebibytes > 1024) return FormatFixed2(mebibytes / 1024) + QStringLiteral("G / ");
     return QString::number(qint64(mebibytes)) + QStringLiteral("M / ");
 }

@@ -65,9 +65,7 @@ bool StillTheRemovableDrive(const FormatRequest& request) {
     return false;
 }
 
-QString ErrorText(const QDBusError& error) {
-    return error.message().isEmpty() ? error.name() : error.message();
-}
+QString ErrorText(const QDBusError& error) { return error.message().isEmpty() ? error.name() : error.message(); }
 }  // namespace
 
 QStringList AvailableFormatTypes(const QStringList& types) {
@@ -96,8 +94,8 @@ void DriveFormatJob::Start() {
     UnmountNext();
 }
 
-QDBusPendingCallWatcher* DriveFormatJob::Call(const QString& interface, const QString& method,
-                                              const QVariantList& args, int timeoutMs) {
+QDBusPendingCallWatcher* DriveFormatJob::Call(const QString& interface, const QString& method, const QVariantList& args,
+                                              int timeoutMs) {
     const QDBusMessage call = MethodCall(request_.blockObject, interface, method, args);
     return new QDBusPendingCallWatcher(UdisksBus().asyncCall(call, timeoutMs), this);
 }
@@ -120,7 +118,8 @@ void DriveFormatJob::UnmountNext() {
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (w->isError()) {
-            Fail(QStringLiteral("无法卸载驱动器 %1:，未进行格式化：%2").arg(request_.letter).arg(ErrorText(w->error())));
+            Fail(
+                QStringLiteral("无法卸载驱动器 %1:，未进行格式化：%2").arg(request_.letter).arg(ErrorText(w->error())));
             return;
         }
         UnmountNext();
@@ -128,8 +127,7 @@ void DriveFormatJob::UnmountNext() {
 }
 
 void DriveFormatJob::Format() {
-    QVariantMap options{{QStringLiteral("label"), request_.label},
-                        {QStringLiteral("update-partition-type"), true}};
+    QVariantMap options{{QStringLiteral("label"), request_.label}, {QStringLiteral("update-partition-type"), true}};
     if (request_.full) options.insert(QStringLiteral("erase"), QStringLiteral("zero"));
     auto* watcher = Call(kBlock, QStringLiteral("Format"), {request_.type, options}, kFormatTimeoutMs);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
@@ -146,7 +144,8 @@ void DriveFormatJob::Format() {
 
 void DriveFormatJob::MountAgain(bool formatted, const QString& formatError) {
     auto* watcher = Call(kFilesystem, QStringLiteral("Mount"), {QVariantMap{}}, kMountTimeoutMs);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, formatted, formatError](QDBusPendingCallWatcher* w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, formatted, formatError](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (!formatted) {
             Fail(formatError);

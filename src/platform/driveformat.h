@@ -19,7 +19,7 @@ struct FormatRequest {
     QString blockObject;  // UDisks2 object of the block device shown to the user
     QString type;         // kFat32Type or kExfatType
     QString label;
-    bool full = false;    // overwrite the whole device with zeros before making the file system
+    bool full = false;  // overwrite the whole device with zeros before making the file system
 };
 
 // Formats one removable drive through UDisks2 without blocking the caller's event loop:

@@ -34,7 +34,8 @@ std::optional<QChar> LowestFreeLetter(const QMap<QString, QChar>& letters) {
 void ForgetDrivesGone(QMap<QString, QChar>& letters, const QList<RemovableFilesystem>& now) {
     QSet<QString> present;
     for (const RemovableFilesystem& fs : now) present.insert(fs.blockObject);
-    for (auto it = letters.begin(); it != letters.end();) it = present.contains(it.key()) ? std::next(it) : letters.erase(it);
+    for (auto it = letters.begin(); it != letters.end();)
+        it = present.contains(it.key()) ? std::next(it) : letters.erase(it);
 }
 
 RemovableDrive MakeDrive(QChar letter, const RemovableFilesystem& fs) {

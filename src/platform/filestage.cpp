@@ -113,9 +113,7 @@ std::pair<QByteArray, QByteArray> SplitTarget(const QByteArray& target) {
     return {slash == 0 ? QByteArray("/") : target.left(slash), target.mid(slash + 1)};
 }
 
-Fd OpenFolder(const QByteArray& path) {
-    return Fd(open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
+Fd OpenFolder(const QByteArray& path) { return Fd(open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
 
 int LookUp(int folder, const QByteArray& name) {
     struct stat info;

@@ -40,8 +40,7 @@ int FormatDriveDialog(QWidget* owner, int drive, int /*formatId*/, int options) 
     return kFormatCancelled;
 }
 
-FormatDialog::FormatDialog(const RemovableDrive& drive, int options, QWidget* owner)
-    : QDialog(owner), drive_(drive) {
+FormatDialog::FormatDialog(const RemovableDrive& drive, int options, QWidget* owner) : QDialog(owner), drive_(drive) {
     setWindowTitle(QStringLiteral("格式化 %1:").arg(drive_.letter));
     setModal(true);
     BuildControls();
@@ -123,8 +122,8 @@ void FormatDialog::OnFileSystemChanged() {
 
 void FormatDialog::OnStart() {
     if (busy_ || FileSystem->count() == 0 || !ConfirmErase()) return;
-    FormatRequest request{drive_.letter, drive_.blockObject, FileSystem->currentData().toString(),
-                          VolumeLabel->text(), !QuickFormat->isChecked()};
+    FormatRequest request{drive_.letter, drive_.blockObject, FileSystem->currentData().toString(), VolumeLabel->text(),
+                          !QuickFormat->isChecked()};
     auto* job = new DriveFormatJob(std::move(request), this);
     connect(job, &DriveFormatJob::Finished, this, &FormatDialog::OnFinished);
     connect(job, &DriveFormatJob::Finished, job, &QObject::deleteLater);
@@ -134,9 +133,10 @@ void FormatDialog::OnStart() {
 }
 
 bool FormatDialog::ConfirmErase() {
-    QMessageBox box(QMessageBox::Warning, windowTitle(),
-                    QStringLiteral("格式化将删除驱动器 %1 上的所有数据，且无法恢复。\n\n确定要格式化吗？").arg(DriveTitle()),
-                    QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox box(
+        QMessageBox::Warning, windowTitle(),
+        QStringLiteral("格式化将删除驱动器 %1 上的所有数据，且无法恢复。\n\n确定要格式化吗？").arg(DriveTitle()),
+        QMessageBox::Yes | QMessageBox::No, this);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     box.setDefaultButton(QMessageBox::No);
@@ -146,9 +146,9 @@ bool FormatDialog::ConfirmErase() {
 
 void FormatDialog::SetBusy(bool busy) {
     busy_ = busy;
-    for (QWidget* control : {static_cast<QWidget*>(FileSystem), static_cast<QWidget*>(VolumeLabel),
-                             static_cast<QWidget*>(QuickFormat), static_cast<QWidget*>(StartButton),
-                             static_cast<QWidget*>(CloseButton)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(FileSystem), static_cast<QWidget*>(VolumeLabel), static_cast<QWidget*>(QuickFormat),
+          static_cast<QWidget*>(StartButton), static_cast<QWidget*>(CloseButton)})
         control->setEnabled(!busy);
     Working->setVisible(busy);
 }

@@ -64,8 +64,7 @@ Objects ManagedObjects() {
     const QDBusMessage call = QDBusMessage::createMethodCall(
         kService, kRoot, QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
     const QDBusMessage reply = bus.call(call, QDBus::Block, kTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{oa{sa{sv}}}"))
-        return {};
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{oa{sa{sv}}}")) return {};
     const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
     Objects objects;
     arg.beginMap();

@@ -62,7 +62,7 @@ class FolderSearch {
     SearchPace pace_;
     std::chrono::steady_clock::time_point nextReport_;
     std::vector<CheckRow> rows_;
-    std::vector<FolderId> ancestors_;    // the folders above the one being read, to stop loops
+    std::vector<FolderId> ancestors_;     // the folders above the one being read, to stop loops
     std::vector<QByteArray> subfolders_;  // sub-folders of the folder being read, in order met
     std::vector<char> buffer_;
     // A handle on the last folder read that has sub-folders (O_PATH: it cannot be read, so no

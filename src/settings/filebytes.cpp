@@ -59,8 +59,7 @@ FileBytes ReadBoundedFile(const QByteArray& path, qint64 maxBytes) {
     if (fd < 0) return {errno == ENOENT ? FileState::Absent : FileState::Unreadable, {}};
     FileBytes result{FileState::Unreadable, {}};
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes &&
-        ReadAll(fd, maxBytes, result.bytes)) {
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes && ReadAll(fd, maxBytes, result.bytes)) {
         result.state = FileState::Read;
     } else {
         result.bytes.clear();

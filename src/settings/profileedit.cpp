@@ -55,6 +55,7 @@ std::optional<QByteArray> WithProfileValue(const ProfileText& profile, const QSt
         const qsizetype at = profile.lines[place.lastEntry].rawEnd;
         return HeadEndingLine(profile, at, lineEnd) + entry + profile.raw.sliced(at);
     }
-    const QByteArray header = EncodeProfileText(profile.encoding, u'[' + TrimSpaces(section).toString() + u']') + lineEnd;
+    const QByteArray header =
+        EncodeProfileText(profile.encoding, u'[' + TrimSpaces(section).toString() + u']') + lineEnd;
     return HeadEndingLine(profile, profile.raw.size(), lineEnd) + header + entry;
 }

@@ -27,8 +27,12 @@ struct ProfileText {
     QString text;    // raw decoded
     QList<ProfileLineSpan> lines;
 
-    QByteArrayView RawLine(qsizetype i) const { return QByteArrayView(raw).sliced(lines[i].rawStart, lines[i].rawEnd - lines[i].rawStart); }
-    QStringView TextLine(qsizetype i) const { return QStringView(text).sliced(lines[i].textStart, lines[i].textEnd - lines[i].textStart); }
+    QByteArrayView RawLine(qsizetype i) const {
+        return QByteArrayView(raw).sliced(lines[i].rawStart, lines[i].rawEnd - lines[i].rawStart);
+    }
+    QStringView TextLine(qsizetype i) const {
+        return QStringView(text).sliced(lines[i].textStart, lines[i].textEnd - lines[i].textStart);
+    }
 };
 
 // Decodes a file as UTF-8 or, when it is not valid UTF-8, as code page 936; nullopt when it is

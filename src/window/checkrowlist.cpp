@@ -24,9 +24,7 @@ QString CheckRowList::CurrentText() const {
     return row < 0 ? QString() : model_.Text(row);
 }
 
-void CheckRowList::SetCurrentRow(int row) {
-    setCurrentIndex(row < 0 ? QModelIndex() : model_.index(row));
-}
+void CheckRowList::SetCurrentRow(int row) { setCurrentIndex(row < 0 ? QModelIndex() : model_.index(row)); }
 
 void CheckRowList::ClickRow(int row) {
     if (row < 0 || row >= model_.Count()) return;

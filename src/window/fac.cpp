@@ -110,8 +110,8 @@ void Fac::BuildButtons() {
 
 void Fac::BuildStatus() {
     // Five lines of 9-point text must fit the label's 65 pixels, so lines are set close.
-    Label1 = new QLabel(QStringLiteral("<p style=\"line-height:68%\">%1</p>").arg(QString::fromUtf8(kInstructions)),
-                        this);
+    Label1 =
+        new QLabel(QStringLiteral("<p style=\"line-height:68%\">%1</p>").arg(QString::fromUtf8(kInstructions)), this);
     Label1->setGeometry(TwipsRect(120, 5280, 3495, 975));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

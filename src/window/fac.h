@@ -49,15 +49,15 @@ class Fac : public QWidget {
     double FoundBytes = 0;
 
     // Event handlers (also called from code where a programmatic change raises them).
-    void OnFmClick(int index);      // fac_sources.cpp
-    void OnOutsClick(int index);    // fac_sources.cpp
-    void OnSoClick();               // fac_startup.cpp
-    void OnFindClick();             // fac_search.cpp
-    void OnList1Click();            // fac_search.cpp
-    void OnSelClick();              // fac_search.cpp
-    void OnCopClick();              // fac_copy.cpp
-    void OnCmdClick();              // fac_destination.cpp
-    void OnCopenClick();            // fac_destination.cpp
+    void OnFmClick(int index);    // fac_sources.cpp
+    void OnOutsClick(int index);  // fac_sources.cpp
+    void OnSoClick();             // fac_startup.cpp
+    void OnFindClick();           // fac_search.cpp
+    void OnList1Click();          // fac_search.cpp
+    void OnSelClick();            // fac_search.cpp
+    void OnCopClick();            // fac_copy.cpp
+    void OnCmdClick();            // fac_destination.cpp
+    void OnCopenClick();          // fac_destination.cpp
 
     // A modal message box with the program's title and one OK button.
     void ShowMessage(const QString& text);
@@ -80,6 +80,6 @@ class Fac : public QWidget {
     void BuildStatus();
     void SetTabOrder();
     void ConnectHandlers();
-    void StartUp();                                  // fac_startup.cpp
-    void MakeExtensionBoxes(const QString& list);    // fac_startup.cpp
+    void StartUp();                                // fac_startup.cpp
+    void MakeExtensionBoxes(const QString& list);  // fac_startup.cpp
 };

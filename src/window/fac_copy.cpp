@@ -37,10 +37,10 @@ void Fac::OnCopClick() {
         [] { QCoreApplication::processEvents(); },
         [this](const QString& target) { Lmsg->setText(target); },
         [this](double copied, double twips) {
-            CopiedBytes = copied;
-            SetProgressTwips(twips);
+        CopiedBytes = copied;
+        SetProgressTwips(twips);
         },
-    };
+        };
     const int failed = RunCopy(plan, hooks);
     ShowMessage(CopyDoneText(failed));
     List1->setEnabled(true);

@@ -17,7 +17,9 @@ SourceKind ChosenSourceKind(const Fac& fac) {
 
 void RebuildSourceRoots(Fac& fac) { fac.SourceRoots = TickedSourceRoots(fac.List1->Rows(), ChosenSourceKind(fac)); }
 
-void ShowSelectedTotal(Fac& fac) { fac.Lmsg->setText(QStringLiteral("选择文件总大小：") + FormatSize(fac.SelectedBytes)); }
+void ShowSelectedTotal(Fac& fac) {
+    fac.Lmsg->setText(QStringLiteral("选择文件总大小：") + FormatSize(fac.SelectedBytes));
+}
 
 // The search runs on the window's thread: the status line is repainted directly, since no
 // events are handled until it ends.
@@ -39,8 +41,8 @@ void Fac::OnFindClick() {
         if (const auto folder = RootFolder(kind, root)) search.SearchFolder(*folder);
     search.Finish();
     FoundBytes = search.FoundBytes();
-    Lmsg->setText(QStringLiteral("共找到") + QString::number(List1->Rows().Count()) + QStringLiteral("个文件，总大小：") +
-                  FormatSize(FoundBytes));
+    Lmsg->setText(QStringLiteral("共找到") + QString::number(List1->Rows().Count()) +
+                  QStringLiteral("个文件，总大小：") + FormatSize(FoundBytes));
     ListShowsSources = false;
 }
 

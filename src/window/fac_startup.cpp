@@ -37,8 +37,7 @@ void Fac::MakeExtensionBoxes(const QString& list) {
         auto* box = new QCheckBox(items[i], Frame2);
         box->setFont(So[0]->font());
         box->setGeometry(first.x() + TwipsToPixels(double((i % 4) * kBoxSpacingTwips)),
-                         first.y() + TwipsToPixels(double((i / 4) * kRowSpacingTwips)), first.width(),
-                         first.height());
+                         first.y() + TwipsToPixels(double((i / 4) * kRowSpacingTwips)), first.width(), first.height());
         connect(box, &QCheckBox::clicked, this, &Fac::OnSoClick);
         QWidget::setTabOrder(So.back(), box);
         So.append(box);

@@ -138,9 +138,9 @@ QDBusConnection FakeUdisks::Bus() const { return QDBusConnection(connectionName_
 
 void FakeUdisks::StartService() {
     if (servicePid_ > 0) return;
-    servicePid_ = Spawn({"/usr/bin/python3", "-m", "dbusmock", "--system", "-m", kService, kRoot,
-                         "org.freedesktop.DBus.ObjectManager"},
-                        DevNull(), -1, SIGKILL);
+    servicePid_ = Spawn(
+        {"/usr/bin/python3", "-m", "dbusmock", "--system", "-m", kService, kRoot, "org.freedesktop.DBus.ObjectManager"},
+        DevNull(), -1, SIGKILL);
     paused_ = false;
     WaitForService(true);
 }
@@ -235,22 +235,24 @@ QString FakeUdisks::AddDrive(const FakeDriveSpec& spec) {
                    {QStringLiteral("Size"), size},
                    {QStringLiteral("Vendor"), QStringLiteral("Tarn")},
                    {QStringLiteral("Model"), QStringLiteral("Test ") + spec.name}});
-    const QByteArray device = QFile::encodeName(spec.device.isEmpty() ? QStringLiteral("/dev/") + blockName : spec.device);
-    AddObject(block, Str(kBlockInterface),
-              {{QStringLiteral("Device"), ByteString(device)},
-               {QStringLiteral("PreferredDevice"), ByteString(device)},
-               {QStringLiteral("Drive"), QVariant::fromValue(QDBusObjectPath(spec.loop ? QStringLiteral("/") : added.drive))},
-               {QStringLiteral("Size"), size},
-               {QStringLiteral("IdLabel"), spec.label},
-               {QStringLiteral("IdType"), spec.idType},
-               {QStringLiteral("IdUsage"), QStringLiteral("filesystem")},
-               {QStringLiteral("HintSystem"), spec.hintSystem},
-               {QStringLiteral("HintIgnore"), spec.hintIgnore},
-               {QStringLiteral("ReadOnly"), false}});
+    const QByteArray device =
+        QFile::encodeName(spec.device.isEmpty() ? QStringLiteral("/dev/") + blockName : spec.device);
+    AddObject(
+        block, Str(kBlockInterface),
+        {{QStringLiteral("Device"), ByteString(device)},
+         {QStringLiteral("PreferredDevice"), ByteString(device)},
+         {QStringLiteral("Drive"), QVariant::fromValue(QDBusObjectPath(spec.loop ? QStringLiteral("/") : added.drive))},
+         {QStringLiteral("Size"), size},
+         {QStringLiteral("IdLabel"), spec.label},
+         {QStringLiteral("IdType"), spec.idType},
+         {QStringLiteral("IdUsage"), QStringLiteral("filesystem")},
+         {QStringLiteral("HintSystem"), spec.hintSystem},
+         {QStringLiteral("HintIgnore"), spec.hintIgnore},
+         {QStringLiteral("ReadOnly"), false}});
     const QList<QByteArray> mounts = spec.mounted ? QList<QByteArray>{added.mountPoint} : QList<QByteArray>{};
     CallMock(block, QStringLiteral("AddProperties"),
-             {Str(kFilesystemInterface), QVariantMap{{QStringLiteral("MountPoints"), ByteStrings(mounts)},
-                                                     {QStringLiteral("Size"), size}}});
+             {Str(kFilesystemInterface),
+              QVariantMap{{QStringLiteral("MountPoints"), ByteStrings(mounts)}, {QStringLiteral("Size"), size}}});
     if (spec.loop)
         CallMock(block, QStringLiteral("AddProperties"),
                  {QStringLiteral("org.freedesktop.UDisks2.Loop"),

@@ -52,7 +52,7 @@ struct FakeDriveSpec {
     uint64_t size = uint64_t(8) << 30;     // bytes, of the drive and of the block
     QString label{};                       // Block.IdLabel
     QString idType = QStringLiteral("vfat");
-    QString device{};                      // empty: "/dev/" + block name
+    QString device{};  // empty: "/dev/" + block name
 };
 
 class FakeUdisks {

@@ -69,8 +69,8 @@ void AddFormatMethods(const QString& blockObject) {
 }
 
 void FailFormat(const QString& blockObject, const QString& message) {
-    FakeUdisks::Instance().AddMethod(blockObject, kBlock, QStringLiteral("Format"), QStringLiteral("sa{sv}"),
-                                     QString(), WithRecord(kFormat, Raise(message)));
+    FakeUdisks::Instance().AddMethod(blockObject, kBlock, QStringLiteral("Format"), QStringLiteral("sa{sv}"), QString(),
+                                     WithRecord(kFormat, Raise(message)));
 }
 
 void FailUnmount(const QString& blockObject, const QString& message) {
@@ -81,15 +81,15 @@ void FailUnmount(const QString& blockObject, const QString& message) {
 void AddManager(const QStringList& availableTypes) {
     qDBusRegisterMetaType<MockMethod>();
     qDBusRegisterMetaType<QList<MockMethod>>();
-    const QString code = QStringLiteral("ok = args[0] in '%1'.split(',')\n"
-                                        "ret = (dbus.Boolean(ok), '' if ok else 'mkfs.' + args[0])\n")
+    const QString code = QStringLiteral(
+                             "ok = args[0] in '%1'.split(',')\n"
+                             "ret = (dbus.Boolean(ok), '' if ok else 'mkfs.' + args[0])\n")
                              .arg(availableTypes.join(QLatin1Char(',')));
     const QList<MockMethod> methods{{QStringLiteral("CanFormat"), QStringLiteral("s"), QStringLiteral("(bs)"), code}};
-    FakeUdisks::Instance().CallMock(QString::fromLatin1(FakeUdisks::kRoot), QStringLiteral("AddObject"),
-                                    {QStringLiteral("/org/freedesktop/UDisks2/Manager"),
-                                     QStringLiteral("org.freedesktop.UDisks2.Manager"),
-                                     QVariantMap{{QStringLiteral("Version"), QStringLiteral("2.9.4")}},
-                                     QVariant::fromValue(methods)});
+    FakeUdisks::Instance().CallMock(
+        QString::fromLatin1(FakeUdisks::kRoot), QStringLiteral("AddObject"),
+        {QStringLiteral("/org/freedesktop/UDisks2/Manager"), QStringLiteral("org.freedesktop.UDisks2.Manager"),
+         QVariantMap{{QStringLiteral("Version"), QStringLiteral("2.9.4")}}, QVariant::fromValue(methods)});
 }
 
 QStringList Calls(const QString& blockObject) {
@@ -98,7 +98,8 @@ QStringList Calls(const QString& blockObject) {
 }
 
 void SetProperty(const QString& object, const QString& interface, const QString& name, const QVariant& value) {
-    FakeUdisks::Instance().CallMock(object, QStringLiteral("Set"), {interface, name, QVariant::fromValue(QDBusVariant(value))},
+    FakeUdisks::Instance().CallMock(object, QStringLiteral("Set"),
+                                    {interface, name, QVariant::fromValue(QDBusVariant(value))},
                                     QStringLiteral("org.freedesktop.DBus.Properties"));
 }
 }  // namespace fakeformat

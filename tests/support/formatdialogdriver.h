@@ -20,12 +20,12 @@
 
 // What the user does in the dialog. Unset fields keep what the dialog offered.
 struct FormatAnswers {
-    QString type = {};                  // item data of the file system to choose ("vfat", "exfat")
+    QString type = {};  // item data of the file system to choose ("vfat", "exfat")
     std::optional<QString> label = {};
     std::optional<bool> quick = {};
     std::function<void()> beforeStart = {};  // runs after the fields are set, before Start is clicked
-    bool start = true;                 // false: close the dialog without starting
-    bool confirm = true;               // the answer to the erase confirmation
+    bool start = true;                       // false: close the dialog without starting
+    bool confirm = true;                     // the answer to the erase confirmation
 };
 
 // What the test saw of the dialog.
@@ -37,9 +37,9 @@ struct FormatDialogSeen {
     QString defaultType;
     QString defaultLabel;
     bool defaultQuick = false;
-    QString confirmation;           // text of the erase confirmation, "" when none showed
+    QString confirmation;  // text of the erase confirmation, "" when none showed
     bool confirmationDefaultsToNo = false;
-    QString status;                 // the dialog's status text once any format has finished
+    QString status;                  // the dialog's status text once any format has finished
     bool startEnabledAfter = false;  // Start can be clicked again afterwards
 };
 
@@ -66,7 +66,8 @@ inline void Answer(FormatDialog* dialog, const FormatAnswers& answers, FormatDia
     seen.shown = true;
     seen.title = dialog->windowTitle();
     seen.driveName = dialog->DriveName->text();
-    for (int i = 0; i < dialog->FileSystem->count(); ++i) seen.offeredTypes << dialog->FileSystem->itemData(i).toString();
+    for (int i = 0; i < dialog->FileSystem->count(); ++i)
+        seen.offeredTypes << dialog->FileSystem->itemData(i).toString();
     seen.defaultType = dialog->FileSystem->currentData().toString();
     seen.defaultLabel = dialog->VolumeLabel->text();
     seen.defaultQuick = dialog->QuickFormat->isChecked();

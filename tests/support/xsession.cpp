@@ -53,8 +53,8 @@ QStringList XSession::WindowsNamed(const QString& title) const {
 }
 
 QRect XSession::Geometry(const QString& window) const {
-    const QString out = Run(QStringLiteral("xdotool"),
-                            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    const QString out =
+        Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
     int values[4] = {0, 0, 0, 0};
     const char* keys[4] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
     for (const QString& line : out.split(QLatin1Char('\n')))
@@ -70,7 +70,8 @@ void XSession::Click(QPoint at) const {
 
 void XSession::Key(const QString& keys, const QString& window) const {
     // Without a window manager the keyboard goes where X input focus is; give it to the window first.
-    if (!window.isEmpty()) Run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    if (!window.isEmpty())
+        Run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     Run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
 }
 
