@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/programfolder.h"
+#include "support/faccontrols.h"
 #include "support/modal.h"
 #include "support/filefixtures.h"
 #include "support/qtprint.h"
@@ -221,3 +222,16 @@ TEST(Window, MessagesAreModalWithTheTitleAndOneButton) {
     EXPECT_EQ(seen, (QStringList{"请选择搜索条件！", "确定"}));
 }
 }  // namespace
+
+// Tests find every control by the name the layout gives it.
+TEST(WindowControls, EveryControlHasItsName) {
+    TempFolder program;
+    SetProgramFolder(program.Path());
+    Fac fac;
+    const FacControls ui(&fac);
+    EXPECT_EQ(ui.fm.size(), 3);
+    EXPECT_EQ(ui.Outs.size(), 2);
+    EXPECT_EQ(ui.So.size(), 16);
+    EXPECT_EQ(ui.So.front()->text(), QStringLiteral("mp3"));
+    EXPECT_EQ(ui.Cmd->text(), QStringLiteral("格盘(&D)"));
+}

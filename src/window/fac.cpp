@@ -22,14 +22,16 @@ const char* const kInstructions =
     "先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显示查找到的影音文件，"
     "选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。";
 
-QRadioButton* MakeOption(QWidget* parent, const char* caption, int left, int top) {
+QRadioButton* MakeOption(QWidget* parent, const QString& name, const char* caption, int left, int top) {
     auto* option = new QRadioButton(QString::fromUtf8(caption), parent);
+    option->setObjectName(name);
     option->setGeometry(TwipsRect(left, top, 1095, 255));
     return option;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* caption, int top) {
+QPushButton* MakeButton(QWidget* parent, const QString& name, const char* caption, int top) {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(name);
     button->setGeometry(TwipsRect(2760, top, 855, 375));
     button->setAutoDefault(false);
     return button;
@@ -67,6 +69,7 @@ void Fac::BuildControls() {
     BuildStatus();
 
     List1 = new CheckRowList(this);
+    List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(TwipsRect(3720, 0, 6495, 6570));
     QFont listFont = SongFont(9);
     listFont.setUnderline(true);
@@ -78,51 +81,61 @@ void Fac::BuildControls() {
 
 void Fac::BuildSourceFrame() {
     Frame1 = new QGroupBox(QStringLiteral("选择来源"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(TwipsRect(120, 120, 3495, 855));
-    fm = {MakeOption(Frame1, "本地目录", 120, 360), MakeOption(Frame1, "移动磁盘", 1200, 360),
-          MakeOption(Frame1, "网络资源", 2280, 360)};
+    fm = {MakeOption(Frame1, QStringLiteral("fm(0)"), "本地目录", 120, 360),
+          MakeOption(Frame1, QStringLiteral("fm(1)"), "移动磁盘", 1200, 360),
+          MakeOption(Frame1, QStringLiteral("fm(2)"), "网络资源", 2280, 360)};
 }
 
 void Fac::BuildConditionFrame() {
     Frame2 = new QGroupBox(QStringLiteral("搜索条件"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(TwipsRect(120, 1080, 3495, 1755));
     auto* first = new QCheckBox(QStringLiteral("mp3"), Frame2);
     first->setGeometry(TwipsRect(120, 240, 735, 255));
     first->setFont(SongFont(10.5));
+    first->setObjectName(QStringLiteral("So(0)"));
     So = {first};
 }
 
 void Fac::BuildOutputFrame() {
     Frame3 = new QGroupBox(QStringLiteral("输出选择"), this);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
     Frame3->setGeometry(TwipsRect(120, 2880, 2535, 2295));
-    Outs = {MakeOption(Frame3, "移动磁盘", 120, 240), MakeOption(Frame3, "本地目录", 1320, 240)};
+    Outs = {MakeOption(Frame3, QStringLiteral("Outs(0)"), "移动磁盘", 120, 240),
+            MakeOption(Frame3, QStringLiteral("Outs(1)"), "本地目录", 1320, 240)};
     List2 = new CheckRowList(Frame3);
+    List2->setObjectName(QStringLiteral("List2"));
     List2->setGeometry(TwipsRect(120, 480, 2295, 1740));
 }
 
 void Fac::BuildButtons() {
-    Find = MakeButton(this, "搜索(&S)", 2880);
-    Sel = MakeButton(this, "全选(&A)", 3360);
-    Cop = MakeButton(this, "复制(&C)", 3840);
-    Copen = MakeButton(this, "打开(&O)", 4320);
-    Cmd = MakeButton(this, "格盘(&D)", 4800);
+    Find = MakeButton(this, QStringLiteral("Find"), "搜索(&S)", 2880);
+    Sel = MakeButton(this, QStringLiteral("Sel"), "全选(&A)", 3360);
+    Cop = MakeButton(this, QStringLiteral("Cop"), "复制(&C)", 3840);
+    Copen = MakeButton(this, QStringLiteral("Copen"), "打开(&O)", 4320);
+    Cmd = MakeButton(this, QStringLiteral("Cmd"), "格盘(&D)", 4800);
 }
 
 void Fac::BuildStatus() {
     // Five lines of 9-point text must fit the label's 65 pixels, so lines are set close.
     Label1 =
         new QLabel(QStringLiteral("<p style=\"line-height:68%\">%1</p>").arg(QString::fromUtf8(kInstructions)), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(TwipsRect(120, 5280, 3495, 975));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Lmsg = new QLabel(QStringLiteral("请选择来源和搜索条件。"), this);
+    Lmsg->setObjectName(QStringLiteral("Lmsg"));
     Lmsg->setGeometry(TwipsRect(120, 6360, 3495, 255));
     QPalette status = Lmsg->palette();
     status.setColor(QPalette::WindowText, palette().color(QPalette::Active, QPalette::Highlight));
     Lmsg->setPalette(status);
 
     Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(TwipsRect(120, 6600, kProgressAreaTwips, 255));
     Picture1->setAutoFillBackground(true);
     QPalette picture = Picture1->palette();
@@ -131,6 +144,7 @@ void Fac::BuildStatus() {
     Picture1->setPalette(picture);
 
     Sh1 = new ProgressBar(Picture1);
+    Sh1->setObjectName(QStringLiteral("Sh1"));
     Sh1->setGeometry(TwipsRect(0, 0, 15, 230));
 }
 

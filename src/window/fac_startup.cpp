@@ -35,6 +35,7 @@ void Fac::MakeExtensionBoxes(const QString& list) {
     const QRect first = So[0]->geometry();
     for (qsizetype i = 1; i < items.size(); ++i) {
         auto* box = new QCheckBox(items[i], Frame2);
+        box->setObjectName(QStringLiteral("So(%1)").arg(i));
         box->setFont(So[0]->font());
         box->setGeometry(first.x() + TwipsToPixels(double((i % 4) * kBoxSpacingTwips)),
                          first.y() + TwipsToPixels(double((i / 4) * kRowSpacingTwips)), first.width(), first.height());

@@ -1,0 +1,41 @@
+#include "support/faccontrols.h"
+
+#include <stdexcept>
+
+namespace {
+template <typename T>
+T* Named(QWidget* fac, const QString& name) {
+    T* control = fac->findChild<T*>(name);
+    if (!control) throw std::runtime_error("no control named " + name.toStdString());
+    return control;
+}
+
+template <typename T>
+QList<T*> Array(QWidget* fac, const QString& name) {
+    QList<T*> elements;
+    for (int i = 0;; ++i) {
+        T* element = fac->findChild<T*>(QStringLiteral("%1(%2)").arg(name).arg(i));
+        if (!element) return elements;
+        elements.append(element);
+    }
+}
+}  // namespace
+
+FacControls::FacControls(QWidget* fac)
+    : Frame1(Named<QGroupBox>(fac, QStringLiteral("Frame1"))),
+      Frame2(Named<QGroupBox>(fac, QStringLiteral("Frame2"))),
+      Frame3(Named<QGroupBox>(fac, QStringLiteral("Frame3"))),
+      fm(Array<QRadioButton>(fac, QStringLiteral("fm"))),
+      So(Array<QCheckBox>(fac, QStringLiteral("So"))),
+      Outs(Array<QRadioButton>(fac, QStringLiteral("Outs"))),
+      List1(Named<CheckRowList>(fac, QStringLiteral("List1"))),
+      List2(Named<CheckRowList>(fac, QStringLiteral("List2"))),
+      Find(Named<QPushButton>(fac, QStringLiteral("Find"))),
+      Sel(Named<QPushButton>(fac, QStringLiteral("Sel"))),
+      Cop(Named<QPushButton>(fac, QStringLiteral("Cop"))),
+      Copen(Named<QPushButton>(fac, QStringLiteral("Copen"))),
+      Cmd(Named<QPushButton>(fac, QStringLiteral("Cmd"))),
+      Label1(Named<QLabel>(fac, QStringLiteral("Label1"))),
+      Lmsg(Named<QLabel>(fac, QStringLiteral("Lmsg"))),
+      Picture1(Named<QWidget>(fac, QStringLiteral("Picture1"))),
+      Sh1(Named<QWidget>(fac, QStringLiteral("Sh1"))) {}

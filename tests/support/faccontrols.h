@@ -1,0 +1,34 @@
+#pragma once
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QList>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+
+#include "window/checkrowlist.h"
+
+// The window's controls as a user meets them, found by their object names ("List1", "fm(0)", ...).
+// Tests read and drive the window through these, never through its internal state.
+struct FacControls {
+    explicit FacControls(QWidget* fac);
+
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QList<QRadioButton*> fm;
+    QList<QCheckBox*> So;  // every extension box, So(0) first
+    QList<QRadioButton*> Outs;
+    CheckRowList* List1 = nullptr;
+    CheckRowList* List2 = nullptr;
+    QPushButton* Find = nullptr;
+    QPushButton* Sel = nullptr;
+    QPushButton* Cop = nullptr;
+    QPushButton* Copen = nullptr;
+    QPushButton* Cmd = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Lmsg = nullptr;
+    QWidget* Picture1 = nullptr;
+    QWidget* Sh1 = nullptr;
+};
