@@ -12,6 +12,7 @@
 #include "platform/programfolder.h"
 #include "settings/config.h"
 #include "support/filefixtures.h"
+#include "support/logcapture.h"
 #include "support/tempfolder.h"
 
 // Readable failure messages: bytes escaped, text as UTF-8.
@@ -336,14 +337,20 @@ TEST_F(SmallFileSystem, ReadOnlyFolderWithoutFile) {
 TEST_F(SmallFileSystem, ReadOnlyFolderWithFile) {
     StoreMounted("[config]\n扩展名=.mp3\n");
     MakeReadOnly();
+    LogCapture log;
     WriteConfig(kKey, kDefaultList);
+    EXPECT_TRUE(log.Has({"tarn.settings", MountedIni(), "Read-only file system"}))
+        << log.Lines().join('\n').toStdString();
     EXPECT_EQ(ReadConfig(kKey), ".mp3");
     EXPECT_EQ(ReadBytes(MountedIni()), "[config]\n扩展名=.mp3\n");
 }
 
 TEST_F(SmallFileSystem, FullFolderKeepsOldFileWhole) {
     StoreMounted("[config]\n扩展名=.mp3\n");
+    LogCapture log;
     WriteConfig(kKey, QString("x").repeated(64 * 1024));
+    EXPECT_TRUE(log.Has({"tarn.settings", MountedIni(), "No space left on device"}))
+        << log.Lines().join('\n').toStdString();
     EXPECT_EQ(ReadBytes(MountedIni()), "[config]\n扩展名=.mp3\n");
     EXPECT_EQ(EntryNames(mountPoint), QList<QByteArray>{"Tarn.ini"});
 }

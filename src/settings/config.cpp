@@ -1,11 +1,14 @@
 #include "settings/config.h"
 
+#include "platform/logging.h"
+#include "platform/paths.h"
 #include "platform/programfolder.h"
 #include "settings/filebytes.h"
 #include "settings/profileedit.h"
 #include "settings/profilelines.h"
 #include "settings/profiletext.h"
 
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -51,7 +54,12 @@ void WriteConfig(const QString& key, const QString& value) {
     if (file.state == FileState::Absent) profile = ProfileText{};
     // A file that is there but cannot be read whole is left alone rather than replaced: it may
     // hold something the user still needs.
-    if (!profile) return;
+    if (!profile) {
+        qCWarning(lcSettings, "%s: left as it is, it cannot be read whole", path.constData());
+        return;
+    }
     const std::optional<QByteArray> bytes = WithProfileValue(*profile, kSection, key, SingleLine(value));
-    if (bytes) ReplaceFileAtomically(path, *bytes);
+    if (!bytes) return;
+    if (const int error = ReplaceFileAtomically(path, *bytes))
+        qCWarning(lcSettings, "%s: not written: %s", path.constData(), strerror(error));
 }

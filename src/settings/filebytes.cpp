@@ -37,7 +37,7 @@ QByteArray ResolvedTarget(const QByteArray& path) {
 // Opens a new file of a fresh hidden name beside target. The mode 0666 lets the umask decide the
 // permissions of a file that did not exist before.
 int CreateTemporaryBeside(const QByteArray& target, QByteArray& tempPath) {
-    const auto [folder, name] = filestage::SplitTarget(target);
+    const auto [folder, name] = SplitPath(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = folder + "/." + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
         const int fd = open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -48,7 +48,7 @@ int CreateTemporaryBeside(const QByteArray& target, QByteArray& tempPath) {
 
 // Makes the rename itself survive a crash; a folder that refuses fsync is no reason to fail.
 void SyncFolder(const QByteArray& folder) {
-    const filestage::Fd fd = filestage::OpenFolder(folder);
+    const filestage::Fd fd = filestage::OpenWritableFolder(folder);
     if (fd.valid()) fsync(fd.get());
 }
 }  // namespace
@@ -68,21 +68,22 @@ FileBytes ReadBoundedFile(const QByteArray& path, qint64 maxBytes) {
     return result;
 }
 
-bool ReplaceFileAtomically(const QByteArray& path, const QByteArray& bytes) {
+int ReplaceFileAtomically(const QByteArray& path, const QByteArray& bytes) {
     const QByteArray target = ResolvedTarget(path);
     QByteArray tempPath;
     const int fd = CreateTemporaryBeside(target, tempPath);
-    if (fd < 0) return false;
+    if (fd < 0) return errno;
     struct stat old;
     bool ok = stat(target.constData(), &old) != 0 || fchmod(fd, old.st_mode & 07777) == 0;
     ok = ok && WriteAll(fd, bytes.constData(), size_t(bytes.size())) && fsync(fd) == 0;
+    int error = ok ? 0 : errno;
     // Write errors can surface only at close.
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(tempPath.constData(), target.constData()) == 0;
-    if (!ok) {
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && rename(tempPath.constData(), target.constData()) != 0) error = errno;
+    if (error != 0) {
         unlink(tempPath.constData());
-        return false;
+        return error;
     }
-    SyncFolder(filestage::SplitTarget(target).first);
-    return true;
+    SyncFolder(SplitPath(target).first);
+    return 0;
 }

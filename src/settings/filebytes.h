@@ -16,6 +16,7 @@ FileBytes ReadBoundedFile(const QByteArray& path, qint64 maxBytes);
 
 // Replaces path with bytes so that no reader ever sees a half-written file: a temporary file
 // beside it is written, flushed to the device and renamed over it. An existing file's permission
-// bits are kept and a symbolic link is written through to its target. False on any failure, with
-// the temporary file removed and the old file untouched.
-bool ReplaceFileAtomically(const QByteArray& path, const QByteArray& bytes);
+// bits are kept and a symbolic link is written through to its target. On any failure it leaves
+// the temporary file removed and the old file untouched: the errno of the step that failed,
+// 0 when the file was replaced.
+int ReplaceFileAtomically(const QByteArray& path, const QByteArray& bytes);
