@@ -54,13 +54,13 @@ void WriteFile(const fs::path& path, qint64 size, quint64 seed) {
     close(fd);
 }
 
-std::vector<CopyFile> MakeSources(const fs::path& folder, const FileSet& set) {
+std::vector<FoundFile> MakeSources(const fs::path& folder, const FileSet& set) {
     fs::create_directories(folder);
-    std::vector<CopyFile> files;
+    std::vector<FoundFile> files;
     for (int i = 0; i < set.count; ++i) {
         const fs::path path = folder / ("file" + std::to_string(i) + ".mp3");
         if (!fs::exists(path) || qint64(fs::file_size(path)) != set.bytes) WriteFile(path, set.bytes, quint64(i + 1));
-        files.push_back({QByteArray::fromStdString(path.string()), double(set.bytes)});
+        files.push_back({QByteArray::fromStdString(path.string()), set.bytes});
     }
     return files;
 }
@@ -78,14 +78,10 @@ void FreshTarget(const fs::path& target) {
     sync();
 }
 
-double TimeTarn(const std::vector<CopyFile>& files, const fs::path& target) {
+double TimeTarn(const std::vector<FoundFile>& files, const fs::path& target) {
     FreshTarget(target);
-    CopyPlan plan;
-    plan.files = files;
-    for (const CopyFile& file : files) plan.totalBytes += file.bytes;
-    plan.toFolder = true;
-    plan.folder = QByteArray::fromStdString(target.string());
-    const CopyHooks hooks{[] {}, [](const QString&) {}, [](double, double) {}};
+    const CopyPlan plan = PlanFolderCopy(files, QByteArray::fromStdString(target.string()));
+    const CopyHooks hooks{[] {}, [](const QByteArray&) {}, [](qint64, int) {}};
     const auto start = Clock::now();
     const int failed = RunCopy(plan, hooks);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -94,11 +90,11 @@ double TimeTarn(const std::vector<CopyFile>& files, const fs::path& target) {
 }
 
 // For comparison: each file flushed on its own, as a copy without batches would.
-double TimeOneByOne(const std::vector<CopyFile>& files, const fs::path& target) {
+double TimeOneByOne(const std::vector<FoundFile>& files, const fs::path& target) {
     FreshTarget(target);
     const QByteArray folder = QByteArray::fromStdString(target.string());
     const auto start = Clock::now();
-    for (const CopyFile& file : files) CopyIfAbsent(file.path, folder + file.path.mid(file.path.lastIndexOf('/')));
+    for (const FoundFile& file : files) CopyIfAbsent(file.path, folder + file.path.mid(file.path.lastIndexOf('/')));
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -120,7 +116,7 @@ void Bench(const fs::path& work, const FileSet& set, int runs) {
     const fs::path source = work / (std::string("source-") + set.name);
     const fs::path target = work / "target";
     std::printf("%s: %d files of %lld bytes\n", set.name, set.count, static_cast<long long>(set.bytes));
-    const std::vector<CopyFile> files = MakeSources(source, set);
+    const std::vector<FoundFile> files = MakeSources(source, set);
     sync();
     TimeTarn(files, target);  // warm the cache of the sources for both sides
     std::vector<double> tarn, cp;

@@ -108,12 +108,12 @@ void PrintMillionRows(const QByteArray& root) {
     list.show();
     QApplication::processEvents();
     const long before = ResidentKiB();
-    FolderSearch search(QString::fromLatin1(kFilter), list.Rows());
+    FolderSearch search(QString::fromLatin1(kFilter));
     const double searching = Seconds([&] {
         while (search.FoundCount() < 1000000) search.SearchFolder(root);
     });
     const double inserting = Seconds([&] {
-        search.Finish();
+        list.Rows().AppendFound(search.TakeFound());
         QApplication::processEvents();
     });
     const long after = ResidentKiB();
@@ -173,9 +173,9 @@ int main(int argc, char** argv) {
                         }));
         searched = std::min(searched, Seconds([&] {
                                 CheckRowModel list;
-                                FolderSearch search(QString::fromLatin1(kFilter), list);
+                                FolderSearch search(QString::fromLatin1(kFilter));
                                 search.SearchFolder(nativeRoot);
-                                search.Finish();
+                                list.AppendFound(search.TakeFound());
                                 found = list.Count();
                                 foundBytes = search.FoundBytes();
                             }));

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include "copy/copyplan.h"
-#include "copy/copyprogress.h"
 #include "copy/copyrun.h"
 #include "platform/filecopy.h"
 #include "support/filefixtures.h"
@@ -15,28 +14,6 @@
 #include "support/tempfolder.h"
 
 namespace {
-
-TEST(CopyProgress, WidthFollowsBytesOrFilesAndStaysInsideThePicture) {
-    struct Case {
-        double copied, total;
-        int done, count;
-        double twips;
-    } const cases[] = {
-        {0, 100, 0, 2, 0},       {25, 100, 1, 2, 2523.75},
-        {100, 100, 2, 2, 10095}, {150, 100, 2, 2, 10095},  // never wider than the picture area
-        {0, 0, 1, 4, 2523.75},                             // only empty files: the share of files done
-        {0, 0, 4, 4, 10095},     {0, 0, 0, 0, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(ProgressTwips(c.copied, c.total, c.done, c.count), c.twips)
-            << c.copied << "/" << c.total << " bytes, " << c.done << "/" << c.count << " files";
-}
-
-TEST(CopyProgress, FinalMessageTellsHowManyFailed) {
-    EXPECT_EQ(CopyDoneText(0), QStringLiteral("复制完成！"));
-    EXPECT_EQ(CopyDoneText(1), QStringLiteral("复制完成，其中1个文件复制失败！"));
-    EXPECT_EQ(CopyDoneText(12), QStringLiteral("复制完成，其中12个文件复制失败！"));
-}
 
 // Runs a copy and records what it tells the window.
 class CopyRunTest : public ::testing::Test {
@@ -46,13 +23,16 @@ class CopyRunTest : public ::testing::Test {
         return temp.Join("src/" + rel);
     }
     void AddFile(const QByteArray& rel, const QByteArray& content) {
-        plan.files.push_back({Source(rel, content), double(content.size())});
-        plan.totalBytes += double(content.size());
+        plan.files.push_back({Source(rel, content), content.size()});
+        plan.totalBytes += content.size();
     }
-    CopyDrive Drive(char letter, const QByteArray& rel) {
+    RemovableDrive Drive(char letter, const QByteArray& rel) {
         temp.MakeFolder(rel);
-        const QByteArray root = temp.Join(rel);
-        return {QChar(letter), root, *DeviceOf(root)};
+        RemovableDrive drive;
+        drive.letter = QChar(letter);
+        drive.mountPoint = temp.Join(rel);
+        drive.mountDevice = *DeviceOf(drive.mountPoint);
+        return drive;
     }
     int Run() {
         const CopyHooks hooks{
@@ -60,9 +40,9 @@ class CopyRunTest : public ::testing::Test {
             ++yields;
             if (onYield) onYield();
             },
-            [this](const QString& target) { statuses.append(target); },
-            [this](double copied, double twips) {
-            progress.push_back({copied, twips});
+            [this](const QByteArray& target) { statuses.append(QFile::decodeName(target)); },
+            [this](qint64 copied, int done) {
+            progress.push_back({copied, done});
         },
             };
         return RunCopy(plan, hooks);
@@ -73,7 +53,7 @@ class CopyRunTest : public ::testing::Test {
     std::function<void()> onYield;
     int yields = 0;
     QStringList statuses;
-    std::vector<std::pair<double, double>> progress;
+    std::vector<std::pair<qint64, int>> progress;  // bytes and files done, after each file
 };
 
 TEST_F(CopyRunTest, CategoryFolderGetsEveryFileOnceAndKeepsWhatIsThere) {
@@ -94,9 +74,8 @@ TEST_F(CopyRunTest, CategoryFolderGetsEveryFileOnceAndKeepsWhatIsThere) {
     EXPECT_EQ(yields, 0);
     EXPECT_TRUE(statuses.isEmpty());
     ASSERT_EQ(progress.size(), 4u) << "the bar is drawn after every file, skipped ones included";
-    EXPECT_DOUBLE_EQ(progress[0].first, 10);
-    EXPECT_DOUBLE_EQ(progress.back().first, plan.totalBytes);
-    EXPECT_DOUBLE_EQ(progress.back().second, 10095);
+    EXPECT_EQ(progress[0], (std::pair<qint64, int>{10, 1}));
+    EXPECT_EQ(progress.back(), (std::pair<qint64, int>{plan.totalBytes, 4}));
 }
 
 TEST_F(CopyRunTest, FilesThatCannotBeWrittenAreCounted) {
@@ -147,11 +126,14 @@ TEST_F(CopyRunTest, DrivesGetEveryFileInItsExtensionFolder) {
     EXPECT_EQ(statuses.first(), QFile::decodeName(temp.Join("e/MP3/Song.MP3")));
     EXPECT_EQ(statuses[1], QFile::decodeName(temp.Join("f/MP3/Song.MP3")));
     ASSERT_EQ(progress.size(), 4u) << "bytes count once per file, after all its drives";
-    EXPECT_DOUBLE_EQ(progress[0].first, 20);
+    EXPECT_EQ(progress[0].first, 20);
 }
 
 TEST_F(CopyRunTest, WhatCannotGoToADriveIsCountedPerFileAndDrive) {
-    plan.drives = {Drive('E', "e"), {QChar('G'), std::nullopt, 0}, Drive('F', "f")};
+    RemovableDrive gone;  // pulled since it was listed: its mount folder is no more
+    gone.letter = QChar('G');
+    gone.mountPoint = temp.Join("g");
+    plan.drives = {Drive('E', "e"), gone, Drive('F', "f")};
     temp.WriteFile("f/mp4", "a file where the extension folder would be");
     AddFile("a.mp3", "a");
     AddFile("b.mp4", "b");

@@ -2,27 +2,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QFile>
-
 #include "locations/categoryfolders.h"
 #include "platform/programfolder.h"
 #include "support/tempfolder.h"
-#include "window/checkrowmodel.h"
 
 namespace {
 class CategoryFoldersTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetProgramFolder(program.Path());
-        list.AddTextRow(QStringLiteral("left over"));
-    }
+    void SetUp() override { SetProgramFolder(program.Path()); }
     void TearDown() override { SetProgramFolder({}); }
-
-    QList<QByteArray> Natives() const {
-        QList<QByteArray> natives;
-        for (int i = 0; i < list.Count(); ++i) natives.append(list.Row(i).native);
-        return natives;
-    }
 
     // The names of the folder in the order the file system lists them, keeping only `wanted`.
     QList<QByteArray> ListingOrder(const QList<QByteArray>& wanted) const {
@@ -35,7 +23,6 @@ class CategoryFoldersTest : public ::testing::Test {
     }
 
     TempFolder program;
-    CheckRowModel list;
 };
 }  // namespace
 
@@ -52,23 +39,14 @@ TEST_F(CategoryFoldersTest, ListsEverySubFolderHiddenOnesAndOddNamesIncludedInLi
     symlink(program.Join("song.mp3").constData(), program.Join("file-link").constData());
     symlink(program.Join("nowhere").constData(), program.Join("dangling").constData());
 
-    ListCategoryFolders(list);
-
     const QList<QByteArray> folders = {"Music", ".hidden", "歌曲", notUtf8, "a,b|c\\d", "linked"};
-    EXPECT_EQ(Natives(), ListingOrder(folders));
-    for (int i = 0; i < list.Count(); ++i) {
-        EXPECT_EQ(list.Text(i), QFile::decodeName(list.Row(i).native));
-        EXPECT_FALSE(list.Ticked(i));
-    }
+    EXPECT_EQ(ListCategoryFolders(), ListingOrder(folders));
 }
 
 TEST_F(CategoryFoldersTest, AFolderWithoutSubFoldersOrThatIsGoneGivesAnEmptyList) {
     program.WriteFile("tarn");
-    ListCategoryFolders(list);
-    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(ListCategoryFolders().isEmpty());
 
-    list.AddTextRow(QStringLiteral("left over"));
     SetProgramFolder(program.Join("gone"));
-    ListCategoryFolders(list);
-    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(ListCategoryFolders().isEmpty());
 }

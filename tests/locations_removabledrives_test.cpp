@@ -1,53 +1,24 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
-#include "locations/driverows.h"
+#include "locations/removabledrives.h"
 #include "support/fakeudisks.h"
 #include "support/tempfolder.h"
-#include "window/checkrowmodel.h"
 
 namespace {
-DriveSpace Clusters(uint64_t freeClusters, uint64_t totalClusters, uint64_t sectors = 8, uint64_t bytes = 512) {
-    return DriveSpace{sectors, bytes, freeClusters, totalClusters};
-}
 constexpr uint64_t kMiB = 1048576;
 
-QStringList Texts(const CheckRowModel& list) {
-    QStringList texts;
-    for (int i = 0; i < list.Count(); ++i) texts.append(list.Text(i));
-    return texts;
+QString Letters(const QList<DriveLocation>& drives) {
+    QString letters;
+    for (const DriveLocation& d : drives) letters += d.drive.letter;
+    return letters;
 }
 }  // namespace
 
-TEST(DriveRowTextTest, FreeInMebibytesUpTo1024ThenGibibytesAndTotalInGibibytes) {
-    struct Case {
-        char letter;
-        std::optional<DriveSpace> space;
-        const char* row;
-    };
-    const Case cases[] = {
-        {'E', Clusters(922747, 1952973), "E:\\(3.52G / 7.45G)"},                  // 3.52 GiB free of 7.45 GiB
-        {'F', Clusters(99994, 487588), "F:\\(391M / 1.86G)"},                     // 390.6 MiB free of 1.86 GiB
-        {'G', Clusters(262144, 2097152), "G:\\(1024M / 8.00G)"},                  // exactly 1024 MiB free
-        {'G', Clusters(262400, 2097152), "G:\\(1.00G / 8.00G)"},                  // 1025 MiB free
-        {'H', Clusters(1024 * kMiB + kMiB / 2, 0, 1, 1), "H:\\(1024M / 0.00G)"},  // 1024.5 rounds to even
-        {'H', Clusters(2 * kMiB + kMiB / 2, 0, 1, 1), "H:\\(2M / 0.00G)"},
-        {'H', Clusters(3 * kMiB + kMiB / 2, 0, 1, 1), "H:\\(4M / 0.00G)"},
-        {'Z', Clusters(402653184, 536870912), "Z:\\(1536.00G / 2048.00G)"},  // 1.5 TiB of 2 TiB
-        {'D', Clusters(0, 1952973), "D:\\(0M / 7.45G)"},
-        {'E', std::nullopt, "E:\\(0M / 0.00G)"},  // space could not be read: still a row
-    };
-    for (const Case& c : cases) EXPECT_EQ(DriveRowText(QChar(c.letter), c.space), QString::fromUtf8(c.row)) << c.row;
-}
-
 class ListRemovableDrivesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        fake.Reset();
-        list.AddTextRow(QStringLiteral("left over"));
-    }
+    void SetUp() override { fake.Reset(); }
     FakeUdisks& fake = FakeUdisks::Instance();
-    CheckRowModel list;
 };
 
 TEST_F(ListRemovableDrivesTest, OneRowPerDriveInLetterOrderAndUnreadableSpaceStillListed) {
@@ -69,26 +40,24 @@ TEST_F(ListRemovableDrivesTest, OneRowPerDriveInLetterOrderAndUnreadableSpaceSti
 
     const bool mounted = mount("tarn-test", stick.mountPoint.constData(), "tmpfs", 0, "size=1000m") == 0;
     if (mounted) folders.WriteFile("stick/one", QByteArray(int(kMiB), 'x'));
-    ListRemovableDrives(list);
+    const QList<DriveLocation> drives = ListRemovableDrives();
     if (mounted) umount2(stick.mountPoint.constData(), MNT_DETACH);
 
-    ASSERT_EQ(list.Count(), 2);
-    if (mounted)
-        EXPECT_EQ(list.Text(0), QStringLiteral("D:\\(999M / 0.98G)"));
-    else
-        EXPECT_TRUE(list.Text(0).startsWith(QStringLiteral("D:\\("))) << list.Text(0).toStdString();
-    EXPECT_EQ(list.Text(1), QStringLiteral("E:\\(0M / 0.00G)"));
-    EXPECT_EQ(list.TickedCount(), 0);
+    ASSERT_EQ(Letters(drives), QStringLiteral("DE"));
+    EXPECT_EQ(drives[0].drive.mountPoint, stick.mountPoint);
+    ASSERT_TRUE(drives[0].space);
+    if (mounted) {
+        const DriveSpace& space = *drives[0].space;
+        EXPECT_EQ(space.freeClusters * space.bytesPerSector * space.sectorsPerCluster, 999 * kMiB);
+    }
+    EXPECT_EQ(drives[1].drive.mountPoint, reader.mountPoint);
+    EXPECT_FALSE(drives[1].space.has_value()) << "a reader without a card is still listed";
 }
 
-TEST_F(ListRemovableDrivesTest, NoRemovableDriveGivesAnEmptyList) {
-    ListRemovableDrives(list);
-    EXPECT_EQ(Texts(list), QStringList());
-}
+TEST_F(ListRemovableDrivesTest, NoRemovableDriveGivesAnEmptyList) { EXPECT_TRUE(ListRemovableDrives().isEmpty()); }
 
 TEST_F(ListRemovableDrivesTest, NoServiceGivesAnEmptyList) {
     fake.AddDrive(FakeDriveSpec{});
     fake.StopService();
-    ListRemovableDrives(list);
-    EXPECT_EQ(Texts(list), QStringList());
+    EXPECT_TRUE(ListRemovableDrives().isEmpty());
 }

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <functional>
 
 #include "platform/drives.h"
 #include "support/fakeudisks.h"
@@ -116,18 +117,38 @@ TEST_F(DrivesTest, LettersStayWhileMountedAndFreedLettersGoToNewDrivesLowestFirs
     EXPECT_EQ(Letters(drives), QStringLiteral("DEF"));
 }
 
-TEST_F(DrivesTest, DriveRootResolvesTheLetterAtTheMomentOfTheCall) {
-    const QString stick = fake.AddDrive({.name = "sdb"});
-    EXPECT_EQ(DriveRoot('D'), fake.MountPoint(stick));
-    EXPECT_EQ(DriveRoot('d'), fake.MountPoint(stick));
-    EXPECT_EQ(DriveRoot('E'), std::nullopt);
-
+// A drive as it was listed is only still that drive while the same block is mounted at the same
+// place under the same letter: a stick pulled and another plugged in under the freed letter is not.
+TEST_F(DrivesTest, ADriveAsListedIsStillMountedOnlyWhileNothingAboutItChanged) {
     TempFolder elsewhere;
-    fake.SetMountPoints(stick, {elsewhere.Path()});
-    EXPECT_EQ(DriveRoot('D'), elsewhere.Path());
-
-    fake.RemoveDrive(stick);
-    EXPECT_EQ(DriveRoot('D'), std::nullopt);
+    struct Case {
+        const char* what;
+        std::function<void(const QString& block)> change;
+        bool still;
+    } const cases[] =
+        {
+            {"nothing changed", [](const QString&) {}, true},
+            {"mounted elsewhere", [&](const QString& block) { fake.SetMountPoints(block, {elsewhere.Path()}); }, false},
+            {"unmounted", [&](const QString& block) { fake.SetMountPoints(block, {}); }, false},
+            {"pulled out", [&](const QString& block) { fake.RemoveDrive(block); }, false},
+            {"pulled out and another took its letter",
+             [&](const QString& block) {
+        fake.RemoveDrive(block);
+        fake.AddDrive({.name = "sdc"});
+        ASSERT_EQ(Letters(RemovableDrives()), QStringLiteral("D"));
+             },
+             false},
+            {"the service went away", [&](const QString&) { fake.StopService(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.Reset();
+        const QString stick = fake.AddDrive({.name = "sdb"});
+        const QList<RemovableDrive> listed = RemovableDrives();
+        ASSERT_EQ(listed.size(), 1);
+        c.change(stick);
+        EXPECT_EQ(StillMounted(listed.front()), c.still);
+    }
 }
 
 TEST_F(DrivesTest, DrivesBeyondZWaitForALetterToBeFreed) {
@@ -150,7 +171,6 @@ TEST_F(DrivesTest, WithoutTheServiceNothingIsListedAndLaterCallsRecover) {
 
     fake.StopService();
     EXPECT_TRUE(RemovableDrives().isEmpty());
-    EXPECT_EQ(DriveRoot('D'), std::nullopt);
 
     fake.StartService();
     fake.AddDrive({.name = "sdc"});

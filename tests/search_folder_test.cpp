@@ -14,7 +14,7 @@
 
 #include "search/entryname.h"
 #include "search/foldersearch.h"
-#include "search/resultrow.h"
+#include "platform/paths.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
 
@@ -28,19 +28,15 @@ struct Found {
 };
 
 Found Search(const QList<QByteArray>& roots, const QString& filter = kMp3) {
-    CheckRowModel list;
-    FolderSearch search(filter, list);
+    FolderSearch search(filter);
     for (const QByteArray& root : roots) search.SearchFolder(root);
-    search.Finish();
     Found found;
-    for (int i = 0; i < list.Count(); ++i) {
-        EXPECT_TRUE(list.Row(i).found);
-        EXPECT_FALSE(list.Row(i).ticked);
-        found.paths.push_back(list.Row(i).native);
-        found.bytes.push_back(list.Row(i).bytes);
+    for (FoundFile& file : search.TakeFound()) {
+        found.paths.push_back(file.path);
+        found.bytes.push_back(double(file.bytes));
     }
     found.total = search.FoundBytes();
-    EXPECT_EQ(search.FoundCount(), list.Count());
+    EXPECT_EQ(search.FoundCount(), qsizetype(found.paths.size()));
     return found;
 }
 
@@ -67,19 +63,13 @@ TEST(NormaliseEntryName, CutsAtTheFirstNulAndKeepsEverythingElse) {
     for (const auto& c : cases) EXPECT_EQ(NormaliseEntryName(c.raw), c.name) << c.raw;
 }
 
-TEST(FolderSearch, RowOfAFoundFileShowsNameSizeByteCountAndPath) {
+TEST(FolderSearch, FoundFileHasItsPathAndSize) {
     TempFolder temp;
     temp.MakeSized("music/abc.mp3", 5242880);
-    CheckRowModel list;
-    FolderSearch search(kMp3, list);
-    search.SearchFolder(temp.Join("music"));
-    search.Finish();
-    ASSERT_EQ(list.Count(), 1);
-    const QString expected = QStringLiteral("abc.mp3") + QString(49, QLatin1Char(' ')) +
-                             QStringLiteral("|   5.00 M   |5242880|") + QFile::decodeName(temp.Join("music/abc.mp3"));
-    EXPECT_EQ(list.Text(0), expected);
-    EXPECT_EQ(list.Row(0).native, temp.Join("music/abc.mp3"));
-    EXPECT_EQ(search.FoundBytes(), 5242880.0);
+    const Found found = Search(temp.Join("music"));
+    EXPECT_EQ(found.paths, (std::vector<QByteArray>{temp.Join("music/abc.mp3")}));
+    EXPECT_EQ(found.bytes, (std::vector<double>{5242880.0}));
+    EXPECT_EQ(found.total, 5242880.0);
 }
 
 TEST(FolderSearch, ListsExactlyTheNamesThatPassTheFilter) {
@@ -130,9 +120,6 @@ TEST(FolderSearch, FileOfFourGibibytesOrMoreHasItsExactByteCount) {
     ASSERT_EQ(found.bytes.size(), 1u);
     EXPECT_EQ(found.bytes[0], 5368709125.0);
     EXPECT_EQ(found.total, 5368709125.0);
-    CheckRowModel list;
-    list.AddFoundRow(found.paths[0], found.bytes[0]);
-    EXPECT_TRUE(list.Text(0).contains(QStringLiteral("|   5.00 G   |5368709125|")));
 }
 
 TEST(FolderSearch, SameNameInTwoFoldersGivesTwoRows) {
@@ -200,7 +187,6 @@ TEST(FolderSearch, FolderRemovedWhileTheSearchRunsIsPassedOver) {
     temp.WriteFile("gone/lost.mp3", "x");
     temp.WriteFile("kept/here.mp3", "x");
     temp.WriteFile("top.mp3", "x");
-    CheckRowModel list;
     bool removed = false;
     // Reports come after every folder read; the first comes once the root has been read,
     // with "gone" already met and waiting.
@@ -210,12 +196,11 @@ TEST(FolderSearch, FolderRemovedWhileTheSearchRunsIsPassedOver) {
         unlink(temp.Join("gone/lost.mp3").constData());
         rmdir(temp.Join("gone").constData());
     };
-    FolderSearch search(kMp3, list, removeGone, SearchPace{std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
+    FolderSearch search(kMp3, removeGone, SearchPace{std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
     search.SearchFolder(temp.Path());
-    search.Finish();
     ASSERT_TRUE(removed);
     std::set<QByteArray> names;
-    for (int i = 0; i < list.Count(); ++i) names.insert(FileNameOf(list.Row(i).native));
+    for (const FoundFile& file : search.TakeFound()) names.insert(FileNameOf(file.path));
     EXPECT_EQ(names, (std::set<QByteArray>{"top.mp3", "here.mp3"}));
 }
 
@@ -355,20 +340,12 @@ TEST(FolderSearch, NameHoldingBarsKeepsItsByteCountAndPath) {
     TempFolder temp;
     temp.MakeSized("a|5|b.mp3", 100);
     temp.MakeSized("x|y/c.mp3", 28);
-    CheckRowModel list;
-    FolderSearch search(kMp3, list);
-    search.SearchFolder(temp.Path());
-    search.Finish();
-    ASSERT_EQ(list.Count(), 2);
-    std::set<QByteArray> paths;
-    double sum = 0;
-    for (int i = 0; i < list.Count(); ++i) {
-        paths.insert(list.Row(i).native);
-        sum += list.Row(i).bytes;
-    }
+    const Found found = Search(temp.Path());
+    ASSERT_EQ(found.paths.size(), 2u);
+    const std::set<QByteArray> paths(found.paths.begin(), found.paths.end());
     EXPECT_EQ(paths, (std::set<QByteArray>{temp.Join("a|5|b.mp3"), temp.Join("x|y/c.mp3")}));
-    EXPECT_EQ(sum, 128.0);
-    EXPECT_EQ(search.FoundBytes(), 128.0);
+    EXPECT_EQ(found.bytes[0] + found.bytes[1], 128.0);
+    EXPECT_EQ(found.total, 128.0);
 }
 
 TEST(FolderSearch, NameThatIsNotUtf8IsFoundWithItsBytesIntact) {
@@ -386,23 +363,18 @@ TEST(FolderSearch, NameThatIsNotUtf8IsFoundWithItsBytesIntact) {
     rmdir(temp.Join(folder).constData());
 }
 
-TEST(FolderSearch, RowsReachTheListInOneInsertionWhenFinished) {
+TEST(FolderSearch, ProgressReportsGrowingCountsAndEverythingIsHandedOverAtTheEnd) {
     TempFolder temp;
     for (int i = 0; i < 30; ++i)
         temp.WriteFile(QByteArray("f") + QByteArray::number(i % 5) + "/s" + QByteArray::number(i) + ".mp3", "x");
-    CheckRowModel list;
-    int inserted = 0;
-    QObject::connect(&list, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
     std::vector<qsizetype> reports;
     FolderSearch search(
-        kMp3, list, [&](qsizetype found) { reports.push_back(found); },
+        kMp3, [&](qsizetype found) { reports.push_back(found); },
         SearchPace{std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
     search.SearchFolder(temp.Path());
-    EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(search.FoundCount(), 30);
-    search.Finish();
-    EXPECT_EQ(list.Count(), 30);
-    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(search.TakeFound().size(), 30u);
+    EXPECT_TRUE(search.TakeFound().empty()) << "handed over once";
     ASSERT_FALSE(reports.empty());
     EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
     EXPECT_EQ(reports.back(), 30);
@@ -411,12 +383,10 @@ TEST(FolderSearch, RowsReachTheListInOneInsertionWhenFinished) {
 TEST(FolderSearch, SlowPaceReportsNothingOnAQuickSearch) {
     TempFolder temp;
     temp.WriteFile("a/b.mp3", "x");
-    CheckRowModel list;
     int reports = 0;
     FolderSearch search(
-        kMp3, list, [&](qsizetype) { ++reports; }, SearchPace{std::chrono::hours(1), std::chrono::hours(1)});
+        kMp3, [&](qsizetype) { ++reports; }, SearchPace{std::chrono::hours(1), std::chrono::hours(1)});
     search.SearchFolder(temp.Path());
-    search.Finish();
     EXPECT_EQ(reports, 0);
-    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(search.TakeFound().size(), 1u);
 }

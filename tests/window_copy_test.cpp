@@ -19,6 +19,7 @@
 
 #include "platform/drives.h"
 #include "platform/programfolder.h"
+#include "support/faccontrols.h"
 #include "support/fakeudisks.h"
 #include "support/filefixtures.h"
 #include "support/modal.h"
@@ -52,7 +53,6 @@ struct AtMessage {
     QStringList texts;
     int barWidth = -1;
     bool list1Enabled = true;
-    bool copyRunning = false;
 };
 
 class CopyWindow : public ::testing::Test {
@@ -63,6 +63,7 @@ class CopyWindow : public ::testing::Test {
         SetProgramFolder(program.Path());
     }
     void TearDown() override {
+        ui.reset();
         fac.reset();
         SetProgramFolder({});
     }
@@ -78,6 +79,7 @@ class CopyWindow : public ::testing::Test {
     }
     void Open() {
         fac = std::make_unique<Fac>();
+        ui = std::make_unique<FacControls>(fac.get());
         fac->show();
     }
     static int RowStartingWith(CheckRowList* list, const QString& start) {
@@ -88,16 +90,16 @@ class CopyWindow : public ::testing::Test {
     }
     // Searches the "来源" folder and ticks every file found.
     void SearchAndTickAll() {
-        fac->List1->ClickRow(RowStartingWith(fac->List1, QStringLiteral("来源")));
-        ASSERT_EQ(ExpectMessage([&] { fac->Find->click(); }), QStringList());
-        ASSERT_FALSE(fac->ListShowsSources);
-        fac->Sel->click();
+        ClickRow(ui->List1, RowStartingWith(ui->List1, QStringLiteral("来源")));
+        ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
+        ASSERT_FALSE(ShowsSources(*ui));
+        ui->Sel->click();
     }
-    void TickFolder(const char* name) { fac->List2->ClickRow(RowStartingWith(fac->List2, QString::fromUtf8(name))); }
+    void TickFolder(const char* name) { ClickRow(ui->List2, RowStartingWith(ui->List2, QString::fromUtf8(name))); }
     void TickStick(const QByteArray& mountPoint) {
         for (const RemovableDrive& drive : RemovableDrives())
             if (drive.mountPoint == mountPoint)
-                return fac->List2->ClickRow(RowStartingWith(fac->List2, QString(drive.letter) + ":\\"));
+                return ClickRow(ui->List2, RowStartingWith(ui->List2, QString(drive.letter) + ":\\"));
         ADD_FAILURE() << "no drive at " << mountPoint.toStdString();
     }
     QByteArray Folder(const char* name) const { return program.Join(name); }
@@ -117,29 +119,27 @@ class CopyWindow : public ::testing::Test {
     // Clicks Cop and closes each message with OK, noting the window's state as it stood then.
     AtMessage Copy() {
         AtMessage seen;
-        RespondToModals([&] { fac->Cop->click(); },
+        RespondToModals([&] { ui->Cop->click(); },
                         [&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             ASSERT_NE(box, nullptr);
             seen.texts.append(box->text());
-            seen.barWidth = fac->Sh1->width();
-            seen.list1Enabled = fac->List1->isEnabled();
-            seen.copyRunning = fac->CopyRunning;
+            seen.barWidth = ui->Sh1->width();
+            seen.list1Enabled = ui->List1->isEnabled();
             box->buttons().first()->click();
         });
         return seen;
     }
     void ExpectIdle() {
-        EXPECT_TRUE(fac->List1->isEnabled());
-        EXPECT_FALSE(fac->CopyRunning);
-        EXPECT_EQ(fac->CopiedBytes, 0);
-        EXPECT_EQ(fac->Sh1->width(), 1);
+        EXPECT_TRUE(ui->List1->isEnabled());
+        EXPECT_EQ(ui->Sh1->width(), 1);
     }
 
     FakeUdisks& fake = FakeUdisks::Instance();
     TempFolder program;
     std::vector<QString> blocks;
     std::unique_ptr<Fac> fac;
+    std::unique_ptr<FacControls> ui;
 };
 
 TEST_F(CopyWindow, RefusesInOrderUntilFilesAndADestinationAreTicked) {
@@ -147,21 +147,21 @@ TEST_F(CopyWindow, RefusesInOrderUntilFilesAndADestinationAreTicked) {
     Open();
     EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请搜索要复制的来源！")});
 
-    fac->List1->ClickRow(RowStartingWith(fac->List1, QStringLiteral("来源")));
-    fac->Find->click();
-    fac->Outs[1]->click();
-    fac->Find->setFocus();
+    ClickRow(ui->List1, RowStartingWith(ui->List1, QStringLiteral("来源")));
+    ui->Find->click();
+    ui->Outs[1]->click();
+    ui->Find->setFocus();
     EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请选择要复制的文件！")});
-    EXPECT_EQ(fac->focusWidget(), fac->List1);
+    EXPECT_EQ(fac->focusWidget(), ui->List1);
 
-    fac->List1->ClickRow(0);
-    fac->Find->setFocus();
+    ClickRow(ui->List1, 0);
+    ui->Find->setFocus();
     EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请选择复制到的路径！")});
-    EXPECT_EQ(fac->focusWidget(), fac->List2);
+    EXPECT_EQ(fac->focusWidget(), ui->List2);
 
     // Sources shown again over the results: the copy refuses before looking at ticks.
     TickFolder("流行金曲");
-    ExpectMessage([&] { fac->fm[2]->click(); });
+    ExpectMessage([&] { ui->fm[2]->click(); });
     EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请搜索要复制的来源！")});
 
     EXPECT_TRUE(EntryNames(Folder("流行金曲")).isEmpty());
@@ -176,24 +176,24 @@ TEST_F(CopyWindow, CategoryFolderOfTheCurrentRowGetsTheFilesOnce) {
     program.WriteFile("流行金曲/old.mp3", "already there");
     Open();
     SearchAndTickAll();
-    const double selected = fac->SelectedBytes;
-    fac->Outs[1]->click();
+    const QString selected = ui->Lmsg->text();
+    ASSERT_TRUE(selected.startsWith(QStringLiteral("选择文件总大小：")));
+    ui->Outs[1]->click();
     // Ticked but not current: not used. Current but unticked: the destination.
     TickFolder("经典老歌");
     TickFolder("流行金曲");
     TickFolder("流行金曲");
-    WidthLog bar(fac->Sh1);
+    WidthLog bar(ui->Sh1);
 
     const AtMessage seen = Copy();
     EXPECT_EQ(seen.texts, QStringList{kAllCopied});
     EXPECT_EQ(seen.barWidth, kFullWidth) << "full width until the message is closed";
     EXPECT_FALSE(seen.list1Enabled);
-    EXPECT_TRUE(seen.copyRunning);
 
     int firstSong = -1;
-    for (int i = 0; i < fac->List1->Rows().Count() && firstSong < 0; ++i)
-        if (fac->List1->Rows().Row(i).native.endsWith("/song.mp3")) firstSong = i;
-    EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/song.mp3"), ReadBytes(fac->List1->Rows().Row(firstSong).native));
+    for (int i = 0; i < ui->List1->Rows().Count() && firstSong < 0; ++i)
+        if (ui->List1->Rows().Row(i).native.endsWith("/song.mp3")) firstSong = i;
+    EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/song.mp3"), ReadBytes(ui->List1->Rows().Row(firstSong).native));
     EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/old.mp3"), "already there");
     EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/new.mp3"), "new");
     EXPECT_EQ(EntryNames(Folder("流行金曲")), (QList<QByteArray>{"new.mp3", "old.mp3", "song.mp3"}));
@@ -203,8 +203,10 @@ TEST_F(CopyWindow, CategoryFolderOfTheCurrentRowGetsTheFilesOnce) {
     EXPECT_TRUE(std::is_sorted(bar.widths.begin(), bar.widths.end() - 1));
     EXPECT_EQ(bar.widths[3], kFullWidth);
     ExpectIdle();
-    EXPECT_EQ(fac->List1->Rows().TickedCount(), 4) << "ticks stay as they were";
-    EXPECT_EQ(fac->SelectedBytes, selected);
+    EXPECT_EQ(ui->List1->Rows().TickedCount(), 4) << "ticks stay as they were";
+    ClickRow(ui->List1, 0);  // off and on again: the total shown is the one kept through the copy
+    ClickRow(ui->List1, 0);
+    EXPECT_EQ(ui->Lmsg->text(), selected) << "the selected total stays as it was";
 }
 
 TEST_F(CopyWindow, TickedDrivesEachGetEveryFileInExtensionFolders) {
@@ -219,8 +221,8 @@ TEST_F(CopyWindow, TickedDrivesEachGetEveryFileInExtensionFolders) {
     fputs("not a folder", file);
     fclose(file);
     Open();
-    ASSERT_EQ(fac->So[1]->text(), QStringLiteral("mp4"));
-    fac->So[1]->click();
+    ASSERT_EQ(ui->So[1]->text(), QStringLiteral("mp4"));
+    ui->So[1]->click();
     SearchAndTickAll();
     TickStick(d);
     TickStick(e);
@@ -236,20 +238,23 @@ TEST_F(CopyWindow, TickedDrivesEachGetEveryFileInExtensionFolders) {
     EXPECT_EQ(ReadBytes(e + "/mp4"), "not a folder");
     EXPECT_EQ(EntryNames(e), (QList<QByteArray>{"MP3", "mp3", "mp4"}));
     // The status line showed each target as a path one can paste; the last one stays.
-    const QByteArray lastFound = fac->List1->Rows().Row(fac->List1->Rows().Count() - 1).native;
+    const QByteArray lastFound = ui->List1->Rows().Row(ui->List1->Rows().Count() - 1).native;
     const QByteArray lastName = lastFound.mid(lastFound.lastIndexOf('/') + 1);
     const QByteArray extension = lastName.mid(lastName.lastIndexOf('.') + 1);
-    EXPECT_EQ(fac->Lmsg->text(), QFile::decodeName(e + "/" + extension + "/" + lastName));
+    EXPECT_EQ(ui->Lmsg->text(), QFile::decodeName(e + "/" + extension + "/" + lastName));
     ExpectIdle();
 }
 
-TEST_F(CopyWindow, DriveGoneBeforeTheCopyFailsEachOfItsFiles) {
+// A ticked stick pulled out before the click: the copy names it and starts on no drive at all, so
+// the user can choose again knowing what each stick got.
+TEST_F(CopyWindow, DriveGoneBeforeTheCopyIsNamedAndNothingIsWritten) {
     const auto [d, e] = TwoSticksReady();
     fake.RemoveDrive(blocks[1]);
 
-    EXPECT_EQ(Copy().texts, QStringList{SomeFailed(2)});
-    EXPECT_EQ(EntryNames(d + "/mp3"), (QList<QByteArray>{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("驱动器E:已拔出或已更换，请重新选择。")});
+    EXPECT_TRUE(EntryNames(d).isEmpty());
     EXPECT_TRUE(EntryNames(e).isEmpty()) << "nothing goes into a folder that is no longer the drive";
+    EXPECT_EQ(RowTexts(ui->List2).size(), 1) << "the drives there now";
     ExpectIdle();
 }
 
@@ -259,19 +264,19 @@ TEST_F(CopyWindow, ClicksDuringTheCopyCannotChangeWhatItCopies) {
     // and clears the ticks, another destination kind, and the second copy again.
     int handled = 0;
     QTimer::singleShot(0, fac.get(), [&] {
-        fac->Cop->click();
+        ui->Cop->click();
         Source("late.mp3", "late");
-        fac->Find->click();
-        fac->Outs[1]->click();
+        ui->Find->click();
+        ui->Outs[1]->click();
         TickFolder("流行金曲");
-        fac->List1->ClickRow(0);
-        fac->Cop->click();
+        ClickRow(ui->List1, 0);
+        ui->Cop->click();
         ++handled;
     });
 
     EXPECT_EQ(Copy().texts, QStringList{kAllCopied}) << "the second copy showed nothing";
     EXPECT_EQ(handled, 1);
-    EXPECT_EQ(fac->List1->Rows().Count(), 3) << "the new search ran";
+    EXPECT_EQ(ui->List1->Rows().Count(), 3) << "the new search ran";
     for (const QByteArray& stick : {d, e}) EXPECT_EQ(EntryNames(stick + "/mp3"), (QList<QByteArray>{"a.mp3", "b.mp3"}));
     EXPECT_TRUE(EntryNames(Folder("流行金曲")).isEmpty());
     ExpectIdle();
@@ -282,9 +287,9 @@ TEST_F(CopyWindow, EmptyFilesFillTheBarByCountNeverBeyondIt) {
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) Source(name, {});
     Open();
     SearchAndTickAll();
-    ASSERT_EQ(fac->SelectedBytes, 0);
+    ASSERT_EQ(ui->Lmsg->text(), QStringLiteral("选择文件总大小：      0 B   "));
     TickStick(d);
-    WidthLog bar(fac->Sh1);
+    WidthLog bar(ui->Sh1);
 
     const AtMessage seen = Copy();
     EXPECT_EQ(seen.texts, QStringList{kAllCopied});
@@ -310,7 +315,7 @@ TEST_P(CopyFaults, AreCountedAndLeaveNoPartialFile) {
     Source("b.mp3", QByteArray(1536 << 10, 'b'));
     Open();
     SearchAndTickAll();
-    fac->Outs[1]->click();
+    ui->Outs[1]->click();
     TickFolder("流行金曲");
     const std::unique_ptr<TmpfsMount> mount = GetParam().make(Folder("流行金曲"), program.Join("来源"));
     if (mount && !mount->Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";

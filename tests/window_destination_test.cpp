@@ -5,13 +5,16 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 
 #include "platform/drives.h"
 #include "platform/programfolder.h"
+#include "support/faccontrols.h"
 #include "support/fakeudisks.h"
 #include "support/fakeudisks_format.h"
 #include "support/filefixtures.h"
@@ -33,6 +36,13 @@ class UrlCatcher : public QObject {
 };
 
 // The native path bytes a file URL stands for, percent-escapes undone byte by byte.
+// The letter the window gives the drive of a block object now.
+QChar LetterOfBlock(const QString& block) {
+    for (const RemovableDrive& drive : RemovableDrives())
+        if (drive.blockObject == block) return drive.letter;
+    return QChar();
+}
+
 QByteArray PathBytes(const QUrl& url) {
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
@@ -61,23 +71,22 @@ class DestinationTest : public ::testing::Test {
     }
     void TearDown() override {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        ui.reset();
         fac.reset();
         SetProgramFolder({});
     }
     void OpenWindow() {
         fac = std::make_unique<Fac>();
+        ui = std::make_unique<FacControls>(fac.get());
         fac->show();
     }
-    QStringList RowTexts() const {
-        QStringList texts;
-        for (int i = 0; i < fac->List2->Rows().Count(); ++i) texts << fac->List2->Rows().Text(i);
-        return texts;
-    }
+    QStringList RowTexts() const { return ::RowTexts(ui->List2); }
 
     TempFolder root;  // the program folder is root/Tarn, so what lands beside it shows too
     QByteArray program;
     UrlCatcher catcher;
     std::unique_ptr<Fac> fac;
+    std::unique_ptr<FacControls> ui;
 };
 
 class FolderDestination : public DestinationTest {
@@ -85,12 +94,12 @@ class FolderDestination : public DestinationTest {
     void SetUp() override {
         DestinationTest::SetUp();
         OpenWindow();
-        fac->Outs[1]->click();
+        ui->Outs[1]->click();
     }
     // Clicks Cmd and answers the name prompt with text and OK, or with Cancel.
     QStringList MakeFolder(const QString& text, bool ok = true) {
         QStringList prompts;
-        RespondToModals([&] { fac->Cmd->click(); },
+        RespondToModals([&] { ui->Cmd->click(); },
                         [&](QWidget* modal) {
             auto* input = qobject_cast<QInputDialog*>(modal);
             if (!input) {
@@ -124,11 +133,11 @@ TEST_F(FolderDestination, NewNameAddsOneUntickedLastRowOnceAndSaysNothing) {
     EXPECT_EQ(MakeFolder(QStringLiteral("流行金曲")), QStringList{kPrompt});  // no message after the prompt
 
     EXPECT_EQ(RowTexts(), (QStringList{"老歌", "流行金曲"}));
-    const CheckRow& row = fac->List2->Rows().Row(1);
+    const CheckRow& row = ui->List2->Rows().Row(1);
     EXPECT_EQ(row.native, QByteArray("流行金曲"));
     EXPECT_FALSE(row.ticked);
     EXPECT_TRUE(QFileInfo(QFile::decodeName(program + "/流行金曲")).isDir());
-    EXPECT_EQ(fac->List2->Rows().TickedCount(), 0);
+    EXPECT_EQ(ui->List2->Rows().TickedCount(), 0);
 }
 
 TEST_F(FolderDestination, NamesThatAreNotOneNewEntryOfTheProgramFolderAreRefused) {
@@ -145,9 +154,9 @@ TEST_F(FolderDestination, NamesThatAreNotOneNewEntryOfTheProgramFolderAreRefused
 }
 
 TEST_F(FolderDestination, OpenShowsTheCurrentCategoryFolderOrElseTheProgramFolder) {
-    fac->Copen->click();
-    fac->List2->ClickRow(0);
-    fac->Copen->click();
+    ui->Copen->click();
+    ClickRow(ui->List2, 0);
+    ui->Copen->click();
     ASSERT_EQ(catcher.urls.size(), 2);
     EXPECT_TRUE(catcher.urls[0].isLocalFile());
     EXPECT_EQ(PathBytes(catcher.urls[0]), program);
@@ -158,13 +167,13 @@ TEST_F(FolderDestination, OpenShowsTheCurrentCategoryFolderOrElseTheProgramFolde
 TEST_F(FolderDestination, OpenKeepsTheBytesOfANameThatIsNotUtf8) {
     const QByteArray name("m\xFFsic\xE9");
     root.MakeFolder("Tarn/" + name);
-    fac->Outs[1]->click();
+    ui->Outs[1]->click();
     int row = -1;
-    for (int i = 0; i < fac->List2->Rows().Count(); ++i)
-        if (fac->List2->Rows().Row(i).native == name) row = i;
+    for (int i = 0; i < ui->List2->Rows().Count(); ++i)
+        if (ui->List2->Rows().Row(i).native == name) row = i;
     ASSERT_GE(row, 0);
-    fac->List2->ClickRow(row);
-    fac->Copen->click();
+    ClickRow(ui->List2, row);
+    ui->Copen->click();
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0].scheme(), QStringLiteral("file"));
     EXPECT_EQ(PathBytes(catcher.urls[0]), program + "/" + name);
@@ -180,14 +189,24 @@ class DriveDestination : public DestinationTest {
         stick = udisks.AddDrive(spec);
         fakeformat::AddFormatMethods(stick);
         OpenWindow();  // lists the drives as destinations
-        ASSERT_EQ(fac->List2->Rows().Count(), 1);
-        letter = fac->List2->Rows().Text(0).at(0);
+        ASSERT_EQ(ui->List2->Rows().Count(), 1);
+        letter = ui->List2->Rows().Text(0).at(0);
     }
     // A second stick that the window has not listed yet.
     void PlugInAnother() {
         FakeDriveSpec spec;
         spec.name = QStringLiteral("sdc");
         udisks.AddDrive(spec);
+    }
+
+    // A song of 老歌 found and ticked, ready to be copied onto the ticked drives.
+    void TickASong() {
+        root.WriteFile("Tarn/老歌/song.mp3", "la la la");
+        ui->fm[0]->click();
+        ClickRow(ui->List1, 0);
+        ASSERT_TRUE(ExpectMessage([&] { ui->Find->click(); }).isEmpty());
+        ASSERT_EQ(ui->List1->Rows().Count(), 1);
+        ClickRow(ui->List1, 0);
     }
 
     FakeUdisks& udisks = FakeUdisks::Instance();
@@ -197,75 +216,122 @@ class DriveDestination : public DestinationTest {
 
 TEST_F(DriveDestination, FormatWithoutACurrentRowDoesNothing) {
     PlugInAnother();
-    EXPECT_TRUE(ModalsShownBy([&] { fac->Cmd->click(); }).isEmpty());
-    EXPECT_EQ(fac->List2->Rows().Count(), 1);
+    EXPECT_TRUE(ModalsShownBy([&] { ui->Cmd->click(); }).isEmpty());
+    EXPECT_EQ(ui->List2->Rows().Count(), 1);
     EXPECT_TRUE(fakeformat::Calls(stick).isEmpty());
 }
 
 TEST_F(DriveDestination, NoFormatWhileACopyRuns) {
-    fac->List2->ClickRow(0);
-    fac->CopyRunning = true;  // as during the yields of a copy to drives
-    EXPECT_TRUE(ModalsShownBy([&] { fac->Cmd->click(); }).isEmpty());
-    fac->CopyRunning = false;
+    TickASong();
+    ClickRow(ui->List2, 0);
+    QStringList shownDuringTheCopy{QStringLiteral("Cmd never clicked")};
+    QTimer::singleShot(0, [&] { shownDuringTheCopy = ModalsShownBy([&] { ui->Cmd->click(); }); });
+    EXPECT_EQ(ExpectMessage([&] { ui->Cop->click(); }), QStringList{QStringLiteral("复制完成！")});
+    EXPECT_TRUE(shownDuringTheCopy.isEmpty()) << shownDuringTheCopy.join(',').toStdString();
     EXPECT_TRUE(fakeformat::Calls(stick).isEmpty());
 }
 
 TEST_F(DriveDestination, CancelledFormatRefillsTheList) {
     PlugInAnother();
-    fac->List2->ClickRow(0);
-    const FormatDialogSeen seen = RunFormatDialog([&] { fac->Cmd->click(); }, {.start = false});
+    ClickRow(ui->List2, 0);
+    const FormatDialogSeen seen = RunFormatDialog([&] { ui->Cmd->click(); }, {.start = false});
     EXPECT_EQ(seen.title, QStringLiteral("格式化 %1:").arg(letter));
     EXPECT_FALSE(seen.defaultQuick);  // the window asks for a full format
-    EXPECT_EQ(fac->List2->Rows().Count(), 2);
+    EXPECT_EQ(ui->List2->Rows().Count(), 2);
     EXPECT_TRUE(fakeformat::Calls(stick).isEmpty());
 }
 
 TEST_F(DriveDestination, DoneFormatLeavesTheListAsItWas) {
     PlugInAnother();
-    fac->List2->ClickRow(0);
-    const QString before = fac->List2->Rows().Text(0);
+    ClickRow(ui->List2, 0);
+    const QString before = ui->List2->Rows().Text(0);
     const FormatDialogSeen seen =
-        RunFormatDialog([&] { fac->Cmd->click(); }, {.type = QStringLiteral("exfat"), .label = QStringLiteral("NEW")});
+        RunFormatDialog([&] { ui->Cmd->click(); }, {.type = QStringLiteral("exfat"), .label = QStringLiteral("NEW")});
     EXPECT_EQ(seen.status, QStringLiteral("格式化完毕。"));
     EXPECT_EQ(fakeformat::Calls(stick),
               (QStringList{"Unmount", "Format exfat erase=zero label=NEW update-partition-type=true", "Mount"}));
     EXPECT_EQ(RowTexts(), QStringList{before});
-    EXPECT_TRUE(fac->List2->Rows().Ticked(0));
+    EXPECT_TRUE(ui->List2->Rows().Ticked(0));
 }
 
 TEST_F(DriveDestination, ErrorIsShownInTheDialogAndTheWindowGoesOn) {
     fakeformat::FailFormat(stick, QStringLiteral("Not authorized to perform operation"));
-    fac->List2->ClickRow(0);
-    const FormatDialogSeen seen = RunFormatDialog([&] { fac->Cmd->click(); }, {});
+    ClickRow(ui->List2, 0);
+    const FormatDialogSeen seen = RunFormatDialog([&] { ui->Cmd->click(); }, {});
     EXPECT_TRUE(seen.status.contains(QStringLiteral("Not authorized"))) << seen.status.toStdString();
-    EXPECT_EQ(fac->List2->Rows().Count(), 1);  // listed again: mounted again after the failure
-    fac->Outs[1]->click();
+    EXPECT_EQ(ui->List2->Rows().Count(), 1);  // listed again: mounted again after the failure
+    ui->Outs[1]->click();
     EXPECT_EQ(RowTexts(), QStringList{"老歌"});
 }
 
-TEST_F(DriveDestination, AStickPulledOutBeforeTheClickIsNotFormatted) {
-    fac->List2->ClickRow(0);
-    udisks.RemoveDrive(stick);
-    EXPECT_TRUE(ModalsShownBy([&] { fac->Cmd->click(); }).isEmpty());
-    EXPECT_EQ(fac->List2->Rows().Count(), 0);
+// A row stands for the drive it was made from: when that drive is no longer what the row shows,
+// no command acts on whatever now has its letter. It says so and lists the drives there now.
+TEST_F(DriveDestination, ARowWhoseDriveChangedActsOnNoDrive) {
+    enum class Change { None, Pulled, Replaced };
+    enum class Command { Format, Copy, Open };
+    const Command commands[] = {Command::Format, Command::Copy, Command::Open};
+    const Change changes[] = {Change::None, Change::Pulled, Change::Replaced};
+    for (const Command command : commands) {
+        for (const Change change : changes) {
+            SCOPED_TRACE(testing::Message() << "command " << int(command) << ", change " << int(change));
+            TearDown();
+            SetUp();
+            catcher.urls.clear();
+            if (command == Command::Copy) TickASong();
+            ClickRow(ui->List2, 0);  // current and ticked
+            QString other;
+            if (change != Change::None) udisks.RemoveDrive(stick);
+            if (change == Change::Replaced) {
+                other = udisks.AddDrive({.name = "sdc", .label = "BRAVO"});
+                fakeformat::AddFormatMethods(other);
+                ASSERT_EQ(LetterOfBlock(other), letter) << "the new stick takes the freed letter";
+            }
+            const QString refusal = QStringLiteral("驱动器%1:已拔出或已更换，请重新选择。").arg(letter);
+            QStringList shown;
+            RespondToModals(
+                [&] {
+                if (command == Command::Format) ui->Cmd->click();
+                if (command == Command::Copy) ui->Cop->click();
+                if (command == Command::Open) ui->Copen->click();
+                },
+                [&](QWidget* modal) {
+                shown << (qobject_cast<QMessageBox*>(modal) ? static_cast<QMessageBox*>(modal)->text()
+                                                            : QString::fromLatin1(modal->metaObject()->className()));
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            });
+            if (change == Change::None) {
+                EXPECT_FALSE(shown.contains(refusal));
+                if (command == Command::Format) EXPECT_EQ(shown.value(0), QStringLiteral("FormatDialog"));
+                if (command == Command::Copy)
+                    EXPECT_EQ(ReadBytes(udisks.MountPoint(stick) + "/mp3/song.mp3"), "la la la");
+                if (command == Command::Open) EXPECT_EQ(catcher.urls.size(), 1);
+                continue;
+            }
+            EXPECT_EQ(shown, QStringList{refusal});
+            EXPECT_EQ(ui->List2->Rows().Count(), change == Change::Replaced ? 1 : 0) << "listed anew";
+            EXPECT_EQ(ui->List2->Rows().TickedCount(), 0);
+            EXPECT_TRUE(catcher.urls.isEmpty());
+            if (!other.isEmpty()) {
+                EXPECT_TRUE(fakeformat::Calls(other).isEmpty());
+                EXPECT_TRUE(EntryNames(udisks.MountPoint(other)).isEmpty()) << "nothing written to the new stick";
+            }
+        }
+    }
 }
 
 TEST_F(DriveDestination, OpenShowsTheDriveOrElseTheHomeFolder) {
-    fac->Copen->click();
-    fac->List2->ClickRow(0);
-    fac->Copen->click();
+    ui->Copen->click();
+    ClickRow(ui->List2, 0);
+    ui->Copen->click();
     ASSERT_EQ(catcher.urls.size(), 2);
     EXPECT_EQ(PathBytes(catcher.urls[0]), QFile::encodeName(QDir::homePath()));
     EXPECT_EQ(PathBytes(catcher.urls[1]), udisks.MountPoint(stick));
     EXPECT_TRUE(catcher.urls[1].isLocalFile());
 }
 
-TEST_F(DriveDestination, OpenOfAStickPulledOutOpensNothing) {
-    fac->List2->ClickRow(0);
-    udisks.RemoveDrive(stick);
-    fac->Copen->click();
-    EXPECT_TRUE(catcher.urls.isEmpty());
-}
 }  // namespace
 
 #include "window_destination_test.moc"

@@ -7,7 +7,7 @@
 #include <QThread>
 
 #include "platform/drives.h"
-#include "platform/formatdialog.h"
+#include "window/formatdialog.h"
 #include "support/fakeudisks.h"
 #include "support/fakeudisks_format.h"
 #include "support/formatdialogdriver.h"
@@ -25,7 +25,11 @@ QChar LetterOf(const QString& block) {
     return QChar();
 }
 
-int DriveNumber(QChar letter) { return letter.unicode() - 65; }
+RemovableDrive DriveOf(const QString& block) {
+    for (const RemovableDrive& drive : RemovableDrives())
+        if (drive.blockObject == block) return drive;
+    return {};
+}
 
 class FormatDialogTest : public ::testing::Test {
   protected:
@@ -47,9 +51,9 @@ class FormatDialogTest : public ::testing::Test {
     }
 
     int Run(const QString& block, const FormatAnswers& answers, int options = kFormatOptionFull) {
-        const int number = DriveNumber(LetterOf(block));
+        const RemovableDrive drive = DriveOf(block);
         int result = 0;
-        seen = RunFormatDialog([&] { result = FormatDriveDialog(nullptr, number, 0, options); }, answers);
+        seen = RunFormatDialog([&] { result = FormatDriveDialog(nullptr, drive, options); }, answers);
         return result;
     }
 
@@ -128,7 +132,8 @@ TEST_F(FormatDialogTest, FormatsTheChosenDriveAsAskedAfterBothConfirmations) {
         EXPECT_TRUE(seen.confirmation.contains(QStringLiteral("所有数据")));
         EXPECT_TRUE(seen.confirmationDefaultsToNo);
         EXPECT_EQ(seen.status, QStringLiteral("格式化完毕。"));
-        EXPECT_EQ(DriveRoot(letter), std::optional<QByteArray>(mountPoint));  // mounted again
+        EXPECT_EQ(DriveOf(second).mountPoint, mountPoint);  // mounted again
+        EXPECT_EQ(DriveOf(second).letter, letter);
     }
 }
 
@@ -217,9 +222,9 @@ TEST_F(FormatDialogTest, StaysOpenWhileTheFormatRuns) {
     // A format that takes a moment, as a real one does.
     udisks.AddMethod(second, kBlockInterface, QStringLiteral("Format"), QStringLiteral("sa{sv}"), QString(),
                      QStringLiteral("import time\ntime.sleep(0.5)\n"));
-    const int number = DriveNumber(LetterOf(second));
+    const RemovableDrive drive = DriveOf(second);
     bool stayedOpen = false;
-    RespondToModals([&] { FormatDriveDialog(nullptr, number, 0, 0); },
+    RespondToModals([&] { FormatDriveDialog(nullptr, drive, 0); },
                     [&](QWidget* modal) {
         auto* dialog = qobject_cast<FormatDialog*>(modal);
         if (!dialog) {
@@ -240,26 +245,13 @@ TEST_F(FormatDialogTest, StaysOpenWhileTheFormatRuns) {
     EXPECT_TRUE(stayedOpen);
 }
 
-TEST_F(FormatDialogTest, NoDialogForALetterWithoutADrive) {
-    QStringList shown;
-    int result = 0;
-    RespondToModals([&] { result = FormatDriveDialog(nullptr, DriveNumber(u'Q'), 0, kFormatOptionFull); },
-                    [&](QWidget* modal) {
-        shown << QString::fromLatin1(modal->metaObject()->className());
-        modal->close();
-    });
-    EXPECT_EQ(result, kFormatCancelled);
-    EXPECT_TRUE(shown.isEmpty());
-    EXPECT_EQ(FormatDriveDialog(nullptr, -1, 0, 0), kFormatCancelled);
-    EXPECT_EQ(FormatDriveDialog(nullptr, 26, 0, 0), kFormatCancelled);
-}
 }  // namespace
 
 namespace {
 // Not run by default: shows the dialog and its confirmation on a real display and saves a
 // picture of the screen with each, to check the Chinese text and the layout by eye.
 //   Xvfb :91 -screen 0 1024x768x24 &
-//   DISPLAY=:91 QT_QPA_PLATFORM=xcb platform_format_test --gtest_also_run_disabled_tests
+//   DISPLAY=:91 QT_QPA_PLATFORM=xcb window_format_test --gtest_also_run_disabled_tests
 //       --gtest_filter='*LooksRight*'
 // writes /tmp/format-dialog.png and /tmp/format-confirm.png.
 TEST_F(FormatDialogTest, DISABLED_LooksRight) {
@@ -269,8 +261,8 @@ TEST_F(FormatDialogTest, DISABLED_LooksRight) {
         while (clock.elapsed() < 500) QApplication::processEvents();
         EXPECT_EQ(QProcess::execute(QStringLiteral("import"), {"-window", "root", path}), 0);
     };
-    const int number = DriveNumber(LetterOf(second));
-    RespondToModals([&] { FormatDriveDialog(nullptr, number, 0, kFormatOptionFull); },
+    const RemovableDrive drive = DriveOf(second);
+    RespondToModals([&] { FormatDriveDialog(nullptr, drive, kFormatOptionFull); },
                     [&](QWidget* modal) {
         auto* dialog = qobject_cast<FormatDialog*>(modal);
         if (!dialog) {

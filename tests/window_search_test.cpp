@@ -6,13 +6,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
 #include <memory>
 
 #include "platform/programfolder.h"
+#include "support/faccontrols.h"
 #include "support/fakeudisks.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
@@ -39,18 +40,6 @@ void MakeFileAt(const QByteArray& path, off_t bytes) {
     ASSERT_EQ(truncate(path.constData(), bytes), 0);
 }
 
-// A left click on a row of a check-row list, as the mouse gives it.
-void ClickRow(CheckRowList* list, int row) {
-    const QModelIndex at = list->Rows().index(row);
-    list->scrollTo(at);
-    const QPointF point = list->visualRect(at).center();
-    const QPointF global = list->viewport()->mapToGlobal(point);
-    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(list->viewport(), &press);
-    QApplication::sendEvent(list->viewport(), &release);
-}
-
 class SearchWindow : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -60,11 +49,13 @@ class SearchWindow : public ::testing::Test {
         SetProgramFolder(program);
     }
     void TearDown() override {
+        ui.reset();
         fac.reset();
         SetProgramFolder({});
     }
     void OpenWindow() {
         fac = std::make_unique<Fac>();
+        ui = std::make_unique<FacControls>(fac.get());
         fac->show();
     }
     // The List1 row whose native bytes (category folder) or text (drive) begin with name.
@@ -74,12 +65,12 @@ class SearchWindow : public ::testing::Test {
         ADD_FAILURE() << "no row " << name.toStdString();
         return 0;
     }
-    void Tick(const QByteArray& name) { ClickRow(fac->List1, RowOf(name)); }
+    void Tick(const QByteArray& name) { ClickRow(ui->List1, RowOf(name)); }
     // Clicks Find; returns the texts of the message boxes it showed (each closed with OK).
     QStringList Find() {
-        return ExpectMessage([&] { fac->Find->click(); });
+        return ExpectMessage([&] { ui->Find->click(); });
     }
-    CheckRowModel& List() const { return fac->List1->Rows(); }
+    CheckRowModel& List() const { return ui->List1->Rows(); }
     QList<QByteArray> FoundPaths() const {
         QList<QByteArray> paths;
         for (int i = 0; i < List().Count(); ++i) paths << List().Row(i).native;
@@ -89,6 +80,7 @@ class SearchWindow : public ::testing::Test {
     TempFolder root;
     QByteArray program;
     std::unique_ptr<Fac> fac;
+    std::unique_ptr<FacControls> ui;
 };
 
 TEST_F(SearchWindow, SearchOfTickedFoldersListsTheirFilesAndReportsCountAndTotal) {
@@ -100,12 +92,11 @@ TEST_F(SearchWindow, SearchOfTickedFoldersListsTheirFilesAndReportsCountAndTotal
     OpenWindow();
     Tick("流行金曲");
     Tick("老歌");
-    EXPECT_EQ(fac->SourceRoots, (QList<QByteArray>{"流行金曲", "老歌"}));  // in row order
     EXPECT_EQ(Find(), QStringList());
-    EXPECT_EQ(fac->Lmsg->text(), FoundStatus(3, "   5.00 M   "));
-    EXPECT_FALSE(fac->ListShowsSources);
-    EXPECT_EQ(fac->FoundBytes, 5242880.0);
+    EXPECT_EQ(ui->Lmsg->text(), FoundStatus(3, "   5.00 M   "));
+    EXPECT_FALSE(ShowsSources(*ui));
     QList<QByteArray> paths = FoundPaths();
+    EXPECT_EQ(paths.last(), program + "/老歌/c.MP3") << "roots are searched in row order";
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (QList<QByteArray>{program + "/流行金曲/a.mp3", program + "/流行金曲/专辑/b.mp3",
                                         program + "/老歌/c.MP3"}));
@@ -125,14 +116,14 @@ TEST_F(SearchWindow, RefusalsComeFirstForTheFilterThenForTheRootsAndChangeNothin
         {true, false, {kNoSource}},
     };
     for (const auto& c : cases) {
-        if (fac->So[0]->isChecked() != c.filter) fac->So[0]->click();
-        if (List().Ticked(0) != c.root) ClickRow(fac->List1, 0);
-        const QString status = fac->Lmsg->text();
+        if (ui->So[0]->isChecked() != c.filter) ui->So[0]->click();
+        if (List().Ticked(0) != c.root) ClickRow(ui->List1, 0);
+        const QString status = ui->Lmsg->text();
         EXPECT_EQ(Find(), c.shown) << c.filter << c.root;
         EXPECT_EQ(List().Count(), 1);
         EXPECT_EQ(List().Ticked(0), c.root);
-        EXPECT_TRUE(fac->ListShowsSources);
-        EXPECT_EQ(fac->Lmsg->text(), status);
+        EXPECT_TRUE(ShowsSources(*ui));
+        EXPECT_EQ(ui->Lmsg->text(), status);
     }
 }
 
@@ -140,11 +131,11 @@ TEST_F(SearchWindow, NetworkSourcesListNothing) {
     root.WriteFile("Tarn/流行金曲/a.mp3", "x");
     OpenWindow();
     Tick("流行金曲");
-    EXPECT_EQ(ExpectMessage([&] { fac->fm[2]->click(); }), QStringList{QStringLiteral("普通版不能下载网络资源！")});
+    EXPECT_EQ(ExpectMessage([&] { ui->fm[2]->click(); }), QStringList{QStringLiteral("普通版不能下载网络资源！")});
     EXPECT_EQ(Find(), QStringList());
     EXPECT_EQ(List().Count(), 0);
-    EXPECT_EQ(fac->Lmsg->text(), FoundStatus(0, "      0 B   "));
-    EXPECT_FALSE(fac->ListShowsSources);
+    EXPECT_EQ(ui->Lmsg->text(), FoundStatus(0, "      0 B   "));
+    EXPECT_FALSE(ShowsSources(*ui));
 }
 
 TEST_F(SearchWindow, TickedDrivesAreSearchedAtTheirMountPointWhileDrivesAreChosen) {
@@ -153,29 +144,29 @@ TEST_F(SearchWindow, TickedDrivesAreSearchedAtTheirMountPointWhileDrivesAreChose
     const QByteArray mount = udisks.MountPoint(stick);
     MakeFileAt(mount + "/music/song.mp3", 1536);
     OpenWindow();
-    fac->fm[1]->click();
+    ui->fm[1]->click();
     ASSERT_EQ(List().Count(), 1);
     const QByteArray letter = List().Text(0).left(2).toUtf8();
-    ClickRow(fac->List1, 0);
-    EXPECT_EQ(fac->SourceRoots, QList<QByteArray>{letter});
+    ClickRow(ui->List1, 0);
     EXPECT_EQ(Find(), QStringList());
     EXPECT_EQ(FoundPaths(), QList<QByteArray>{mount + "/music/song.mp3"});
-    EXPECT_EQ(fac->Lmsg->text(), FoundStatus(1, "   1.50 K   "));
+    EXPECT_EQ(ui->Lmsg->text(), FoundStatus(1, "   1.50 K   "));
 
     // The same roots with category folders chosen name folders of the program folder.
-    fac->fm[0]->click();
-    EXPECT_EQ(fac->SourceRoots, QList<QByteArray>{letter});
+    ui->fm[0]->click();
     EXPECT_EQ(Find(), QStringList());
     EXPECT_EQ(List().Count(), 0);
-    EXPECT_EQ(fac->Lmsg->text(), FoundStatus(0, "      0 B   "));
+    EXPECT_EQ(ui->Lmsg->text(), FoundStatus(0, "      0 B   "));
 
-    // A stick pulled out after it was ticked finds nothing.
-    fac->fm[1]->click();
-    ClickRow(fac->List1, 0);
+    // A stick pulled out after it was ticked is searched no more: the user is told and chooses again.
+    ui->fm[1]->click();
+    ClickRow(ui->List1, 0);
     udisks.RemoveDrive(stick);
-    EXPECT_EQ(Find(), QStringList());
-    EXPECT_EQ(List().Count(), 0);
-    EXPECT_EQ(fac->Lmsg->text(), FoundStatus(0, "      0 B   "));
+    EXPECT_EQ(Find(),
+              QStringList{QStringLiteral("驱动器%1已拔出或已更换，请重新选择。").arg(QString::fromUtf8(letter))});
+    EXPECT_EQ(List().Count(), 0) << "the list shows the drives there now";
+    EXPECT_TRUE(ShowsSources(*ui));
+    EXPECT_EQ(Find(), QStringList{kNoSource});
 }
 
 TEST_F(SearchWindow, SecondSearchDiscardsRowsTicksAndTheSelectedTotal) {
@@ -184,15 +175,16 @@ TEST_F(SearchWindow, SecondSearchDiscardsRowsTicksAndTheSelectedTotal) {
     OpenWindow();
     Tick("流行金曲");
     Find();
-    ClickRow(fac->List1, 0);
-    ASSERT_GT(fac->SelectedBytes, 0.0);
+    ClickRow(ui->List1, 0);
+    ASSERT_NE(ui->Lmsg->text(), SelectedStatus("      0 B   "));
     root.WriteFile("Tarn/流行金曲/c.mp3", "x");
     EXPECT_EQ(Find(), QStringList());
     EXPECT_EQ(List().Count(), 3);
     EXPECT_EQ(List().TickedCount(), 0);
-    EXPECT_EQ(fac->SelectedBytes, 0.0);
-    EXPECT_EQ(fac->List1->CurrentRow(), -1);
-    EXPECT_EQ(fac->Lmsg->text(), FoundStatus(3, "   5.00 M   "));
+    EXPECT_EQ(ui->List1->CurrentRow(), -1);
+    EXPECT_EQ(ui->Lmsg->text(), FoundStatus(3, "   5.00 M   "));
+    ClickRow(ui->List1, int(FoundPaths().indexOf(program + "/流行金曲/c.mp3")));
+    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("      1 B   ")) << "the selected total starts again from nothing";
 }
 
 TEST_F(SearchWindow, TickingResultRowsKeepsTheSelectedTotal) {
@@ -203,27 +195,26 @@ TEST_F(SearchWindow, TickingResultRowsKeepsTheSelectedTotal) {
     Find();
     const int big = FoundPaths().indexOf(program + "/流行金曲/a.mp3");
     ASSERT_GE(big, 0);
-    ClickRow(fac->List1, big);
-    EXPECT_EQ(fac->Lmsg->text(), SelectedStatus("   5.00 M   "));
-    ClickRow(fac->List1, 1 - big);
-    EXPECT_EQ(fac->SelectedBytes, 5243392.0);
-    ClickRow(fac->List1, big);
-    EXPECT_EQ(fac->Lmsg->text(), SelectedStatus("    512 B   "));
-    ClickRow(fac->List1, 1 - big);
-    EXPECT_EQ(fac->Lmsg->text(), SelectedStatus("      0 B   "));
-    EXPECT_EQ(fac->SelectedBytes, 0.0);
+    ClickRow(ui->List1, big);
+    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("   5.00 M   "));
+    ClickRow(ui->List1, 1 - big);
+    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("   5.00 M   "));
+    ClickRow(ui->List1, big);
+    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("    512 B   "));
+    ClickRow(ui->List1, 1 - big);
+    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("      0 B   "));
 }
 
-TEST_F(SearchWindow, ClickEventWithoutACurrentRowChangesNothing) {
+TEST_F(SearchWindow, SpaceWithoutACurrentRowChangesNothing) {
     root.MakeSized("Tarn/流行金曲/a.mp3", 5242880);
     OpenWindow();
     Tick("流行金曲");
     Find();
-    ASSERT_EQ(fac->List1->CurrentRow(), -1);
-    const QString status = fac->Lmsg->text();
-    fac->OnList1Click();
-    EXPECT_EQ(fac->SelectedBytes, 0.0);
-    EXPECT_EQ(fac->Lmsg->text(), status);
+    ASSERT_EQ(ui->List1->CurrentRow(), -1);
+    const QString status = ui->Lmsg->text();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(ui->List1, &press);
+    EXPECT_EQ(ui->Lmsg->text(), status);
     EXPECT_EQ(List().TickedCount(), 0);
 }
 
@@ -233,38 +224,39 @@ TEST_F(SearchWindow, SelectAllOfResultsSelectsTheWholeFoundTotal) {
     OpenWindow();
     Tick("流行金曲");
     Find();
-    ClickRow(fac->List1, 0);  // ticked before: Sel does not count it twice
-    fac->Sel->click();
+    ClickRow(ui->List1, 0);  // ticked before: Sel does not count it twice
+    ui->Sel->click();
     EXPECT_EQ(List().TickedCount(), 2);
-    EXPECT_EQ(fac->Lmsg->text(), SelectedStatus("   1.50 K   "));
-    ClickRow(fac->List1, 1);
-    EXPECT_EQ(fac->SelectedBytes, 1536.0 - List().Row(1).bytes);
-    EXPECT_EQ(fac->SourceRoots, QList<QByteArray>{"流行金曲"});  // results are no roots
+    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("   1.50 K   "));
+    ClickRow(ui->List1, 1);
+    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus(List().Row(1).bytes == 512 ? "   1024 B   " : "    512 B   "));
+    // Results are no roots: the next search searches the folder ticked before.
+    root.MakeSized("Tarn/流行金曲/c.mp3", 1);
+    EXPECT_EQ(Find(), QStringList());
+    EXPECT_EQ(List().Count(), 3);
 }
 
 TEST_F(SearchWindow, SelectAllOfSourcesMakesEveryRowARoot) {
     root.WriteFile("Tarn/流行金曲/a.mp3", "x");
     root.WriteFile("Tarn/老歌/b.mp3", "xx");
     OpenWindow();
-    fac->Sel->click();
+    ui->Sel->click();
     EXPECT_EQ(List().TickedCount(), 2);
-    EXPECT_EQ(fac->Lmsg->text(), SelectedStatus("      0 B   "));
-    EXPECT_EQ(fac->SourceRoots, (QList<QByteArray>{List().Row(0).native, List().Row(1).native}));
+    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("      0 B   "));
     Find();
-    EXPECT_EQ(List().Count(), 2);
+    EXPECT_EQ(List().Count(), 2) << "both folders searched";
 
     // Back to the sources: Sel then shows the total of the last search.
-    fac->fm[0]->click();
-    fac->Sel->click();
-    EXPECT_EQ(fac->Lmsg->text(), SelectedStatus("      3 B   "));
+    ui->fm[0]->click();
+    ui->Sel->click();
+    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("      3 B   "));
 }
 
 TEST_F(SearchWindow, SelectAllOfAnEmptyListTicksNothing) {
     OpenWindow();
     ASSERT_EQ(List().Count(), 0);
-    fac->Sel->click();
-    EXPECT_EQ(fac->SourceRoots, QList<QByteArray>());
-    EXPECT_EQ(fac->Lmsg->text(), SelectedStatus("      0 B   "));
+    ui->Sel->click();
+    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("      0 B   "));
     EXPECT_EQ(Find(), QStringList{kNoSource});
 }
 

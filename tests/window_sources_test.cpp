@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/programfolder.h"
+#include "support/faccontrols.h"
 #include "support/fakeudisks.h"
 #include "support/modal.h"
 #include "support/tempfolder.h"
@@ -20,11 +21,7 @@ QStringList Sorted(QStringList texts) {
     return texts;
 }
 
-QStringList Texts(const CheckRowList* list) {
-    QStringList texts;
-    for (int i = 0; i < list->Rows().Count(); ++i) texts.append(list->Rows().Text(i));
-    return texts;
-}
+QStringList Texts(const CheckRowList* list) { return RowTexts(list); }
 
 // The drive roots ("D:\") a list of drive rows names. The free space of the temporary folders
 // behind the stand-in drives changes while other programs run, so only the shape of the rest is
@@ -43,14 +40,17 @@ class SourcesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fake.Reset();
-        program.MakeFolder("歌曲");
+        program.WriteFile("歌曲/a.mp3", "aaaaa");
+        program.WriteFile("歌曲/b.mp3", "bbbbbbb");
         program.MakeFolder(".hidden");
         program.WriteFile("readme.txt");
         SetProgramFolder(program.Path());
         stick = fake.AddDrive({.name = "sdb"});
         fac = std::make_unique<Fac>();
+        ui = std::make_unique<FacControls>(fac.get());
     }
     void TearDown() override {
+        ui.reset();
         fac.reset();
         SetProgramFolder({});
     }
@@ -62,50 +62,52 @@ class SourcesTest : public ::testing::Test {
     QString stick;
     const QStringList stickOnly = {QStringLiteral("D:\\")};
     std::unique_ptr<Fac> fac;
+    std::unique_ptr<FacControls> ui;
 };
 }  // namespace
 
 TEST_F(SourcesTest, StartUpListsFoldersAsSourcesAndDrivesAsDestinations) {
-    EXPECT_TRUE(fac->fm[0]->isChecked());
-    EXPECT_EQ(Sorted(Texts(fac->List1)), Folders());
-    EXPECT_TRUE(fac->ListShowsSources);
-    EXPECT_TRUE(fac->Outs[0]->isChecked());
-    EXPECT_EQ(DriveRoots(fac->List2), stickOnly);
-    EXPECT_EQ(fac->Cmd->text(), QStringLiteral("格盘(&D)"));
+    EXPECT_TRUE(ui->fm[0]->isChecked());
+    EXPECT_EQ(Sorted(Texts(ui->List1)), Folders());
+    EXPECT_TRUE(ShowsSources(*ui));
+    EXPECT_TRUE(ui->Outs[0]->isChecked());
+    EXPECT_EQ(DriveRoots(ui->List2), stickOnly);
+    EXPECT_EQ(ui->Cmd->text(), QStringLiteral("格盘(&D)"));
 }
 
 TEST_F(SourcesTest, SourceOptionsFillTheResultListAndMarkItAsSources) {
-    fac->fm[1]->click();
-    EXPECT_TRUE(fac->fm[1]->isChecked());
-    EXPECT_EQ(DriveRoots(fac->List1), stickOnly);
-    EXPECT_TRUE(fac->ListShowsSources);
+    ui->fm[1]->click();
+    EXPECT_TRUE(ui->fm[1]->isChecked());
+    EXPECT_EQ(DriveRoots(ui->List1), stickOnly);
+    EXPECT_TRUE(ShowsSources(*ui));
 
-    fac->ListShowsSources = false;  // as after a search
-    fac->fm[0]->click();
-    EXPECT_EQ(Sorted(Texts(fac->List1)), Folders());
-    EXPECT_TRUE(fac->ListShowsSources);
-    EXPECT_EQ(DriveRoots(fac->List2), stickOnly);  // destinations untouched
+    ClickRow(ui->List1, int(Texts(ui->List1).indexOf(QStringLiteral("歌曲"))));
+    ExpectMessage([&] { ui->Find->click(); });
+    ASSERT_FALSE(ShowsSources(*ui));
+    ui->fm[0]->click();
+    EXPECT_EQ(Sorted(Texts(ui->List1)), Folders());
+    EXPECT_TRUE(ShowsSources(*ui));
+    EXPECT_EQ(DriveRoots(ui->List2), stickOnly);  // destinations untouched
 }
 
 TEST_F(SourcesTest, NetworkSourcesShowTheMessageAndKeepTheRows) {
-    fac->List1->Rows().Clear();
-    fac->List1->Rows().AddFoundRow(program.Join("歌曲/a.mp3"), 5e6);
-    fac->List1->Rows().AddFoundRow(program.Join("歌曲/b.mp3"), 7e6);
-    fac->List1->ClickRow(1);
-    fac->ListShowsSources = false;
-    const QStringList before = Texts(fac->List1);
+    ClickRow(ui->List1, int(Texts(ui->List1).indexOf(QStringLiteral("歌曲"))));
+    ExpectMessage([&] { ui->Find->click(); });
+    ASSERT_EQ(ui->List1->Rows().Count(), 2);
+    ClickRow(ui->List1, 1);
+    const QStringList before = Texts(ui->List1);
 
-    const QStringList shown = ExpectMessage([&] { fac->fm[2]->click(); });
+    const QStringList shown = ExpectMessage([&] { ui->fm[2]->click(); });
 
     EXPECT_EQ(shown, QStringList{QStringLiteral("普通版不能下载网络资源！")});
-    EXPECT_EQ(Texts(fac->List1), before);
-    EXPECT_TRUE(fac->List1->Rows().Ticked(1));
-    EXPECT_TRUE(fac->ListShowsSources);
+    EXPECT_EQ(Texts(ui->List1), before);
+    EXPECT_TRUE(ui->List1->Rows().Ticked(1));
+    EXPECT_TRUE(ShowsSources(*ui));
 }
 
 TEST_F(SourcesTest, NetworkMessageIsAPlainBoxWithTheProgramTitle) {
     QStringList seen;
-    RespondToModals([&] { fac->fm[2]->click(); },
+    RespondToModals([&] { ui->fm[2]->click(); },
                     [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
@@ -117,29 +119,29 @@ TEST_F(SourcesTest, NetworkMessageIsAPlainBoxWithTheProgramTitle) {
 }
 
 TEST_F(SourcesTest, DestinationOptionsFillTheirListAndNameTheCommand) {
-    fac->Outs[1]->click();
-    EXPECT_EQ(Sorted(Texts(fac->List2)), Folders());
-    EXPECT_EQ(fac->Cmd->text(), QStringLiteral("新建(&N)"));
+    ui->Outs[1]->click();
+    EXPECT_EQ(Sorted(Texts(ui->List2)), Folders());
+    EXPECT_EQ(ui->Cmd->text(), QStringLiteral("新建(&N)"));
 
-    fac->Outs[0]->click();
-    EXPECT_EQ(DriveRoots(fac->List2), stickOnly);
-    EXPECT_EQ(fac->Cmd->text(), QStringLiteral("格盘(&D)"));
-    EXPECT_EQ(Sorted(Texts(fac->List1)), Folders());  // sources untouched
+    ui->Outs[0]->click();
+    EXPECT_EQ(DriveRoots(ui->List2), stickOnly);
+    EXPECT_EQ(ui->Cmd->text(), QStringLiteral("格盘(&D)"));
+    EXPECT_EQ(Sorted(Texts(ui->List1)), Folders());  // sources untouched
 }
 
 TEST_F(SourcesTest, AStickPluggedInLaterAppearsAtTheNextClick) {
     const QString later = fake.AddDrive({.name = "sdc"});
     program.MakeFolder("新的");
-    EXPECT_EQ(fac->List2->Rows().Count(), 1);
+    EXPECT_EQ(ui->List2->Rows().Count(), 1);
 
-    fac->Outs[0]->click();
-    EXPECT_EQ(DriveRoots(fac->List2), (QStringList{QStringLiteral("D:\\"), QStringLiteral("E:\\")}));
-    fac->fm[1]->click();
-    EXPECT_EQ(DriveRoots(fac->List1), (QStringList{QStringLiteral("D:\\"), QStringLiteral("E:\\")}));
+    ui->Outs[0]->click();
+    EXPECT_EQ(DriveRoots(ui->List2), (QStringList{QStringLiteral("D:\\"), QStringLiteral("E:\\")}));
+    ui->fm[1]->click();
+    EXPECT_EQ(DriveRoots(ui->List1), (QStringList{QStringLiteral("D:\\"), QStringLiteral("E:\\")}));
 
     fake.RemoveDrive(stick);
-    fac->fm[1]->click();
-    EXPECT_EQ(DriveRoots(fac->List1), QStringList{QStringLiteral("E:\\")});
-    fac->Outs[1]->click();
-    EXPECT_TRUE(Texts(fac->List2).contains(QStringLiteral("新的")));
+    ui->fm[1]->click();
+    EXPECT_EQ(DriveRoots(ui->List1), QStringList{QStringLiteral("E:\\")});
+    ui->Outs[1]->click();
+    EXPECT_TRUE(Texts(ui->List2).contains(QStringLiteral("新的")));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,19 +25,42 @@ const char* const kDefaultList = ".mp4.3gp.avi.wma.wmv.wav.mid.ra.rm.ram.rmvb.mg
 
 class StartUp : public ::testing::Test {
   protected:
-    void SetUp() override { SetProgramFolder(folder.Path()); }
+    void SetUp() override {
+        SetProgramFolder(folder.Path());
+        for (const char* name : {"a.mp3", "b.avi", "c.wma", "d.", "e.flac"})
+            folder.WriteFile(QByteArray("样本/") + name);
+    }
     void TearDown() override { SetProgramFolder({}); }
 
-    std::unique_ptr<Fac> Open() { return std::make_unique<Fac>(); }
+    std::unique_ptr<Fac> Open() {
+        auto fac = std::make_unique<Fac>();
+        ui = std::make_unique<FacControls>(fac.get());
+        return fac;
+    }
     void StoreList(const QByteArray& list) { folder.WriteFile("Tarn.ini", "[config]\n扩展名=" + list + "\n"); }
-    static QStringList Captions(const Fac& fac) {
+    QStringList Captions() const {
         QStringList captions;
-        for (const QCheckBox* box : fac.So) captions << box->text();
+        for (const QCheckBox* box : ui->So) captions << box->text();
         return captions;
     }
     static void Click(QCheckBox* box) { box->click(); }
+    // What a search of a folder holding a.mp3, b.avi, c.wma, d. and e.flac finds with the boxes
+    // ticked now: the names found, or the message of a search refused for want of a condition.
+    QStringList Finds() const {
+        ui->fm[0]->click();
+        const QStringList sources = RowTexts(ui->List1);
+        ClickRow(ui->List1, int(sources.indexOf(QStringLiteral("样本"))));
+        const QStringList shown = ExpectMessage([&] { ui->Find->click(); });
+        if (!shown.isEmpty()) return shown;
+        QStringList names;
+        for (int i = 0; i < ui->List1->Rows().Count(); ++i)
+            names << QString::fromUtf8(ui->List1->Rows().Row(i).native).section(QLatin1Char('/'), -1);
+        names.sort();
+        return names;
+    }
 
     TempFolder folder;
+    std::unique_ptr<FacControls> ui;
 };
 
 TEST_F(StartUp, FreshFolderGetsTheDefaultListInRowsOfFour) {
@@ -45,46 +69,46 @@ TEST_F(StartUp, FreshFolderGetsTheDefaultListInRowsOfFour) {
 
     const QStringList expected = {"mp3", "mp4", "3gp", "avi",  "wma", "wmv",  "wav", "mid",
                                   "ra",  "rm",  "ram", "rmvb", "mgp", "mpeg", "mpe", "mov"};
-    ASSERT_EQ(Captions(*fac), expected);
-    for (int i = 0; i < fac->So.size(); ++i) {
-        const QCheckBox* box = fac->So[i];
-        EXPECT_EQ(box->parentWidget(), fac->Frame2);
+    ASSERT_EQ(Captions(), expected);
+    for (int i = 0; i < ui->So.size(); ++i) {
+        const QCheckBox* box = ui->So[i];
+        EXPECT_EQ(box->parentWidget(), ui->Frame2);
         // 840 twips (56 px) apart in a row, 360 twips (24 px) between rows, from So(0) at 120, 240.
         EXPECT_EQ(box->geometry(), QRect(8 + (i % 4) * 56, 16 + (i / 4) * 24, 49, 17)) << i;
         EXPECT_FALSE(box->isHidden()) << i;
-        EXPECT_EQ(box->font().family(), fac->So[0]->font().family());
+        EXPECT_EQ(box->font().family(), ui->So[0]->font().family());
         EXPECT_EQ(box->isChecked(), i == 0) << i;
     }
-    EXPECT_EQ(fac->ExtFilter, QStringLiteral(".mp3&"));
+    EXPECT_EQ(Finds(), QStringList{"a.mp3"});
 }
 
 TEST_F(StartUp, SelectsSourcesAndDestinationsOfTheFirstKind) {
     auto fac = Open();
-    EXPECT_TRUE(fac->fm[0]->isChecked());
-    EXPECT_TRUE(fac->Outs[0]->isChecked());
-    EXPECT_TRUE(fac->ListShowsSources);
-    EXPECT_EQ(fac->Cmd->text(), QStringLiteral("格盘(&D)"));
+    EXPECT_TRUE(ui->fm[0]->isChecked());
+    EXPECT_TRUE(ui->Outs[0]->isChecked());
+    EXPECT_TRUE(ShowsSources(*ui));
+    EXPECT_EQ(ui->Cmd->text(), QStringLiteral("格盘(&D)"));
 }
 
 TEST_F(StartUp, StoredListIsUsedAsStored) {
     StoreList(".mp3..flac");
     auto fac = Open();
-    EXPECT_EQ(Captions(*fac), (QStringList{"mp3", "mp3", "", "flac"}));
+    EXPECT_EQ(Captions(), (QStringList{"mp3", "mp3", "", "flac"}));
     EXPECT_TRUE(ReadBytes(folder.Join("Tarn.ini")).contains("扩展名=.mp3..flac\n"));
 
     // Either "mp3" box adds ".mp3&"; the empty caption adds ".&".
-    Click(fac->So[0]);
-    EXPECT_EQ(fac->ExtFilter, QString());
-    Click(fac->So[1]);
-    EXPECT_EQ(fac->ExtFilter, QStringLiteral(".mp3&"));
-    Click(fac->So[2]);
-    EXPECT_EQ(fac->ExtFilter, QStringLiteral(".mp3&.&"));
+    Click(ui->So[0]);
+    EXPECT_EQ(Finds(), QStringList{"请选择搜索条件！"});
+    Click(ui->So[1]);
+    EXPECT_EQ(Finds(), QStringList{"a.mp3"});
+    Click(ui->So[2]);
+    EXPECT_EQ(Finds(), (QStringList{"a.mp3", "d."}));
 }
 
 TEST_F(StartUp, TextBeforeTheFirstDotIsNotAnExtension) {
     StoreList("wav.ogg");
     auto fac = Open();
-    EXPECT_EQ(Captions(*fac), (QStringList{"mp3", "ogg"}));
+    EXPECT_EQ(Captions(), (QStringList{"mp3", "ogg"}));
 }
 
 TEST_F(StartUp, LongListsGoOnBelowTheFrame) {
@@ -92,26 +116,26 @@ TEST_F(StartUp, LongListsGoOnBelowTheFrame) {
     for (int i = 0; i < 20; ++i) list += ".e" + QByteArray::number(i);
     StoreList(list);
     auto fac = Open();
-    ASSERT_EQ(fac->So.size(), 21);
-    EXPECT_EQ(fac->So[20]->geometry().top(), 16 + 5 * 24);
-    EXPECT_GT(fac->So[20]->geometry().top(), fac->Frame2->height());
+    ASSERT_EQ(ui->So.size(), 21);
+    EXPECT_EQ(ui->So[20]->geometry().top(), 16 + 5 * 24);
+    EXPECT_GT(ui->So[20]->geometry().top(), ui->Frame2->height());
 }
 
 TEST_F(StartUp, EmptyStoredValueIsReplacedByTheDefault) {
     StoreList("");
     auto fac = Open();
-    EXPECT_EQ(fac->So.size(), 16);
+    EXPECT_EQ(ui->So.size(), 16);
     EXPECT_TRUE(ReadBytes(folder.Join("Tarn.ini")).contains(QByteArray("扩展名=") + kDefaultList));
 }
 
 TEST_F(StartUp, TickingKeepsTheFilterInBoxOrder) {
     auto fac = Open();
-    Click(fac->So[3]);  // avi
-    EXPECT_EQ(fac->ExtFilter, QStringLiteral(".mp3&.avi&"));
-    Click(fac->So[0]);  // mp3 off
-    EXPECT_EQ(fac->ExtFilter, QStringLiteral(".avi&"));
-    Click(fac->So[3]);
-    EXPECT_EQ(fac->ExtFilter, QString());
+    Click(ui->So[3]);  // avi
+    EXPECT_EQ(Finds(), (QStringList{"a.mp3", "b.avi"}));
+    Click(ui->So[0]);  // mp3 off
+    EXPECT_EQ(Finds(), QStringList{"b.avi"});
+    Click(ui->So[3]);
+    EXPECT_EQ(Finds(), QStringList{"请选择搜索条件！"});
 }
 
 TEST_F(StartUp, ReadOnlyProgramFolderStillStartsWithTheDefaultList) {
@@ -121,8 +145,9 @@ TEST_F(StartUp, ReadOnlyProgramFolderStillStartsWithTheDefaultList) {
         GTEST_SKIP() << "cannot mount a read-only folder here";
     SetProgramFolder(readOnly);
     auto fac = Open();
-    EXPECT_EQ(fac->So.size(), 16);
-    EXPECT_EQ(fac->ExtFilter, QStringLiteral(".mp3&"));
+    EXPECT_EQ(ui->So.size(), 16);
+    EXPECT_EQ(ui->So[0]->text(), QStringLiteral("mp3"));
+    EXPECT_TRUE(ui->So[0]->isChecked());
     fac.reset();
     umount(readOnly.constData());
 }
@@ -132,6 +157,7 @@ TEST(Window, ControlsStandWhereTheLayoutPutsThem) {
     SetProgramFolder(folder.Path());
     Fac fac;
     SetProgramFolder({});
+    const FacControls ui(&fac);
     EXPECT_EQ(fac.size(), QSize(689, 458));
     EXPECT_EQ(fac.minimumSize(), fac.maximumSize());
     EXPECT_FALSE(fac.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -143,15 +169,15 @@ TEST(Window, ControlsStandWhereTheLayoutPutsThem) {
         const char* caption;
     };
     const Placed placed[] = {
-        {fac.Frame1, {120, 120, 3495, 855}, "选择来源"},   {fac.fm[0], {120, 360, 1095, 255}, "本地目录"},
-        {fac.fm[1], {1200, 360, 1095, 255}, "移动磁盘"},   {fac.fm[2], {2280, 360, 1095, 255}, "网络资源"},
-        {fac.Frame2, {120, 1080, 3495, 1755}, "搜索条件"}, {fac.Frame3, {120, 2880, 2535, 2295}, "输出选择"},
-        {fac.Outs[0], {120, 240, 1095, 255}, "移动磁盘"},  {fac.Outs[1], {1320, 240, 1095, 255}, "本地目录"},
-        {fac.List2, {120, 480, 2295, 1740}, nullptr},      {fac.Find, {2760, 2880, 855, 375}, "搜索(&S)"},
-        {fac.Sel, {2760, 3360, 855, 375}, "全选(&A)"},     {fac.Cop, {2760, 3840, 855, 375}, "复制(&C)"},
-        {fac.Copen, {2760, 4320, 855, 375}, "打开(&O)"},   {fac.Cmd, {2760, 4800, 855, 375}, "格盘(&D)"},
-        {fac.Label1, {120, 5280, 3495, 975}, nullptr},     {fac.Lmsg, {120, 6360, 3495, 255}, nullptr},
-        {fac.Picture1, {120, 6600, 10095, 255}, nullptr},  {fac.List1, {3720, 0, 6495, 6570}, nullptr},
+        {ui.Frame1, {120, 120, 3495, 855}, "选择来源"},   {ui.fm[0], {120, 360, 1095, 255}, "本地目录"},
+        {ui.fm[1], {1200, 360, 1095, 255}, "移动磁盘"},   {ui.fm[2], {2280, 360, 1095, 255}, "网络资源"},
+        {ui.Frame2, {120, 1080, 3495, 1755}, "搜索条件"}, {ui.Frame3, {120, 2880, 2535, 2295}, "输出选择"},
+        {ui.Outs[0], {120, 240, 1095, 255}, "移动磁盘"},  {ui.Outs[1], {1320, 240, 1095, 255}, "本地目录"},
+        {ui.List2, {120, 480, 2295, 1740}, nullptr},      {ui.Find, {2760, 2880, 855, 375}, "搜索(&S)"},
+        {ui.Sel, {2760, 3360, 855, 375}, "全选(&A)"},     {ui.Cop, {2760, 3840, 855, 375}, "复制(&C)"},
+        {ui.Copen, {2760, 4320, 855, 375}, "打开(&O)"},   {ui.Cmd, {2760, 4800, 855, 375}, "格盘(&D)"},
+        {ui.Label1, {120, 5280, 3495, 975}, nullptr},     {ui.Lmsg, {120, 6360, 3495, 255}, nullptr},
+        {ui.Picture1, {120, 6600, 10095, 255}, nullptr},  {ui.List1, {3720, 0, 6495, 6570}, nullptr},
     };
     for (const Placed& p : placed) {
         const QRect px(p.twips.x() / 15, p.twips.y() / 15, p.twips.width() / 15, p.twips.height() / 15);
@@ -162,14 +188,14 @@ TEST(Window, ControlsStandWhereTheLayoutPutsThem) {
         if (auto* button = qobject_cast<QAbstractButton*>(p.widget)) text = button->text();
         EXPECT_EQ(text, QString::fromUtf8(p.caption));
     }
-    EXPECT_TRUE(fac.Label1->text().contains(
+    EXPECT_TRUE(ui.Label1->text().contains(
         QStringLiteral("先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显"
                        "示查找到的影音文件，"
                        "选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。")));
-    EXPECT_EQ(fac.Sh1->parentWidget(), fac.Picture1);
-    EXPECT_EQ(fac.Sh1->geometry(), QRect(0, 0, 1, 15));
-    EXPECT_TRUE(fac.List1->font().underline());
-    EXPECT_EQ(fac.Lmsg->palette().color(QPalette::WindowText), fac.palette().color(QPalette::Highlight));
+    EXPECT_EQ(ui.Sh1->parentWidget(), ui.Picture1);
+    EXPECT_EQ(ui.Sh1->geometry(), QRect(0, 0, 1, 15));
+    EXPECT_TRUE(ui.List1->font().underline());
+    EXPECT_EQ(ui.Lmsg->palette().color(QPalette::WindowText), fac.palette().color(QPalette::Highlight));
 }
 
 // The next widget that Tab reaches from this one.
@@ -184,31 +210,21 @@ TEST(Window, TabOrderFollowsTheLayout) {
     SetProgramFolder(folder.Path());
     Fac fac;
     SetProgramFolder({});
-    QList<QWidget*> expected = {fac.List1, fac.Find, fac.fm[0], fac.fm[1], fac.fm[2]};
-    for (QCheckBox* box : fac.So) expected << box;
-    expected += {fac.Outs[0], fac.Outs[1], fac.List2, fac.Cop, fac.Sel, fac.Copen, fac.Cmd};
+    const FacControls ui(&fac);
+    QList<QWidget*> expected = {ui.List1, ui.Find, ui.fm[0], ui.fm[1], ui.fm[2]};
+    for (QCheckBox* box : ui.So) expected << box;
+    expected += {ui.Outs[0], ui.Outs[1], ui.List2, ui.Cop, ui.Sel, ui.Copen, ui.Cmd};
     for (qsizetype i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(NextTabStop(expected[i]), expected[i + 1]) << i;
 }
 
-TEST(Window, ProgressWidthStaysInsideThePictureArea) {
-    TempFolder folder;
-    SetProgramFolder(folder.Path());
-    Fac fac;
-    SetProgramFolder({});
-    fac.SetProgressTwips(10095.0 / 2);
-    EXPECT_EQ(fac.Sh1->width(), 337);
-    fac.SetProgressTwips(1e9);
-    EXPECT_EQ(fac.Sh1->width(), fac.Picture1->width());
-    fac.SetProgressTwips(15);
-    EXPECT_EQ(fac.Sh1->width(), 1);
-}
 TEST(Window, MessagesAreModalWithTheTitleAndOneButton) {
     TempFolder folder;
     SetProgramFolder(folder.Path());
     Fac fac;
     SetProgramFolder({});
+    const FacControls ui(&fac);
     QStringList seen;
-    RespondToModals([&] { fac.ShowMessage(QStringLiteral("请选择搜索条件！")); },
+    RespondToModals([&] { ui.Find->click(); },  // no source ticked
                     [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
@@ -219,7 +235,17 @@ TEST(Window, MessagesAreModalWithTheTitleAndOneButton) {
         seen << box->text() << box->buttons().first()->text();
         box->buttons().first()->click();
     });
-    EXPECT_EQ(seen, (QStringList{"请选择搜索条件！", "确定"}));
+    EXPECT_EQ(seen, (QStringList{"请选择来源路径！", "确定"}));
+}
+TEST(Window, FocusStartsOnTheFirstControlOfTheTabOrder) {
+    TempFolder folder;
+    SetProgramFolder(folder.Path());
+    Fac fac;
+    SetProgramFolder({});
+    const FacControls ui(&fac);
+    fac.show();
+    QApplication::processEvents();
+    EXPECT_EQ(fac.focusWidget(), ui.List1);
 }
 }  // namespace
 

@@ -1,34 +1,23 @@
 #pragma once
 #include <QByteArray>
-#include <QChar>
-#include <sys/types.h>
 
 #include <optional>
 #include <vector>
 
-class CheckRowModel;
+#include "platform/drives.h"
+#include "search/foundfile.h"
 
 // What one copy works from, taken when it starts: later ticks, searches or drive changes
 // handled while it runs cannot change it.
-struct CopyFile {
-    QByteArray path;  // native full path
-    double bytes = 0;
-};
-
-struct CopyDrive {
-    QChar letter;
-    std::optional<QByteArray> root;  // its mount point then; nullopt when the letter did not resolve
-    dev_t device = 0;                // the device mounted there then
-};
-
 struct CopyPlan {
-    std::vector<CopyFile> files;
-    double totalBytes = 0;
+    std::vector<FoundFile> files;  // the ticked found files, in list order
+    qint64 totalBytes = 0;
     bool toFolder = false;
-    std::optional<QByteArray> folder;  // the category folder; nullopt when no destination row is current
-    std::vector<CopyDrive> drives;     // the ticked drives, in list order
+    std::optional<QByteArray> folder;    // the category folder; nullopt when no destination row is current
+    std::vector<RemovableDrive> drives;  // the ticked drives, in list order, as they were listed
 };
 
-// The ticked found rows, and either the current row's category folder or the ticked drives.
-CopyPlan TakeCopyPlan(const CheckRowModel& found, bool toFolder, const CheckRowModel& destinations,
-                      int currentDestination);
+// A copy into one category folder (nullopt: none chosen, every file fails).
+CopyPlan PlanFolderCopy(std::vector<FoundFile> files, std::optional<QByteArray> folder);
+// A copy onto every one of the drives, each file into the folder named after its extension.
+CopyPlan PlanDriveCopy(std::vector<FoundFile> files, std::vector<RemovableDrive> drives);

@@ -1,11 +1,7 @@
 #include "copy/copyrun.h"
 
-#include <QFile>
-
-#include "copy/copyprogress.h"
 #include "platform/filecopy.h"
-#include "platform/programfolder.h"
-#include "search/resultrow.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -15,30 +11,25 @@ namespace {
 constexpr int kBatchFiles = 1024;
 constexpr qint64 kBatchBytes = qint64(256) << 20;
 
-// The text after the last ".", or the whole name when it has none.
-QByteArray ExtensionOf(const QByteArray& name) { return name.mid(name.lastIndexOf('.') + 1); }
-
 class CopyRun {
   public:
     CopyRun(const CopyPlan& plan, const CopyHooks& hooks) : plan_(plan), hooks_(hooks) {}
 
     int Run() {
-        double copied = 0;
+        qint64 copied = 0;
         int done = 0;
-        const int count = int(plan_.files.size());
-        for (const CopyFile& file : plan_.files) {
+        for (const FoundFile& file : plan_.files) {
             CopyOneResult(file);
             if (batch_.Pending() >= kBatchFiles || batch_.PendingBytes() >= kBatchBytes) Settle();
             copied += file.bytes;
-            ++done;
-            hooks_.progress(copied, ProgressTwips(copied, plan_.totalBytes, done, count));
+            hooks_.progress(copied, ++done);
         }
         Settle();
         return failed_;
     }
 
   private:
-    void CopyOneResult(const CopyFile& file) {
+    void CopyOneResult(const FoundFile& file) {
         const QByteArray name = FileNameOf(file.path);
         if (plan_.toFolder) {
             if (plan_.folder)
@@ -47,22 +38,22 @@ class CopyRun {
                 ++failed_;
             return;
         }
-        for (const CopyDrive& drive : plan_.drives) {
+        for (const RemovableDrive& drive : plan_.drives) {
             hooks_.yield();
             CopyToDrive(drive, file.path, name);
         }
     }
 
-    void CopyToDrive(const CopyDrive& drive, const QByteArray& source, const QByteArray& name) {
+    void CopyToDrive(const RemovableDrive& drive, const QByteArray& source, const QByteArray& name) {
         // A stick pulled out leaves its empty mount folder behind: nothing may go there.
-        if (!drive.root || DeviceOf(*drive.root) != drive.device) {
+        if (DeviceOf(drive.mountPoint) != drive.mountDevice) {
             ++failed_;
             return;
         }
-        const QByteArray folder = JoinPath(*drive.root, ExtensionOf(name));
+        const QByteArray folder = JoinPath(drive.mountPoint, ExtensionOf(name));
         if (!PathExists(folder)) MakeFolder(folder);
         const QByteArray target = JoinPath(folder, name);
-        hooks_.status(QFile::decodeName(target));
+        hooks_.status(target);
         // Something else by the folder's name (a file, or a link that would lead off the
         // drive) cannot take the file.
         if (!IsFolder(folder)) {

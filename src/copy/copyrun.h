@@ -1,5 +1,5 @@
 #pragma once
-#include <QString>
+#include <QByteArray>
 
 #include <functional>
 
@@ -7,9 +7,9 @@
 
 // What the copy tells the window as it goes.
 struct CopyHooks {
-    std::function<void()> yield;                                     // before each drive target
-    std::function<void(const QString& target)> status;               // the drive target being written
-    std::function<void(double copiedBytes, double twips)> progress;  // after each file
+    std::function<void()> yield;                                      // before each drive target
+    std::function<void(const QByteArray& target)> status;             // the drive target being written
+    std::function<void(qint64 copiedBytes, int filesDone)> progress;  // after each file
 };
 
 // Copies every file of the plan to its destinations, never replacing anything there.

@@ -3,10 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <QFile>
-
 #include "platform/programfolder.h"
-#include "window/checkrowmodel.h"
 
 namespace {
 bool IsFolder(DIR* dir, const dirent& entry) {
@@ -19,14 +16,15 @@ bool IsFolder(DIR* dir, const dirent& entry) {
 bool IsDotOrDotDot(const QByteArray& name) { return name == "." || name == ".."; }
 }  // namespace
 
-void ListCategoryFolders(CheckRowModel& list) {
-    list.Clear();
+QList<QByteArray> ListCategoryFolders() {
+    QList<QByteArray> names;
     DIR* dir = opendir(ProgramFolder().constData());
-    if (!dir) return;
+    if (!dir) return names;
     while (const dirent* entry = readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (IsDotOrDotDot(name) || !IsFolder(dir, *entry)) continue;
-        list.AddTextRow(QFile::decodeName(name), name);
+        names.append(name);
     }
     closedir(dir);
+    return names;
 }

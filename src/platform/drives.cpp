@@ -1,5 +1,6 @@
 #include "platform/drives.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <QMap>
@@ -38,6 +39,12 @@ void ForgetDrivesGone(QMap<QString, QChar>& letters, const QList<RemovableFilesy
         it = present.contains(it.key()) ? std::next(it) : letters.erase(it);
 }
 
+std::optional<dev_t> MountedDevice(const QByteArray& mountPoint) {
+    struct stat info {};
+    if (stat(mountPoint.constData(), &info) != 0) return std::nullopt;
+    return info.st_dev;
+}
+
 RemovableDrive MakeDrive(QChar letter, const RemovableFilesystem& fs) {
     RemovableDrive drive;
     drive.letter = letter;
@@ -46,6 +53,7 @@ RemovableDrive MakeDrive(QChar letter, const RemovableFilesystem& fs) {
     drive.device = fs.device;
     drive.label = fs.label;
     drive.size = fs.size;
+    drive.mountDevice = MountedDevice(fs.mountPoint).value_or(0);
     return drive;
 }
 }  // namespace
@@ -70,11 +78,12 @@ QList<RemovableDrive> RemovableDrives() {
     return drives;
 }
 
-std::optional<QByteArray> DriveRoot(QChar letter) {
-    const QChar wanted = letter.toUpper();
-    for (const RemovableDrive& drive : RemovableDrives())
-        if (drive.letter == wanted) return drive.mountPoint;
-    return std::nullopt;
+bool StillMounted(const RemovableDrive& drive) {
+    if (MountedDevice(drive.mountPoint) != drive.mountDevice) return false;
+    const QList<RemovableDrive> now = RemovableDrives();
+    return std::any_of(now.begin(), now.end(), [&](const RemovableDrive& d) {
+        return d.blockObject == drive.blockObject && d.letter == drive.letter && d.mountPoint == drive.mountPoint;
+    });
 }
 
 std::optional<DriveSpace> QueryDriveSpace(const QByteArray& mountPoint) {

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <sys/types.h>
 #include <cstdint>
 #include <optional>
 
@@ -15,14 +16,17 @@ struct RemovableDrive {
     QString device;         // e.g. "/dev/sdb1"
     QString label;          // filesystem label, may be empty
     uint64_t size = 0;      // bytes of the block device
+    dev_t mountDevice = 0;  // the device mounted at mountPoint when the drive was listed
 };
 
 // The removable drives mounted now, in letter order. Empty when UDisks2 cannot be reached
 // (a call never waits more than about a second).
 QList<RemovableDrive> RemovableDrives();
 
-// The mount point that "E:" or "E:\" stands for now; nullopt when the letter does not resolve.
-std::optional<QByteArray> DriveRoot(QChar letter);
+// Whether drive, as it was listed, is still mounted as it was: the same block object under the
+// same letter at the same mount point, with the same device mounted there. A stick pulled out and
+// another plugged in under the freed letter is not the same drive.
+bool StillMounted(const RemovableDrive& drive);
 
 // statvfs of a folder: s × b = f_frsize, f = f_bavail, t = f_blocks.
 struct DriveSpace {

@@ -27,9 +27,9 @@ std::optional<dev_t> DeviceOf(const QByteArray& path) {
 }
 
 CopyOutcome CopyIfAbsent(const QByteArray& source, const QByteArray& target) {
-    const auto [folderPath, name] = SplitTarget(target);
+    const auto [folderPath, name] = SplitPath(target);
     if (name.isEmpty()) return CopyOutcome::Failed;
-    const Fd folder = OpenFolder(folderPath);
+    const Fd folder = OpenWritableFolder(folderPath);
     if (!folder.valid()) return CopyOutcome::Failed;
     const int look = LookUp(folder.get(), name);
     if (look != 0) return look == EEXIST ? CopyOutcome::Present : CopyOutcome::Failed;

@@ -56,7 +56,7 @@ std::optional<size_t> CopyBatch::State::FolderFor(const QByteArray& path) {
         if (folders[i].path == path) return i;
     Folder folder;
     folder.path = path;
-    folder.fd = OpenFolder(path);
+    folder.fd = OpenWritableFolder(path);
     struct stat info;
     if (!folder.fd.valid() || fstat(folder.fd.get(), &info) != 0) return std::nullopt;
     folder.dev = info.st_dev;
@@ -121,7 +121,7 @@ CopyBatch::CopyBatch() : state_(std::make_unique<State>()) {}
 CopyBatch::~CopyBatch() { state_->Clear(); }
 
 CopyOutcome CopyBatch::Add(const QByteArray& source, const QByteArray& target) {
-    const auto [folderPath, name] = SplitTarget(target);
+    const auto [folderPath, name] = SplitPath(target);
     if (name.isEmpty()) return CopyOutcome::Failed;
     const std::optional<size_t> index = state_->FolderFor(folderPath);
     if (!index) return CopyOutcome::Failed;

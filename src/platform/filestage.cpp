@@ -107,13 +107,7 @@ Fd& Fd::operator=(Fd&& other) noexcept {
     return *this;
 }
 
-std::pair<QByteArray, QByteArray> SplitTarget(const QByteArray& target) {
-    const qsizetype slash = target.lastIndexOf('/');
-    if (slash < 0) return {QByteArray("."), target};
-    return {slash == 0 ? QByteArray("/") : target.left(slash), target.mid(slash + 1)};
-}
-
-Fd OpenFolder(const QByteArray& path) { return Fd(open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
+Fd OpenWritableFolder(const QByteArray& path) { return Fd(open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
 
 int LookUp(int folder, const QByteArray& name) {
     struct stat info;

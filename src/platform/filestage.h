@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/paths.h"
+
 // The steps the copy services share: a temporary written beside its target, then moved
 // into place without replacing anything. The settings file's writer uses the path and
 // folder helpers too.
@@ -25,10 +27,8 @@ class Fd {
     int fd_;
 };
 
-// The folder and the entry name of a path; the name is empty when the path has none.
-std::pair<QByteArray, QByteArray> SplitTarget(const QByteArray& target);
 // A folder opened for making entries in it and for flushing it.
-Fd OpenFolder(const QByteArray& path);
+Fd OpenWritableFolder(const QByteArray& path);
 // 0 when nothing of that name is in the folder, EEXIST when anything is (a link included),
 // another errno when the lookup itself fails.
 int LookUp(int folder, const QByteArray& name);

@@ -20,12 +20,3 @@ void SetProgramFolder(const QByteArray& folder) {
     while (f.size() > 1 && f.endsWith('/')) f.chop(1);
     Override() = f;
 }
-
-QByteArray JoinPath(const QByteArray& folder, const QByteArray& name) {
-    if (folder.endsWith('/')) return folder + name;
-    return folder + '/' + name;
-}
-
-bool IsPlainEntryName(const QByteArray& name) {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
-}

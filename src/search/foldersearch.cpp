@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "search/entryname.h"
 #include "search/openfolder.h"
@@ -28,9 +29,8 @@ QByteArray JoinExact(const QByteArray& folder, std::string_view name) {
 }
 }  // namespace
 
-FolderSearch::FolderSearch(const QString& extFilter, CheckRowModel& list, Progress progress, SearchPace pace)
+FolderSearch::FolderSearch(const QString& extFilter, Progress progress, SearchPace pace)
     : matcher_(extFilter),
-      list_(list),
       progress_(std::move(progress)),
       pace_(pace),
       nextReport_(std::chrono::steady_clock::now() + pace.firstAfter),
@@ -81,8 +81,8 @@ bool FolderSearch::ReadFolder(const Pending& folder, quint64 serial) {
 
 // Only a search root may be a symbolic link; links met inside are never entered.
 int FolderSearch::OpenPending(const Pending& folder) const {
-    if (folder.depth == 0) return OpenFolder(folder.path, true);
-    if (place_ < 0 || folder.parent != placeSerial_) return OpenFolder(folder.path, false);
+    if (folder.depth == 0) return OpenFolderToRead(folder.path, true);
+    if (place_ < 0 || folder.parent != placeSerial_) return OpenFolderToRead(folder.path, false);
     const char* name = folder.path.constData() + folder.path.lastIndexOf('/') + 1;
     return openat(place_, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
 }
@@ -133,15 +133,12 @@ void FolderSearch::Consider(int fd, const QByteArray& folder, unsigned char type
     if ((!stated || type == DT_LNK) && fstatat(fd, name.data(), &st, 0) != 0) return;
     // Pipes, devices and sockets are not media files and would hang or fail a copy.
     if (!S_ISREG(st.st_mode)) return;
-    AddFound(folder, name, double(st.st_size));
+    AddFound(folder, name, qint64(st.st_size));
 }
 
-void FolderSearch::AddFound(const QByteArray& folder, std::string_view name, double bytes) {
-    CheckRow& row = rows_.emplace_back();
-    row.native = JoinExact(folder, name);
-    row.bytes = bytes;
-    row.found = true;
-    foundBytes_ += bytes;
+void FolderSearch::AddFound(const QByteArray& folder, std::string_view name, qint64 bytes) {
+    foundFiles_.push_back({JoinExact(folder, name), bytes});
+    foundBytes_ += double(bytes);
     ++found_;
 }
 
@@ -153,7 +150,4 @@ void FolderSearch::ReportProgress() {
     progress_(found_);
 }
 
-void FolderSearch::Finish() {
-    list_.AppendRows(std::move(rows_));
-    rows_ = {};
-}
+std::vector<FoundFile> FolderSearch::TakeFound() { return std::exchange(foundFiles_, {}); }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "search/extfilter.h"
-#include "window/checkrowmodel.h"
+#include "search/foundfile.h"
 
 // How often a running search reports how many files it has found: not before it has run
 // for firstAfter, then at most once per every.
@@ -16,21 +16,20 @@ struct SearchPace {
     std::chrono::milliseconds every{250};
 };
 
-// Lists the files below one or more folders whose extension passes the filter, as found
-// rows of a check-row list. Rows are gathered here and handed to the list in one insertion
-// by Finish(), so that hundreds of thousands of rows stay quick.
+// Finds the files below one or more folders whose extension passes the filter. What it finds is
+// gathered here and taken in one piece by TakeFound(), so that hundreds of thousands stay quick.
 class FolderSearch {
   public:
     using Progress = std::function<void(qsizetype foundSoFar)>;
 
-    FolderSearch(const QString& extFilter, CheckRowModel& list, Progress progress = {}, SearchPace pace = {});
+    explicit FolderSearch(const QString& extFilter, Progress progress = {}, SearchPace pace = {});
 
     // Lists every matching file in folder and below it, depth first: a folder's own files in
     // the order the folder yields them, then the whole subtree of its first sub-folder, then
     // of the second, and so on. Never fails: what cannot be read is passed over.
     void SearchFolder(const QByteArray& folder);
-    // Appends the rows found so far to the list.
-    void Finish();
+    // Hands over what was found so far, in the order found.
+    std::vector<FoundFile> TakeFound();
 
     double FoundBytes() const { return foundBytes_; }
     qsizetype FoundCount() const { return found_; }
@@ -53,15 +52,14 @@ class FolderSearch {
     void LeavePlace();
     void ReadEntries(int fd, const QByteArray& folder);
     void Consider(int fd, const QByteArray& folder, unsigned char type, std::string_view name);
-    void AddFound(const QByteArray& folder, std::string_view name, double bytes);
+    void AddFound(const QByteArray& folder, std::string_view name, qint64 bytes);
     void ReportProgress();
 
     ExtMatcher matcher_;
-    CheckRowModel& list_;
     Progress progress_;
     SearchPace pace_;
     std::chrono::steady_clock::time_point nextReport_;
-    std::vector<CheckRow> rows_;
+    std::vector<FoundFile> foundFiles_;
     std::vector<FolderId> ancestors_;     // the folders above the one being read, to stop loops
     std::vector<QByteArray> subfolders_;  // sub-folders of the folder being read, in order met
     std::vector<char> buffer_;

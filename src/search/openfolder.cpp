@@ -22,7 +22,7 @@ int OpenStretch(int dir, const char*& rest, size_t& length) {
 }
 }  // namespace
 
-int OpenFolder(const QByteArray& path, bool followLink) {
+int OpenFolderToRead(const QByteArray& path, bool followLink) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
     if (path.size() < PATH_MAX) return open(path.constData(), flags);
     const char* rest = path.constData();

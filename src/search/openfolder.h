@@ -4,4 +4,4 @@
 // Opens a folder for reading its entries; returns the descriptor or -1.
 // followLink: whether the last component may be a symbolic link to a folder.
 // Paths longer than the kernel takes in one call are opened a stretch at a time.
-int OpenFolder(const QByteArray& path, bool followLink);
+int OpenFolderToRead(const QByteArray& path, bool followLink);

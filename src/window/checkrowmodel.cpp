@@ -1,6 +1,6 @@
 #include "window/checkrowmodel.h"
 
-#include "search/resultrow.h"
+#include "window/resultrow.h"
 
 int CheckRowModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
 
@@ -24,6 +24,7 @@ QString CheckRowModel::Text(int i) const {
 void CheckRowModel::Clear() {
     beginResetModel();
     std::vector<CheckRow>().swap(rows_);
+    drives_.clear();
     ticked_ = 0;
     endResetModel();
 }
@@ -37,12 +38,36 @@ void CheckRowModel::AddTextRow(const QString& text, const QByteArray& native) {
     AppendRows(std::move(one));
 }
 
-void CheckRowModel::AddFoundRow(const QByteArray& path, double bytes) {
+void CheckRowModel::AddDriveRow(const QString& text, const RemovableDrive& drive) {
     std::vector<CheckRow> one(1);
-    one[0].native = path;
-    one[0].bytes = bytes;
-    one[0].found = true;
+    one[0].text = text;
+    one[0].drive = int(drives_.size());
+    drives_.push_back(drive);
     AppendRows(std::move(one));
+}
+
+void CheckRowModel::AppendFound(std::vector<FoundFile>&& files) {
+    std::vector<CheckRow> rows(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        rows[i].native = std::move(files[i].path);
+        rows[i].bytes = double(files[i].bytes);
+        rows[i].found = true;
+    }
+    files = {};
+    AppendRows(std::move(rows));
+}
+
+const RemovableDrive* CheckRowModel::Drive(int i) const {
+    const int at = Row(i).drive;
+    return at < 0 ? nullptr : &drives_[size_t(at)];
+}
+
+std::vector<FoundFile> CheckRowModel::TickedFound() const {
+    std::vector<FoundFile> files;
+    files.reserve(size_t(ticked_));
+    for (const CheckRow& row : rows_)
+        if (row.ticked && row.found) files.push_back({row.native, qint64(row.bytes)});
+    return files;
 }
 
 void CheckRowModel::AppendRows(std::vector<CheckRow>&& rows) {

@@ -4,12 +4,16 @@
 #include <QString>
 #include <vector>
 
-// One row of a check-row list. Found files hold only their native path and byte count;
-// their text is derived when shown. Other rows (folders, drives) hold their text.
+#include "platform/drives.h"
+#include "search/foundfile.h"
+
+// One row of a check-row list, holding what it stands for. Found files hold only their native
+// path and byte count; their text is derived when shown. Other rows (folders, drives) hold their text.
 struct CheckRow {
     QByteArray native;  // found file: full path; category folder: its name; drive: empty
     QString text;       // rows that are not found files
     double bytes = 0;   // found file: its size
+    int drive = -1;     // drive row: its drive among the model's drives
     bool ticked = false;
     bool found = false;  // a found file (result row)
 };
@@ -25,13 +29,19 @@ class CheckRowModel : public QAbstractListModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     void Clear();
+    // A category folder row: its name as shown, and its native name bytes.
     void AddTextRow(const QString& text, const QByteArray& native = {});
-    void AddFoundRow(const QByteArray& path, double bytes);
-    // Appends many rows with one insertion.
-    void AppendRows(std::vector<CheckRow>&& rows);
+    // A drive row: its text, and the drive as it was listed.
+    void AddDriveRow(const QString& text, const RemovableDrive& drive);
+    // Appends found files as rows, with one insertion.
+    void AppendFound(std::vector<FoundFile>&& files);
 
     int Count() const { return int(rows_.size()); }
     const CheckRow& Row(int i) const { return rows_[size_t(i)]; }
+    // The drive a drive row was made from; nullptr for other rows.
+    const RemovableDrive* Drive(int i) const;
+    // The ticked found files, in row order.
+    std::vector<FoundFile> TickedFound() const;
     QString Text(int i) const;
     bool Ticked(int i) const { return rows_[size_t(i)].ticked; }
     void SetTicked(int i, bool ticked);
@@ -40,6 +50,9 @@ class CheckRowModel : public QAbstractListModel {
     int TickedCount() const { return ticked_; }
 
   private:
+    void AppendRows(std::vector<CheckRow>&& rows);
+
     std::vector<CheckRow> rows_;
+    std::vector<RemovableDrive> drives_;
     int ticked_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "copy/copyprogress.h"
+#include "window/copyprogress.h"
 
 #include <algorithm>
 

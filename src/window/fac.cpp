@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "copy/copyprogress.h"
+#include "window/copyprogress.h"
 #include "window/checkrowlist.h"
 #include "window/fonts.h"
 #include "window/geometry.h"
@@ -57,6 +57,8 @@ void Fac::showEvent(QShowEvent* event) {
             frame.moveCenter(screen->availableGeometry().center());
             move(frame.topLeft());
         }
+        // The first control of the tab order, so that the keyboard can start at once.
+        List1->setFocus(Qt::ActiveWindowFocusReason);
     }
     QWidget::showEvent(event);
 }

@@ -5,6 +5,9 @@
 #include <QWidget>
 #include <vector>
 
+#include "platform/drives.h"
+#include "search/searchroots.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -16,12 +19,17 @@ class ProgressBar;
 
 // The one window: every control, the state the commands share, and start-up.
 // Each command's handler lives in the file named after what it does (fac_*.cpp).
+// Controls carry the names the layout gives them as object names ("List1", "fm(0)", ...).
 class Fac : public QWidget {
     Q_OBJECT
   public:
     explicit Fac(QWidget* parent = nullptr);
 
-    // Controls, named as the user-facing layout names them.
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    // Controls, named as the layout names them.
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;
     QGroupBox* Frame3 = nullptr;
@@ -43,10 +51,11 @@ class Fac : public QWidget {
     // Shared state.
     bool ListShowsSources = false;
     double SelectedBytes = 0;
-    double CopiedBytes = 0;
-    QList<QByteArray> SourceRoots;  // root texts of the ticked sources, each searched as itself
+    QList<SourceRoot> SourceRoots;  // the ticked sources, each searched as itself
     QString ExtFilter;
     double FoundBytes = 0;
+    bool CopyRunning = false;  // a second Cop does nothing meanwhile
+    bool centred_ = false;
 
     // Event handlers (also called from code where a programmatic change raises them).
     void OnFmClick(int index);    // fac_sources.cpp
@@ -59,19 +68,18 @@ class Fac : public QWidget {
     void OnCmdClick();            // fac_destination.cpp
     void OnCopenClick();          // fac_destination.cpp
 
+    // Whether every one of drives, taken from rows of list, is still the drive it was; otherwise
+    // says which is not, refills list with the drives there now, and the command must do nothing.
+    bool DrivesStillThere(CheckRowList* list, const std::vector<RemovableDrive>& drives);  // fac_sources.cpp
+    SourceKind ChosenSourceKind() const;                                                   // fac_search.cpp
+    void RebuildSourceRoots();                                                             // fac_search.cpp
+    void ShowSelectedTotal();                                                              // fac_search.cpp
+
     // A modal message box with the program's title and one OK button.
     void ShowMessage(const QString& text);
     // Width of the progress bar in twips (15 twips to a pixel), held inside Picture1.
     void SetProgressTwips(double twips);
 
-    // Copy in progress: a second Cop does nothing meanwhile.
-    bool CopyRunning = false;
-
-  protected:
-    void showEvent(QShowEvent* event) override;
-
-  private:
-    bool centred_ = false;
     void BuildControls();
     void BuildSourceFrame();
     void BuildConditionFrame();

@@ -7,12 +7,13 @@
 #include <QRadioButton>
 #include <QUrl>
 
-#include "locations/driverows.h"
 #include "platform/drives.h"
-#include "platform/formatdialog.h"
+#include "platform/paths.h"
 #include "platform/programfolder.h"
 #include "window/checkrowlist.h"
 #include "window/fac.h"
+#include "window/formatdialog.h"
+#include "window/locationrows.h"
 
 namespace {
 // A file URL built from the path's bytes, so a folder whose name is not valid UTF-8 still opens.
@@ -37,12 +38,13 @@ QString AskCategoryName(QWidget* owner) {
 // Formats the current drive, or makes a new category folder; any failure ends it silently.
 void Fac::OnCmdClick() {
     if (Outs[0]->isChecked()) {
-        const QString text = List2->CurrentText();
+        const int row = List2->CurrentRow();
+        const RemovableDrive* drive = row < 0 ? nullptr : List2->Rows().Drive(row);
         // A copy handles clicks between its files: never wipe a drive it may be writing to.
-        if (text.isEmpty() || CopyRunning) return;
-        const int drive = text.at(0).unicode() - 65;
-        if (FormatDriveDialog(this, drive, 0, kFormatOptionFull) == kFormatCancelled)
-            ListRemovableDrives(List2->Rows());
+        if (!drive || CopyRunning) return;
+        const RemovableDrive chosen = *drive;
+        if (!DrivesStillThere(List2, {chosen})) return;
+        if (FormatDriveDialog(this, chosen, kFormatOptionFull) == kFormatCancelled) ShowRemovableDrives(List2->Rows());
         return;
     }
     const QString name = AskCategoryName(this);
@@ -61,12 +63,11 @@ void Fac::OnCopenClick() {
         if (row < 0) {
             path = QFile::encodeName(QDir::homePath());
         } else {
-            // A drive taken out since the list was made opens nothing.
-            const QString text = List2->CurrentText();
-            if (text.isEmpty()) return;
-            const std::optional<QByteArray> root = DriveRoot(text.at(0));
-            if (!root) return;
-            path = *root;
+            const RemovableDrive* drive = List2->Rows().Drive(row);
+            if (!drive) return;
+            const RemovableDrive chosen = *drive;
+            if (!DrivesStillThere(List2, {chosen})) return;
+            path = chosen.mountPoint;
         }
     } else {
         path = row < 0 ? ProgramFolder() : JoinPath(ProgramFolder(), List2->Rows().Row(row).native);

@@ -1,15 +1,14 @@
 #include <QPushButton>
 
-#include "locations/categoryfolders.h"
-#include "locations/driverows.h"
 #include "window/checkrowlist.h"
 #include "window/fac.h"
+#include "window/locationrows.h"
 
 void Fac::OnFmClick(int index) {
     if (index == 0)
-        ListCategoryFolders(List1->Rows());
+        ShowCategoryFolders(List1->Rows());
     else if (index == 1)
-        ListRemovableDrives(List1->Rows());
+        ShowRemovableDrives(List1->Rows());
     else
         ShowMessage(QStringLiteral("普通版不能下载网络资源！"));  // List1 keeps its rows
     ListShowsSources = true;
@@ -17,10 +16,21 @@ void Fac::OnFmClick(int index) {
 
 void Fac::OnOutsClick(int index) {
     if (index == 0) {
-        ListRemovableDrives(List2->Rows());
+        ShowRemovableDrives(List2->Rows());
         Cmd->setText(QStringLiteral("格盘(&D)"));
     } else {
-        ListCategoryFolders(List2->Rows());
+        ShowCategoryFolders(List2->Rows());
         Cmd->setText(QStringLiteral("新建(&N)"));
     }
+}
+
+bool Fac::DrivesStillThere(CheckRowList* list, const std::vector<RemovableDrive>& drives) {
+    for (const RemovableDrive& drive : drives) {
+        if (StillMounted(drive)) continue;
+        ShowMessage(QStringLiteral("驱动器%1:已拔出或已更换，请重新选择。").arg(drive.letter));
+        ShowRemovableDrives(list->Rows());
+        if (list == List1) SourceRoots.clear();
+        return false;
+    }
+    return true;
 }

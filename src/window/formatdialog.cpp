@@ -1,4 +1,4 @@
-#include "platform/formatdialog.h"
+#include "window/formatdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,17 +27,10 @@ QString SizeText(uint64_t bytes) {
 }
 }  // namespace
 
-int FormatDriveDialog(QWidget* owner, int drive, int /*formatId*/, int options) {
-    if (drive < 0 || drive >= 26) return kFormatCancelled;
-    const QChar letter(char16_t(u'A' + drive));
-    for (const RemovableDrive& candidate : RemovableDrives()) {
-        if (candidate.letter != letter) continue;
-        FormatDialog dialog(candidate, options, owner);
-        dialog.exec();
-        return dialog.Formatted() ? 0 : kFormatCancelled;
-    }
-    // Gone since the list was made: nothing to format; the caller's refill shows it.
-    return kFormatCancelled;
+int FormatDriveDialog(QWidget* owner, const RemovableDrive& drive, int options) {
+    FormatDialog dialog(drive, options, owner);
+    dialog.exec();
+    return dialog.Formatted() ? 0 : kFormatCancelled;
 }
 
 FormatDialog::FormatDialog(const RemovableDrive& drive, int options, QWidget* owner) : QDialog(owner), drive_(drive) {

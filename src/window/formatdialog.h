@@ -15,11 +15,9 @@ constexpr int kFormatOptionFull = 1;
 // What FormatDriveDialog returns when no format was done.
 constexpr int kFormatCancelled = -2;
 
-// Shows the format dialog for removable drive number `drive` (0 is A:, 4 is E:), owned by
-// `owner`. Returns 0 when the drive was formatted, kFormatCancelled when the user closed the
-// dialog without a successful format or the drive is no longer there. `formatId` 0 asks for
-// the default file system.
-int FormatDriveDialog(QWidget* owner, int drive, int formatId, int options);
+// Shows the format dialog for a removable drive, owned by `owner`. Returns 0 when the drive was
+// formatted, kFormatCancelled when the user closed the dialog without a successful format.
+int FormatDriveDialog(QWidget* owner, const RemovableDrive& drive, int options);
 
 // The modal dialog itself: names the drive, lets the user choose file system, volume label
 // and quick format, and formats only after a second confirmation.

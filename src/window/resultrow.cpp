@@ -1,20 +1,16 @@
-#include "search/resultrow.h"
+#include "window/resultrow.h"
 
 #include <QFile>
 #include <QList>
 
 #include "platform/codepage.h"
+#include "platform/paths.h"
 #include "search/sizetext.h"
 
 namespace {
 constexpr int kNameField = 56;
 constexpr int kPadding = 50;
 }  // namespace
-
-QByteArray FileNameOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? path : path.mid(slash + 1);
-}
 
 QString DisplayName(const QString& name) {
     const QString padded = name + QString(kPadding, QLatin1Char(' '));

@@ -9,6 +9,3 @@ QString ResultRowText(const QByteArray& path, double bytes);
 // The entry name followed by 50 spaces, cut to at most 56 bytes as counted in code page 936,
 // never splitting a character (a character cut in half becomes one space).
 QString DisplayName(const QString& name);
-
-// The last component of a native path.
-QByteArray FileNameOf(const QByteArray& path);

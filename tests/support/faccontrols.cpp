@@ -1,6 +1,10 @@
 #include "support/faccontrols.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <stdexcept>
+
+#include "support/modal.h"
 
 namespace {
 template <typename T>
@@ -39,3 +43,24 @@ FacControls::FacControls(QWidget* fac)
       Lmsg(Named<QLabel>(fac, QStringLiteral("Lmsg"))),
       Picture1(Named<QWidget>(fac, QStringLiteral("Picture1"))),
       Sh1(Named<QWidget>(fac, QStringLiteral("Sh1"))) {}
+
+void ClickRow(CheckRowList* list, int row) {
+    const QModelIndex at = list->Rows().index(row);
+    list->scrollTo(at);
+    const QPointF point = list->visualRect(at).center();
+    const QPointF global = list->viewport()->mapToGlobal(point);
+    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QApplication::sendEvent(list->viewport(), &release);
+}
+
+QStringList RowTexts(const CheckRowList* list) {
+    QStringList texts;
+    for (int i = 0; i < list->Rows().Count(); ++i) texts.append(list->Rows().Text(i));
+    return texts;
+}
+
+bool ShowsSources(const FacControls& ui) {
+    return ExpectMessage([&] { ui.Cop->click(); }).value(0) == QStringLiteral("请搜索要复制的来源！");
+}

@@ -32,3 +32,13 @@ struct FacControls {
     QWidget* Picture1 = nullptr;
     QWidget* Sh1 = nullptr;
 };
+
+// A left click on a row of a check-row list, as the mouse gives it.
+void ClickRow(CheckRowList* list, int row);
+
+// Whether List1 holds sources rather than found files, as the user learns it: a copy then asks
+// for a search first. Nothing may be ticked in List2 when List1 holds found files and ticks.
+bool ShowsSources(const FacControls& ui);
+
+// The texts of every row of a list, in order.
+QStringList RowTexts(const CheckRowList* list);

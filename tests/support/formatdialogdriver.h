@@ -1,6 +1,6 @@
 #pragma once
 // Drives the format dialog from a test the way a user would. Header only: it needs the
-// platform library, which only the tests that include it link before the test support.
+// window library, which only the tests that include it link before the test support.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/formatdialog.h"
+#include "window/formatdialog.h"
 #include "support/modal.h"
 
 // What the user does in the dialog. Unset fields keep what the dialog offered.

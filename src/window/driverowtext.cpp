@@ -1,0 +1,29 @@
+#include "window/driverowtext.h"
+
+#include <cmath>
+
+#include "search/sizetext.h"
+
+namespace {
+constexpr double kMebibyte = 1048576.0;
+constexpr double kGibibyte = 1073741824.0;
+
+QString FreeText(const DriveSpace& space) {
+    // Computed in this order and rounded half to even, so the rows match the defined figures.
+    const double mebibytes = std::nearbyint(double(space.freeClusters) / kMebibyte * double(space.sectorsPerCluster) *
+                                            double(space.bytesPerSector));
+    if (mebibytes > 1024) return FormatFixed2(mebibytes / 1024) + QStringLiteral("G / ");
+    return QString::number(qint64(mebibytes)) + QStringLiteral("M / ");
+}
+
+QString TotalText(const DriveSpace& space) {
+    return FormatFixed2(double(space.totalClusters) / kGibibyte * double(space.sectorsPerCluster) *
+                        double(space.bytesPerSector)) +
+           QStringLiteral("G)");
+}
+}  // namespace
+
+QString DriveRowText(QChar letter, const std::optional<DriveSpace>& space) {
+    const DriveSpace shown = space.value_or(DriveSpace{1, 0, 0, 0});  // nothing free of nothing
+    return letter + QStringLiteral(":\\(") + FreeText(shown) + TotalText(shown);
+}

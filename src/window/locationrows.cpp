@@ -1,0 +1,19 @@
+#include "window/locationrows.h"
+
+#include <QFile>
+
+#include "locations/categoryfolders.h"
+#include "locations/removabledrives.h"
+#include "window/checkrowmodel.h"
+#include "window/driverowtext.h"
+
+void ShowCategoryFolders(CheckRowModel& list) {
+    list.Clear();
+    for (const QByteArray& name : ListCategoryFolders()) list.AddTextRow(QFile::decodeName(name), name);
+}
+
+void ShowRemovableDrives(CheckRowModel& list) {
+    list.Clear();
+    for (const DriveLocation& place : ListRemovableDrives())
+        list.AddDriveRow(DriveRowText(place.drive.letter, place.space), place.drive);
+}
