@@ -304,10 +304,13 @@ TEST_F(DriveDestination, ARowWhoseDriveChangedActsOnNoDrive) {
             });
             if (change == Change::None) {
                 EXPECT_FALSE(shown.contains(refusal));
-                if (command == Command::Format) EXPECT_EQ(shown.value(0), QStringLiteral("FormatDialog"));
-                if (command == Command::Copy)
+                if (command == Command::Format) {
+                    EXPECT_EQ(shown.value(0), QStringLiteral("FormatDialog"));
+                } else if (command == Command::Copy) {
                     EXPECT_EQ(ReadBytes(udisks.MountPoint(stick) + "/mp3/song.mp3"), "la la la");
-                if (command == Command::Open) EXPECT_EQ(catcher.urls.size(), 1);
+                } else {
+                    EXPECT_EQ(catcher.urls.size(), 1);
+                }
                 continue;
             }
             EXPECT_EQ(shown, QStringList{refusal});
