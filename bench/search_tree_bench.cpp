@@ -1,15 +1,18 @@
-// Times the folder search against a bare traversal of the same tree, and measures the
-// memory and select-all time of a list holding a million found rows.
+// Times the folder search side by side with a bare traversal, GNU find and fd on trees of
+// 10,000 to 1,000,000 files, and measures the resident memory of a million found rows held
+// by the window's list, before and after ticking them all.
 //
-// Usage: search_tree_bench [tree-folder]   (default /var/tmp/tarn-bench-tree, built once)
+// Usage: search_tree_bench [folder for the trees]   (default /var/tmp; trees are built once)
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,14 +21,21 @@
 #include <string>
 #include <vector>
 
-#include "search/foldersearch.h"
+#include "search/searchjob.h"
+#include "search/treewalk.h"
 #include "window/checkrowlist.h"
 
 namespace {
-constexpr int kFolders = 20000;
 constexpr int kFilesPerFolder = 10;
-constexpr int kChildrenPerFolder = 5;  // folder i sits in folder (i - 1) / 5: about six levels
+constexpr int kChildrenPerFolder = 5;  // folder i sits in folder (i - 1) / 5
 const char* const kFilter = ".mp3&.avi&";
+
+struct Tree {
+    int folders;
+    int runs;
+    std::string root;
+    int Files() const { return folders * kFilesPerFolder; }
+};
 
 double Seconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
@@ -33,14 +43,13 @@ double Seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-long ResidentKiB() {
-    FILE* status = fopen("/proc/self/status", "r");
-    char line[256];
-    long kib = -1;
-    while (status && fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kib = std::atol(line + 6);
-    if (status) fclose(status);
-    return kib;
+// Resident memory in bytes, from /proc/self/statm.
+double ResidentBytes() {
+    long pages = 0, resident = 0;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    if (statm && fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    if (statm) fclose(statm);
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
 
 // Folder names and file names mix ASCII and Chinese; half the files match the filter.
@@ -55,15 +64,15 @@ std::string FileName(int folder, int j) {
     return std::string(stems[j % 5]) + std::to_string(folder) + "-" + std::to_string(j) + exts[j];
 }
 
-bool BuildTree(const std::string& root) {
-    mkdir(root.c_str(), 0755);
-    std::vector<std::string> paths(kFolders + 1);
-    paths[0] = root;
-    for (int i = 1; i <= kFolders; ++i) {
+bool BuildTree(const Tree& tree) {
+    mkdir(tree.root.c_str(), 0755);
+    std::vector<std::string> paths(size_t(tree.folders) + 1);
+    paths[0] = tree.root;
+    for (int i = 1; i <= tree.folders; ++i) {
         paths[size_t(i)] = paths[size_t((i - 1) / kChildrenPerFolder)] + "/" + FolderName(i);
-        if (mkdir(paths[size_t(i)].c_str(), 0755) != 0) return false;
+        if (mkdir(paths[size_t(i)].c_str(), 0755) != 0 && errno != EEXIST) return false;
     }
-    for (int i = 1; i <= kFolders; ++i) {
+    for (int i = 1; i <= tree.folders; ++i) {
         for (int j = 0; j < kFilesPerFolder; ++j) {
             const std::string file = paths[size_t(i)] + "/" + FileName(i, j);
             const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -71,9 +80,19 @@ bool BuildTree(const std::string& root) {
             close(fd);
         }
     }
-    const int mark = open((root + "/.complete").c_str(), O_WRONLY | O_CREAT, 0644);
+    const int mark = open((tree.root + "/.complete").c_str(), O_WRONLY | O_CREAT, 0644);
     close(mark);
     return mark >= 0;
+}
+
+void EnsureTree(const Tree& tree) {
+    if (access((tree.root + "/.complete").c_str(), F_OK) == 0) return;
+    std::printf("building %d files in %d folders under %s ...\n", tree.Files(), tree.folders, tree.root.c_str());
+    std::fflush(stdout);
+    const double building = Seconds([&] {
+        if (!BuildTree(tree)) std::exit(1);
+    });
+    std::printf("built in %.1f s\n", building);
 }
 
 bool Matches(const char* name) {
@@ -81,8 +100,9 @@ bool Matches(const char* name) {
     return dot && (strcasecmp(dot, ".mp3") == 0 || strcasecmp(dot, ".avi") == 0);
 }
 
-// The floor: readdir through the tree, stat each matching file for its size, nothing kept.
-void BareWalk(const std::string& folder, long& files, double& bytes) {
+// The floor of a one-thread walk: readdir through the tree, stat each matching file for its
+// size, nothing kept, nothing sorted.
+void BareWalk(const std::string& folder, long& files) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
     std::vector<std::string> subfolders;
@@ -92,98 +112,140 @@ void BareWalk(const std::string& folder, long& files, double& bytes) {
             subfolders.push_back(folder + "/" + entry->d_name);
         } else if (Matches(entry->d_name)) {
             struct stat st;
-            if (fstatat(dirfd(dir), entry->d_name, &st, 0) == 0) {
-                ++files;
-                bytes += double(st.st_size);
-            }
+            if (fstatat(dirfd(dir), entry->d_name, &st, 0) == 0) ++files;
         }
     }
     closedir(dir);
-    for (const std::string& sub : subfolders) BareWalk(sub, files, bytes);
+    for (const std::string& sub : subfolders) BareWalk(sub, files);
 }
 
-void PrintMillionRows(const QByteArray& root) {
+std::vector<FoundFile> Search(const QByteArray& root) {
+    SearchJob search(QString::fromLatin1(kFilter), {root});
+    search.WaitEnded(std::chrono::hours(1));
+    return search.Take();
+}
+
+// The search as the window runs it: found files into the list's rows.
+long SearchIntoList(const std::string& root) {
+    CheckRowModel list;
+    list.AppendFound(Search(QFile::encodeName(QString::fromStdString(root))));
+    return list.Count();
+}
+
+// The same walk on one thread: what natural order and the rest cost over the bare traversal.
+long SearchOneThread(const std::string& root) {
+    const ExtMatcher matcher(QString::fromLatin1(kFilter));
+    const std::atomic<bool> stop = false;
+    long found = 0;
+    TreeWalk(matcher, 1)
+        .Walk(
+            QFile::encodeName(QString::fromStdString(root)),
+            [&](std::vector<FoundFile>&& files) { found += long(files.size()); }, [](const UnreadFolder&) {}, stop);
+    return found;
+}
+
+// Runs a finder with its output thrown away; the number of lines it wrote is not counted.
+void Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) std::printf("%s failed\n", qPrintable(program));
+}
+
+struct Figures {
+    std::vector<double> seconds;
+    void Add(double s) { seconds.push_back(s); }
+    QString Text() const {
+        std::vector<double> s = seconds;
+        std::sort(s.begin(), s.end());
+        return QStringLiteral("%1 s [%2-%3]")
+            .arg(s[s.size() / 2], 0, 'f', 3)
+            .arg(s.front(), 0, 'f', 3)
+            .arg(s.back(), 0, 'f', 3);
+    }
+    double Median() const {
+        std::vector<double> s = seconds;
+        std::sort(s.begin(), s.end());
+        return s[s.size() / 2];
+    }
+};
+
+void TimeTree(const Tree& tree) {
+    EnsureTree(tree);
+    const QString root = QString::fromStdString(tree.root);
+    long bareFiles = 0, found = 0;
+    BareWalk(tree.root, bareFiles);  // warms the cache
+    Figures bare, tarn, one, find, fd;
+    long oneFound = 0;
+    // Alternated, so that a busy moment of the machine weighs on all alike.
+    for (int run = 0; run < tree.runs; ++run) {
+        bare.Add(Seconds([&] {
+            bareFiles = 0;
+            BareWalk(tree.root, bareFiles);
+        }));
+        tarn.Add(Seconds([&] { found = SearchIntoList(tree.root); }));
+        one.Add(Seconds([&] { oneFound = SearchOneThread(tree.root); }));
+        find.Add(Seconds([&] {
+            Run("find", {root, "(", "-iname", "*.mp3", "-o", "-iname", "*.avi", ")", "-printf", "%s %p\\n"});
+        }));
+        fd.Add(Seconds([&] { Run("fdfind", {"--no-ignore", "--type", "f", "-e", "mp3", "-e", "avi", ".", root}); }));
+    }
+    std::printf("%7d files, %6d folders, %ld match, %d runs (median [min-max]):%s\n", tree.Files(), tree.folders,
+                bareFiles, tree.runs,
+                found == bareFiles && oneFound == bareFiles ? "" : " MISMATCH in the search's count");
+    std::printf("  bare traversal, one thread:  %s\n", qPrintable(bare.Text()));
+    std::printf("  Tarn search, sorted, sizes:  %s  = %.2fx bare, %.2fx find, %.2fx fdfind\n", qPrintable(tarn.Text()),
+                tarn.Median() / bare.Median(), tarn.Median() / find.Median(), tarn.Median() / fd.Median());
+    std::printf("  the same walk on one thread: %s  = %.2fx bare\n", qPrintable(one.Text()),
+                one.Median() / bare.Median());
+    std::printf("  find -printf '%%s %%p':        %s\n", qPrintable(find.Text()));
+    std::printf("  fdfind (no sizes):           %s\n", qPrintable(fd.Text()));
+    std::fflush(stdout);
+}
+
+// The rows of a million found files, as the window's list holds them.
+void MillionRows(const Tree& tree) {
     CheckRowList list;
     list.resize(640, 480);
     list.show();
     QApplication::processEvents();
-    const long before = ResidentKiB();
-    FolderSearch search(QString::fromLatin1(kFilter));
-    const double searching = Seconds([&] {
-        while (search.FoundCount() < 1000000) search.SearchFolder(root);
-    });
-    const double inserting = Seconds([&] {
-        list.Rows().AppendFound(search.TakeFound());
-        QApplication::processEvents();
-    });
-    const long after = ResidentKiB();
+    malloc_trim(0);
+    const double before = ResidentBytes();
+    const QByteArray root = QFile::encodeName(QString::fromStdString(tree.root));
+    while (list.Rows().Count() < 1000000) list.Rows().AppendFound(Search(root));
+    QApplication::processEvents();
+    malloc_trim(0);
+    const double filled = ResidentBytes();
     double pathBytes = 0;
-    for (int i = 0; i < list.Rows().Count(); ++i) pathBytes += double(list.Rows().Row(i).native.size());
     const double rows = list.Rows().Count();
-    const double perRow = ((after - before) * 1024.0 - pathBytes) / rows;
-    std::printf("rows in list:                   %.0f (search %.2f s, insert and lay out %.2f s)\n", rows, searching,
-                inserting);
-    std::printf("resident memory per row:        %.0f B beyond %.1f B of path (goal <= 300 B)\n", perRow,
-                pathBytes / rows);
-    list.SetCurrentRow(int(rows) - 1);
+    for (int i = 0; i < list.Rows().Count(); ++i) pathBytes += double(list.Rows().Row(i).native.size());
     const double selecting = Seconds([&] {
         list.Rows().TickAll();
         list.viewport()->repaint();
         QApplication::processEvents();
     });
-    std::printf("select all on %.0f rows:       %.3f s (goal <= 0.5 s), ticked %d\n", rows, selecting,
-                list.Rows().TickedCount());
-    const double clearing = Seconds([&] {
-        list.Rows().Clear();
-        QApplication::processEvents();
-    });
-    std::printf("clear %.0f rows:               %.3f s\n", rows, clearing);
+    const double ticked = ResidentBytes();
+    std::printf("%.0f rows in the list, %.1f bytes of path a row on average:\n", rows, pathBytes / rows);
+    std::printf("  resident memory a row beyond its path:  %.1f B (goal <= 90)\n",
+                (filled - before - pathBytes) / rows);
+    std::printf("  added by ticking all (%.3f s):          %.1f B a row (goal <= 16)\n", selecting,
+                (ticked - filled) / rows);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const std::string root = argc > 1 ? argv[1] : "/var/tmp/tarn-bench-tree";
-    if (access((root + "/.complete").c_str(), F_OK) != 0) {
-        std::printf("building %d files in %d folders under %s ...\n", kFolders * kFilesPerFolder, kFolders,
-                    root.c_str());
-        const double building = Seconds([&] {
-            if (!BuildTree(root)) std::exit(1);
-        });
-        std::printf("built in %.1f s\n", building);
-    }
-    const QByteArray nativeRoot = QFile::encodeName(QString::fromStdString(root));
-
-    long files = 0;
-    double bytes = 0;
-    BareWalk(root, files, bytes);  // warms the cache
+    const std::string base = argc > 1 ? argv[1] : "/var/tmp";
+    const Tree trees[] = {
+        {1000, 9, base + "/tarn-bench-10k"},
+        {10000, 7, base + "/tarn-bench-100k"},
+        {20000, 7, base + "/tarn-bench-tree"},  // 200,000 files in 20,000 folders
+        {100000, 5, base + "/tarn-bench-1m"},
+    };
+    for (const Tree& tree : trees) EnsureTree(tree);
     // The million rows come first, while the heap holds nothing freed that they could reuse.
-    PrintMillionRows(nativeRoot);
-
-    // Alternate the two so that a busy moment of the machine weighs on both alike.
-    double bare = 1e9, searched = 1e9;
-    qsizetype found = 0;
-    double foundBytes = 0;
-    for (int run = 0; run < 7; ++run) {
-        bare = std::min(bare, Seconds([&] {
-                            files = 0;
-                            bytes = 0;
-                            BareWalk(root, files, bytes);
-                        }));
-        searched = std::min(searched, Seconds([&] {
-                                CheckRowModel list;
-                                FolderSearch search(QString::fromLatin1(kFilter));
-                                search.SearchFolder(nativeRoot);
-                                list.AppendFound(search.TakeFound());
-                                found = list.Count();
-                                foundBytes = search.FoundBytes();
-                            }));
-    }
-    std::printf("tree: %d folders, %d files, %ld match\n", kFolders, kFolders * kFilesPerFolder, files);
-    std::printf("bare traversal (readdir + stat of matches): %.3f s\n", bare);
-    std::printf("search into the list:                       %.3f s (%lld rows, %s)\n", searched, (long long)found,
-                found == files && foundBytes == bytes ? "same files and bytes" : "MISMATCH");
-    std::printf("ratio search / bare:                        %.2f (goal <= 1.5)\n", searched / bare);
-    return found == files ? 0 : 1;
+    MillionRows(trees[3]);
+    for (const Tree& tree : trees) TimeTree(tree);
+    return 0;
 }

@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLoggingCategory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "search/entryname.h"
-#include "search/foldersearch.h"
+#include "search/searchjob.h"
+#include "platform/naturalorder.h"
 #include "platform/paths.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
@@ -28,15 +31,14 @@ struct Found {
 };
 
 Found Search(const QList<QByteArray>& roots, const QString& filter = kMp3) {
-    FolderSearch search(filter);
-    for (const QByteArray& root : roots) search.SearchFolder(root);
+    SearchJob search(filter, roots);
+    EXPECT_TRUE(search.WaitEnded(std::chrono::seconds(60)));
     Found found;
-    for (FoundFile& file : search.TakeFound()) {
+    for (FoundFile& file : search.Take()) {
         found.paths.push_back(file.path);
         found.bytes.push_back(double(file.bytes));
+        found.total += double(file.bytes);
     }
-    found.total = search.FoundBytes();
-    EXPECT_EQ(search.FoundCount(), qsizetype(found.paths.size()));
     return found;
 }
 
@@ -132,34 +134,59 @@ TEST(FolderSearch, SameNameInTwoFoldersGivesTwoRows) {
     EXPECT_EQ(found.total, 400.0);
 }
 
+TEST(FolderSearch, RowsComeDepthFirstInNaturalOrder) {
+    TempFolder temp;
+    // Made in an order unlike the expected one, so that the disk's own order cannot pass.
+    const std::vector<QByteArray> made{"10 z.mp3", "B/b1.mp3",        "a/x/10.mp3",       "a/x/9.mp3",
+                                       "2 y.mp3",  "a/X2/deep/d.mp3", "a/a1.mp3",         "晴天/q.mp3",
+                                       "c.mp3",    "七里香/1.mp3",    "a/x/deep/low.mp3", "B/B0/0.mp3"};
+    for (const QByteArray& rel : made) temp.WriteFile(rel, "x");
+    temp.MakeFolder("empty/also-empty");
+    const std::vector<QByteArray> order{"2 y.mp3",          "10 z.mp3",        "c.mp3",     "七里香/1.mp3",
+                                        "晴天/q.mp3",       "a/a1.mp3",        "a/x/9.mp3", "a/x/10.mp3",
+                                        "a/x/deep/low.mp3", "a/X2/deep/d.mp3", "B/b1.mp3",  "B/B0/0.mp3"};
+    std::vector<QByteArray> expected;
+    for (const QByteArray& rel : order) expected.push_back(temp.Join(rel));
+    EXPECT_EQ(Search(temp.Path()).paths, expected);
+}
+
 namespace {
-// The order the rows must come in, read with plain readdir: a folder's files as the folder
-// yields them, then the whole subtree of each sub-folder in the order met.
-void ExpectedOrder(const QByteArray& folder, std::vector<QByteArray>& out) {
-    std::vector<QByteArray> subfolders;
+// The order a one-thread walk gives: a folder's files, then each sub-folder's whole subtree,
+// both in natural order.
+void NaturalDepthFirst(const NaturalOrder& natural, const QByteArray& folder, std::vector<QByteArray>& out) {
+    std::vector<std::string> files, folders;
     DIR* dir = opendir(folder.constData());
     ASSERT_NE(dir, nullptr);
-    while (const dirent* entry = readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith('.')) continue;
-        const QByteArray path = folder + '/' + name;
-        (entry->d_type == DT_DIR ? subfolders : out).push_back(path);
-    }
+    while (const dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') (entry->d_type == DT_DIR ? folders : files).push_back(entry->d_name);
     closedir(dir);
-    for (const QByteArray& sub : subfolders) ExpectedOrder(sub, out);
+    const auto ordered = [&](const std::vector<std::string>& names) {
+        std::vector<QByteArray> paths;
+        for (uint32_t i : natural.Order(std::vector<std::string_view>(names.begin(), names.end())))
+            paths.push_back(folder + '/' + QByteArray::fromStdString(names[i]));
+        return paths;
+    };
+    for (const QByteArray& file : ordered(files)) out.push_back(file);
+    for (const QByteArray& sub : ordered(folders)) NaturalDepthFirst(natural, sub, out);
 }
 }  // namespace
 
-TEST(FolderSearch, RowsComeDepthFirstInTheOrderFoldersYieldTheirEntries) {
+// Folders are read on several threads at once; the rows still come as one thread finds them.
+TEST(FolderSearch, ManyFoldersReadAtOnceStillGiveTheOneThreadOrder) {
     TempFolder temp;
-    const char* files[] = {"r1.mp3",      "r2.mp3",   "a/a1.mp3",    "a/a2.mp3", "a/x/ax1.mp3", "a/x/deep/axd.mp3",
-                           "a/y/ay1.mp3", "b/b1.mp3", "b/z/bz1.mp3", "c/c1.mp3", "r3.mp3",      "e/f/g/efg.mp3"};
-    for (const char* rel : files) temp.WriteFile(rel, "x");
-    temp.MakeFolder("empty/also-empty");
+    std::mt19937 random(7);
+    std::vector<QByteArray> folders{""};
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray parent = folders[random() % folders.size()];
+        const QByteArray folder = parent + "/" + QByteArray::number(int(random() % 50)) + (i % 3 ? "f" : "文件夹");
+        folders.push_back(folder);
+        for (int j = int(random() % 4); j > 0; --j)
+            temp.WriteFile(folder.mid(1) + "/" + QByteArray::number(int(random() % 30)) + "歌.mp3", "x");
+    }
     std::vector<QByteArray> expected;
-    ExpectedOrder(temp.Path(), expected);
-    ASSERT_EQ(expected.size(), std::size(files));
-    EXPECT_EQ(Search(temp.Path()).paths, expected);
+    NaturalDepthFirst(NaturalOrder(), temp.Path(), expected);
+    ASSERT_GT(expected.size(), 300u);
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(Search(temp.Path()).paths, expected);
 }
 
 TEST(FolderSearch, SeveralRootsAddUpInRootOrder) {
@@ -182,31 +209,16 @@ TEST(FolderSearch, RootsThatAreNoReadableFolderFindNothing) {
     }
 }
 
-TEST(FolderSearch, FolderRemovedWhileTheSearchRunsIsPassedOver) {
-    TempFolder temp;
-    temp.WriteFile("gone/lost.mp3", "x");
-    temp.WriteFile("kept/here.mp3", "x");
-    temp.WriteFile("top.mp3", "x");
-    bool removed = false;
-    // Reports come after every folder read; the first comes once the root has been read,
-    // with "gone" already met and waiting.
-    auto removeGone = [&](qsizetype) {
-        if (removed) return;
-        removed = true;
-        unlink(temp.Join("gone/lost.mp3").constData());
-        rmdir(temp.Join("gone").constData());
-    };
-    FolderSearch search(kMp3, removeGone, SearchPace{std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
-    search.SearchFolder(temp.Path());
-    ASSERT_TRUE(removed);
-    std::set<QByteArray> names;
-    for (const FoundFile& file : search.TakeFound()) names.insert(FileNameOf(file.path));
-    EXPECT_EQ(names, (std::set<QByteArray>{"top.mp3", "here.mp3"}));
+namespace {
+QByteArray logged;
+void KeepLogLine(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    logged += QByteArray(context.category) + ": " + text.toUtf8() + '\n';
 }
+}  // namespace
 
 // Root reads every folder whatever its permission bits, so the search runs in a child
 // process that has given up root for an ordinary user.
-TEST(FolderSearch, FolderThatCannotBeOpenedIsPassedOver) {
+TEST(FolderSearch, FolderThatCannotBeOpenedIsPassedOverAndLoggedWithItsReason) {
     TempFolder temp;
     temp.WriteFile("open/a.mp3", "x");
     temp.WriteFile("locked/secret.mp3", "x");
@@ -221,37 +233,65 @@ TEST(FolderSearch, FolderThatCannotBeOpenedIsPassedOver) {
     if (child == 0) {
         close(pipeFds[0]);
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-        QByteArray names;
-        for (const QByteArray& path : Search(temp.Path()).paths) names += FileNameOf(path) + '\n';
-        _exit(write(pipeFds[1], names.constData(), size_t(names.size())) == names.size() ? 0 : 3);
+        QLoggingCategory::setFilterRules(QStringLiteral("tarn.*=true"));
+        qInstallMessageHandler(KeepLogLine);
+        QByteArray report;
+        for (const QByteArray& path : Search(temp.Path()).paths) report += FileNameOf(path) + '\n';
+        report += logged;
+        _exit(write(pipeFds[1], report.constData(), size_t(report.size())) == report.size() ? 0 : 3);
     }
     close(pipeFds[1]);
-    QByteArray names;
+    QByteArray report;
     char chunk[256];
-    for (ssize_t got; (got = read(pipeFds[0], chunk, sizeof chunk)) > 0;) names.append(chunk, got);
+    for (ssize_t got; (got = read(pipeFds[0], chunk, sizeof chunk)) > 0;) report.append(chunk, got);
     close(pipeFds[0]);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    const QList<QByteArray> lines = names.split('\n');
-    EXPECT_EQ(std::set<QByteArray>(lines.begin(), lines.end() - 1), (std::set<QByteArray>{"a.mp3", "after.mp3"}));
+    EXPECT_EQ(report,
+              "a.mp3\nafter.mp3\ntarn.search: cannot read folder " + temp.Join("locked") + ": Permission denied\n");
 }
 
-TEST(FolderSearch, SymbolicLinksToFilesAreListedAndLinksToFoldersNeverEntered) {
+TEST(FolderSearch, UnreadFoldersAreNotLoggedUnlessAsked) {
+    TempFolder temp;
+    temp.WriteFile("a.mp3", "x");
+    logged.clear();
+    qInstallMessageHandler(KeepLogLine);
+    SearchJob search(kMp3, {temp.Join("missing"), temp.Path()});
+    ASSERT_TRUE(search.WaitEnded(std::chrono::seconds(60)));
+    qInstallMessageHandler(nullptr);
+    EXPECT_EQ(logged, "");
+    EXPECT_EQ(search.Take().size(), 1u);
+    ASSERT_EQ(search.Unread().size(), 1u);
+    EXPECT_EQ(search.Unread()[0].path, temp.Join("missing"));
+    EXPECT_EQ(search.Unread()[0].error, ENOENT);
+}
+
+// A stranger's stick may carry "a.mp3" pointing at a private file: no link is ever listed.
+TEST(FolderSearch, SymbolicLinksAreNeitherListedNorEntered) {
     TempFolder temp;
     temp.MakeSized("tree/real.mp3", 700);
     temp.MakeSized("elsewhere/target.dat", 4096);
     temp.WriteFile("elsewhere/outside.mp3", "x");
-    ASSERT_EQ(symlink("../elsewhere/target.dat", temp.Join("tree/alias.mp3").constData()), 0);
-    ASSERT_EQ(symlink("nowhere.mp3", temp.Join("tree/dangling.mp3").constData()), 0);
-    ASSERT_EQ(symlink("..", temp.Join("tree/loop").constData()), 0);
-    ASSERT_EQ(symlink(".", temp.Join("tree/self.mp3").constData()), 0);
-    ASSERT_EQ(symlink("../elsewhere", temp.Join("tree/linked").constData()), 0);
+    const struct {
+        const char* target;
+        const char* link;
+    } links[] = {
+        {"../elsewhere/target.dat", "tree/alias.mp3"},  // a file outside the tree
+        {"real.mp3", "tree/again.mp3"},                 // a file inside the tree
+        {"../tree/real.mp3", "tree/sub/up.mp3"},        // the same, from below
+        {"nowhere.mp3", "tree/dangling.mp3"},
+        {"..", "tree/loop"},
+        {".", "tree/self.mp3"},
+        {"../elsewhere", "tree/linked"},  // a folder outside the tree
+    };
+    temp.MakeFolder("tree/sub");
+    for (const auto& l : links) ASSERT_EQ(symlink(l.target, temp.Join(l.link).constData()), 0) << l.link;
     ASSERT_EQ(mkfifo(temp.Join("tree/pipe.mp3").constData(), 0644), 0);
     const Found found = Search(temp.Join("tree"));
-    EXPECT_EQ(NamesOf(found), (std::set<QByteArray>{"real.mp3", "alias.mp3"}));
-    EXPECT_EQ(found.total, 4796.0);
+    EXPECT_EQ(found.paths, (std::vector<QByteArray>{temp.Join("tree/real.mp3")}));
+    EXPECT_EQ(found.total, 700.0);
 }
 
 TEST(FolderSearch, RootThatIsALinkToAFolderIsSearched) {
@@ -361,32 +401,4 @@ TEST(FolderSearch, NameThatIsNotUtf8IsFoundWithItsBytesIntact) {
     // The temporary folder's own clean-up goes through text paths, which cannot name these.
     unlink(temp.Join(folder + '/' + name).constData());
     rmdir(temp.Join(folder).constData());
-}
-
-TEST(FolderSearch, ProgressReportsGrowingCountsAndEverythingIsHandedOverAtTheEnd) {
-    TempFolder temp;
-    for (int i = 0; i < 30; ++i)
-        temp.WriteFile(QByteArray("f") + QByteArray::number(i % 5) + "/s" + QByteArray::number(i) + ".mp3", "x");
-    std::vector<qsizetype> reports;
-    FolderSearch search(
-        kMp3, [&](qsizetype found) { reports.push_back(found); },
-        SearchPace{std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
-    search.SearchFolder(temp.Path());
-    EXPECT_EQ(search.FoundCount(), 30);
-    EXPECT_EQ(search.TakeFound().size(), 30u);
-    EXPECT_TRUE(search.TakeFound().empty()) << "handed over once";
-    ASSERT_FALSE(reports.empty());
-    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
-    EXPECT_EQ(reports.back(), 30);
-}
-
-TEST(FolderSearch, SlowPaceReportsNothingOnAQuickSearch) {
-    TempFolder temp;
-    temp.WriteFile("a/b.mp3", "x");
-    int reports = 0;
-    FolderSearch search(
-        kMp3, [&](qsizetype) { ++reports; }, SearchPace{std::chrono::hours(1), std::chrono::hours(1)});
-    search.SearchFolder(temp.Path());
-    EXPECT_EQ(reports, 0);
-    EXPECT_EQ(search.TakeFound().size(), 1u);
 }

@@ -1,0 +1,131 @@
+// A long search in the real window on a real X display, driven by real clicks and keys: the
+// window keeps answering, shows rows as they are found, and stops when asked.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+#include "platform/programfolder.h"
+#include "support/faccontrols.h"
+#include "support/qtprint.h"
+#include "support/tempfolder.h"
+#include "support/xsession.h"
+#include "window/fac.h"
+
+namespace {
+XSession* x = nullptr;
+
+const QString kSearch = QStringLiteral("搜索(&S)");
+const QString kStop = QStringLiteral("停止(&T)");
+
+// Handles events until done() holds or timeoutMs pass; how long it took, or -1.
+qint64 Until(const std::function<bool()>& done, int timeoutMs = 30000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return -1;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return timer.elapsed();
+}
+
+QPoint CentreOf(QWidget* control) { return control->mapToGlobal(control->rect().center()); }
+
+class LiveSearch : public ::testing::Test {
+  protected:
+    // One tree of 4,000 folders, searched through 30 category folders that all link to it: a
+    // search long enough to click in, made in a few seconds.
+    void SetUp() override {
+        root_.MakeFolder("Tarn");
+        for (int i = 0; i < 4000; ++i)
+            for (int j = 0; j < 3; ++j)
+                root_.WriteFile("tree/f" + QByteArray::number(i % 50) + "/g" + QByteArray::number(i) + "/" +
+                                QByteArray::number(j) + ".mp3");
+        for (int i = 0; i < 30; ++i)
+            ASSERT_EQ(
+                symlink(root_.Join("tree").constData(), root_.Join("Tarn/类别" + QByteArray::number(i)).constData()),
+                0);
+        SetProgramFolder(root_.Join("Tarn"));
+        fac_ = std::make_unique<Fac>();
+        fac_->show();
+        ASSERT_GE(Until([&] { return fac_->windowHandle() && fac_->windowHandle()->isExposed(); }), 0);
+        ui_ = std::make_unique<FacControls>(fac_.get());
+    }
+    void TearDown() override {
+        fac_.reset();
+        SetProgramFolder({});
+    }
+    // A real click on a control; returns once the X server has it.
+    void Click(QWidget* control) { x->Click(CentreOf(control)); }
+    // Ticks every category folder and starts the search, then waits for the first rows.
+    void StartSearch() {
+        Click(ui_->Sel);
+        ASSERT_GE(Until([&] { return ui_->List1->Rows().TickedCount() == 30; }), 0);
+        Click(ui_->Find);
+        ASSERT_GE(Until([&] { return ui_->List1->Rows().Count() > 0; }), 0) << ui_->Lmsg->text();
+        ASSERT_EQ(ui_->Find->text(), kStop) << "the search ended before it could be stopped";
+    }
+
+    TempFolder root_;
+    std::unique_ptr<Fac> fac_;
+    std::unique_ptr<FacControls> ui_;
+};
+}  // namespace
+
+TEST_F(LiveSearch, WindowAnswersClicksWhileSearchingAndStopKeepsTheRowsFound) {
+    StartSearch();
+    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("正在搜索，已找到"))) << ui_->Lmsg->text();
+    for (QWidget* off : {static_cast<QWidget*>(ui_->Sel), ui_->Cop, ui_->Cmd, ui_->fm[0], ui_->fm[1], ui_->fm[2]})
+        EXPECT_FALSE(off->isEnabled()) << off->objectName();
+
+    // An extension box is a control the search leaves alone: its click shows at once.
+    const bool avi = ui_->So[1]->isChecked();
+    Click(ui_->So[1]);
+    const qint64 ticking = Until([&] { return ui_->So[1]->isChecked() != avi; }, 5000);
+    EXPECT_GE(ticking, 0);
+    EXPECT_LE(ticking, 100);
+
+    Click(ui_->Find);
+    const qint64 stopping = Until([&] { return ui_->Find->text() == kSearch; }, 5000);
+    EXPECT_GE(stopping, 0);
+    EXPECT_LE(stopping, 100);
+    const int rows = ui_->List1->Rows().Count();
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 30 * 12000);
+    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("搜索已停止，共找到%1个文件，总大小：").arg(rows)))
+        << ui_->Lmsg->text();
+    EXPECT_TRUE(ui_->Sel->isEnabled());
+    EXPECT_TRUE(ui_->fm[0]->isEnabled());
+    // The rows stay and no more come.
+    QApplication::processEvents();
+    usleep(300000);
+    QApplication::processEvents();
+    EXPECT_EQ(ui_->List1->Rows().Count(), rows);
+    // The first rows are the first files of the first folder, in natural order.
+    EXPECT_EQ(ui_->List1->Rows().Row(0).native, root_.Join("Tarn/类别0/f0/g0/0.mp3"));
+    EXPECT_EQ(ui_->List1->Rows().Row(1).native, root_.Join("Tarn/类别0/f0/g0/1.mp3"));
+}
+
+TEST_F(LiveSearch, EscapeStopsTheSearch) {
+    StartSearch();
+    x->Key(QStringLiteral("Escape"), QString::number(fac_->winId()));
+    EXPECT_GE(Until([&] { return ui_->Find->text() == kSearch; }, 5000), 0);
+    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("搜索已停止，共找到"))) << ui_->Lmsg->text();
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    XSession session;
+    x = &session;
+    qputenv("DISPLAY", session.Display().toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tarn-tests-have-no-system-bus");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
