@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,24 +11,15 @@ class CategoryFoldersTest : public ::testing::Test {
     void SetUp() override { SetProgramFolder(program.Path()); }
     void TearDown() override { SetProgramFolder({}); }
 
-    // The names of the folder in the order the file system lists them, keeping only `wanted`.
-    QList<QByteArray> ListingOrder(const QList<QByteArray>& wanted) const {
-        QList<QByteArray> order;
-        DIR* dir = opendir(program.Path().constData());
-        while (const dirent* entry = readdir(dir))
-            if (wanted.contains(QByteArray(entry->d_name))) order.append(entry->d_name);
-        closedir(dir);
-        return order;
-    }
-
     TempFolder program;
 };
 }  // namespace
 
-TEST_F(CategoryFoldersTest, ListsEverySubFolderHiddenOnesAndOddNamesIncludedInListingOrder) {
+TEST_F(CategoryFoldersTest, ListsEverySubFolderHiddenOnesAndOddNamesIncludedInNaturalOrder) {
     const QByteArray notUtf8 = "\xff\xfe band";
     for (const QByteArray& name :
-         {QByteArray("Music"), QByteArray(".hidden"), QByteArray("歌曲"), notUtf8, QByteArray("a,b|c\\d")})
+         {QByteArray("Music"), QByteArray(".hidden"), QByteArray("歌曲"), notUtf8, QByteArray("a,b|c\\d"),
+          QByteArray("流行 10"), QByteArray("流行 2"), QByteArray("儿歌")})
         program.MakeFolder(name);
     program.WriteFile("song.mp3");
     program.WriteFile(".hidden-file");
@@ -39,8 +29,11 @@ TEST_F(CategoryFoldersTest, ListsEverySubFolderHiddenOnesAndOddNamesIncludedInLi
     symlink(program.Join("song.mp3").constData(), program.Join("file-link").constData());
     symlink(program.Join("nowhere").constData(), program.Join("dangling").constData());
 
-    const QList<QByteArray> folders = {"Music", ".hidden", "歌曲", notUtf8, "a,b|c\\d", "linked"};
-    EXPECT_EQ(ListCategoryFolders(), ListingOrder(folders));
+    // Case folded, digits by value, Chinese by pinyin and before Latin, names that are not
+    // UTF-8 last.
+    const QList<QByteArray> folders = {".hidden",  "儿歌",   "歌曲",  "流行 2", "流行 10",
+                                       "a,b|c\\d", "linked", "Music", notUtf8};
+    EXPECT_EQ(ListCategoryFolders(), folders);
 }
 
 TEST_F(CategoryFoldersTest, AFolderWithoutSubFoldersOrThatIsGoneGivesAnEmptyList) {

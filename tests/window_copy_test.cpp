@@ -24,6 +24,7 @@
 #include "support/filefixtures.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
+#include "support/searchwait.h"
 #include "support/tempfolder.h"
 #include "window/checkrowlist.h"
 #include "window/fac.h"
@@ -92,6 +93,7 @@ class CopyWindow : public ::testing::Test {
     void SearchAndTickAll() {
         ClickRow(ui->List1, RowStartingWith(ui->List1, QStringLiteral("来源")));
         ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
+        WaitForSearchEnd(ui->Find);
         ASSERT_FALSE(ShowsSources(*ui));
         ui->Sel->click();
     }
@@ -149,6 +151,7 @@ TEST_F(CopyWindow, RefusesInOrderUntilFilesAndADestinationAreTicked) {
 
     ClickRow(ui->List1, RowStartingWith(ui->List1, QStringLiteral("来源")));
     ui->Find->click();
+    WaitForSearchEnd(ui->Find);
     ui->Outs[1]->click();
     ui->Find->setFocus();
     EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请选择要复制的文件！")});
@@ -267,6 +270,7 @@ TEST_F(CopyWindow, ClicksDuringTheCopyCannotChangeWhatItCopies) {
         ui->Cop->click();
         Source("late.mp3", "late");
         ui->Find->click();
+        WaitForSearchEnd(ui->Find);
         ui->Outs[1]->click();
         TickFolder("流行金曲");
         ClickRow(ui->List1, 0);

@@ -21,6 +21,7 @@
 #include "support/formatdialogdriver.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
+#include "support/searchwait.h"
 #include "support/tempfolder.h"
 #include "window/checkrowlist.h"
 #include "window/fac.h"
@@ -205,6 +206,7 @@ class DriveDestination : public DestinationTest {
         ui->fm[0]->click();
         ClickRow(ui->List1, 0);
         ASSERT_TRUE(ExpectMessage([&] { ui->Find->click(); }).isEmpty());
+        WaitForSearchEnd(ui->Find);
         ASSERT_EQ(ui->List1->Rows().Count(), 1);
         ClickRow(ui->List1, 0);
     }

@@ -17,6 +17,7 @@
 #include "support/fakeudisks.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
+#include "support/searchwait.h"
 #include "support/tempfolder.h"
 #include "window/checkrowlist.h"
 #include "window/fac.h"
@@ -68,7 +69,9 @@ class SearchWindow : public ::testing::Test {
     void Tick(const QByteArray& name) { ClickRow(ui->List1, RowOf(name)); }
     // Clicks Find; returns the texts of the message boxes it showed (each closed with OK).
     QStringList Find() {
-        return ExpectMessage([&] { ui->Find->click(); });
+        const QStringList shown = ExpectMessage([&] { ui->Find->click(); });
+        WaitForSearchEnd(ui->Find);
+        return shown;
     }
     CheckRowModel& List() const { return ui->List1->Rows(); }
     QList<QByteArray> FoundPaths() const {

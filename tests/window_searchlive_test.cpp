@@ -68,7 +68,9 @@ class LiveSearch : public ::testing::Test {
         Click(ui_->Sel);
         ASSERT_GE(Until([&] { return ui_->List1->Rows().TickedCount() == 30; }), 0);
         Click(ui_->Find);
-        ASSERT_GE(Until([&] { return ui_->List1->Rows().Count() > 0; }), 0) << ui_->Lmsg->text();
+        const auto searching = [&] { return ui_->Lmsg->text().startsWith(QStringLiteral("正在搜索，已找到")); };
+        ASSERT_GE(Until([&] { return searching() && ui_->List1->Rows().Count() > 0; }), 0)
+            << ui_->Lmsg->text().toStdString();
         ASSERT_EQ(ui_->Find->text(), kStop) << "the search ended before it could be stopped";
     }
 
@@ -80,9 +82,10 @@ class LiveSearch : public ::testing::Test {
 
 TEST_F(LiveSearch, WindowAnswersClicksWhileSearchingAndStopKeepsTheRowsFound) {
     StartSearch();
-    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("正在搜索，已找到"))) << ui_->Lmsg->text();
-    for (QWidget* off : {static_cast<QWidget*>(ui_->Sel), ui_->Cop, ui_->Cmd, ui_->fm[0], ui_->fm[1], ui_->fm[2]})
-        EXPECT_FALSE(off->isEnabled()) << off->objectName();
+    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("正在搜索，已找到"))) << ui_->Lmsg->text().toStdString();
+    for (QWidget* off :
+         std::initializer_list<QWidget*>{ui_->Sel, ui_->Cop, ui_->Cmd, ui_->fm[0], ui_->fm[1], ui_->fm[2]})
+        EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
 
     // An extension box is a control the search leaves alone: its click shows at once.
     const bool avi = ui_->So[1]->isChecked();
@@ -99,7 +102,7 @@ TEST_F(LiveSearch, WindowAnswersClicksWhileSearchingAndStopKeepsTheRowsFound) {
     EXPECT_GT(rows, 0);
     EXPECT_LT(rows, 30 * 12000);
     EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("搜索已停止，共找到%1个文件，总大小：").arg(rows)))
-        << ui_->Lmsg->text();
+        << ui_->Lmsg->text().toStdString();
     EXPECT_TRUE(ui_->Sel->isEnabled());
     EXPECT_TRUE(ui_->fm[0]->isEnabled());
     // The rows stay and no more come.
@@ -116,7 +119,7 @@ TEST_F(LiveSearch, EscapeStopsTheSearch) {
     StartSearch();
     x->Key(QStringLiteral("Escape"), QString::number(fac_->winId()));
     EXPECT_GE(Until([&] { return ui_->Find->text() == kSearch; }, 5000), 0);
-    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("搜索已停止，共找到"))) << ui_->Lmsg->text();
+    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("搜索已停止，共找到"))) << ui_->Lmsg->text().toStdString();
 }
 
 int main(int argc, char** argv) {

@@ -3,6 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <string_view>
+#include <vector>
+
+#include "platform/naturalorder.h"
 #include "platform/programfolder.h"
 
 namespace {
@@ -14,6 +18,15 @@ bool IsFolder(DIR* dir, const dirent& entry) {
 }
 
 bool IsDotOrDotDot(const QByteArray& name) { return name == "." || name == ".."; }
+
+// The order a file manager shows them in, which is also the order the search takes them.
+QList<QByteArray> Natural(const QList<QByteArray>& names) {
+    std::vector<std::string_view> views;
+    for (const QByteArray& name : names) views.emplace_back(name.constData(), size_t(name.size()));
+    QList<QByteArray> ordered;
+    for (uint32_t i : NaturalOrder().Order(views)) ordered.append(names[qsizetype(i)]);
+    return ordered;
+}
 }  // namespace
 
 QList<QByteArray> ListCategoryFolders() {
@@ -26,5 +39,5 @@ QList<QByteArray> ListCategoryFolders() {
         names.append(name);
     }
     closedir(dir);
-    return names;
+    return Natural(names);
 }

@@ -202,9 +202,9 @@ void Walker::Work() {
 
 // Only the root may be a symbolic link; links met inside are never entered.
 int Walker::Open(Node& node) const {
-    if (node.root) return OpenFolder(node.path, true);
+    if (node.root) return OpenFolderToRead(node.path, true);
     const std::shared_ptr<Place> place = std::move(node.place);
-    if (!place) return OpenFolder(node.path, false);
+    if (!place) return OpenFolderToRead(node.path, false);
     return openat(place->fd, node.path.constData() + node.nameAt, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
 }
 

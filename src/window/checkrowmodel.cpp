@@ -8,6 +8,10 @@ QVariant CheckRowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count()) return {};
     if (role == Qt::DisplayRole) return Text(index.row());
     if (role == Qt::CheckStateRole) return Ticked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::ToolTipRole) {
+        const qsizetype at = FoundAt(index.row());
+        if (at >= 0) return FoundToolTip(found_.Path(size_t(at)), found_.Bytes(size_t(at)));
+    }
     return {};
 }
 
@@ -16,14 +20,32 @@ Qt::ItemFlags CheckRowModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
 }
 
+CheckRow CheckRowModel::Row(int i) const {
+    const qsizetype at = FoundAt(i);
+    if (at < 0) return rows_[size_t(i)];
+    CheckRow row;
+    row.native = found_.Path(size_t(at));
+    row.bytes = double(found_.Bytes(size_t(at)));
+    row.ticked = found_.Ticked(size_t(at));
+    row.found = true;
+    return row;
+}
+
+bool CheckRowModel::Ticked(int i) const {
+    const qsizetype at = FoundAt(i);
+    return at < 0 ? rows_[size_t(i)].ticked : found_.Ticked(size_t(at));
+}
+
 QString CheckRowModel::Text(int i) const {
-    const CheckRow& row = Row(i);
-    return row.found ? ResultRowText(row.native, row.bytes) : row.text;
+    const qsizetype at = FoundAt(i);
+    if (at < 0) return rows_[size_t(i)].text;
+    return ResultRowText(found_.Path(size_t(at)), double(found_.Bytes(size_t(at))));
 }
 
 void CheckRowModel::Clear() {
     beginResetModel();
     std::vector<CheckRow>().swap(rows_);
+    found_.Clear();
     drives_.clear();
     ticked_ = 0;
     endResetModel();
@@ -47,55 +69,54 @@ void CheckRowModel::AddDriveRow(const QString& text, const RemovableDrive& drive
 }
 
 void CheckRowModel::AppendFound(std::vector<FoundFile>&& files) {
-    std::vector<CheckRow> rows(files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-        rows[i].native = std::move(files[i].path);
-        rows[i].bytes = double(files[i].bytes);
-        rows[i].found = true;
-    }
-    files = {};
-    AppendRows(std::move(rows));
+    if (files.empty()) return;
+    const int first = Count();
+    beginInsertRows({}, first, first + int(files.size()) - 1);
+    found_.Append(std::move(files));
+    endInsertRows();
 }
 
 const RemovableDrive* CheckRowModel::Drive(int i) const {
-    const int at = Row(i).drive;
+    if (FoundAt(i) >= 0) return nullptr;
+    const int at = rows_[size_t(i)].drive;
     return at < 0 ? nullptr : &drives_[size_t(at)];
 }
 
 std::vector<FoundFile> CheckRowModel::TickedFound() const {
     std::vector<FoundFile> files;
     files.reserve(size_t(ticked_));
-    for (const CheckRow& row : rows_)
-        if (row.ticked && row.found) files.push_back({row.native, qint64(row.bytes)});
+    for (size_t i = 0; i < found_.Count(); ++i)
+        if (found_.Ticked(i)) files.push_back({found_.Path(i), found_.Bytes(i)});
     return files;
 }
 
+// Other rows come before found files; none are added once found files are there.
 void CheckRowModel::AppendRows(std::vector<CheckRow>&& rows) {
     if (rows.empty()) return;
-    const int first = Count();
+    const int first = int(rows_.size());
     beginInsertRows({}, first, first + int(rows.size()) - 1);
-    if (rows_.empty()) {
-        rows_ = std::move(rows);
-    } else {
-        rows_.reserve(rows_.size() + rows.size());
-        std::move(rows.begin(), rows.end(), std::back_inserter(rows_));
+    for (CheckRow& row : rows) {
+        ticked_ += row.ticked ? 1 : 0;
+        rows_.push_back(std::move(row));
     }
-    for (size_t i = size_t(first); i < rows_.size(); ++i) ticked_ += rows_[i].ticked ? 1 : 0;
     endInsertRows();
 }
 
 void CheckRowModel::SetTicked(int i, bool ticked) {
-    CheckRow& row = rows_[size_t(i)];
-    if (row.ticked == ticked) return;
-    row.ticked = ticked;
+    if (Ticked(i) == ticked) return;
+    if (const qsizetype found = FoundAt(i); found >= 0)
+        found_.SetTicked(size_t(found), ticked);
+    else
+        rows_[size_t(i)].ticked = ticked;
     ticked_ += ticked ? 1 : -1;
     const QModelIndex at = index(i);
     emit dataChanged(at, at, {Qt::CheckStateRole});
 }
 
 void CheckRowModel::TickAll() {
-    if (rows_.empty()) return;
+    if (Count() == 0) return;
     for (CheckRow& row : rows_) row.ticked = true;
+    found_.TickAll();
     ticked_ = Count();
     emit dataChanged(index(0), index(Count() - 1), {Qt::CheckStateRole});
 }

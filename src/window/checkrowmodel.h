@@ -6,6 +6,7 @@
 
 #include "platform/drives.h"
 #include "search/foundfile.h"
+#include "window/foundrows.h"
 
 // One row of a check-row list, holding what it stands for. Found files hold only their native
 // path and byte count; their text is derived when shown. Other rows (folders, drives) hold their text.
@@ -19,6 +20,7 @@ struct CheckRow {
 };
 
 // The rows of a check-row list. Rows are added in batches so that very long lists stay quick.
+// Found files are held packed (FoundRows), after any other rows: a search lists a million.
 class CheckRowModel : public QAbstractListModel {
     Q_OBJECT
   public:
@@ -36,14 +38,15 @@ class CheckRowModel : public QAbstractListModel {
     // Appends found files as rows, with one insertion.
     void AppendFound(std::vector<FoundFile>&& files);
 
-    int Count() const { return int(rows_.size()); }
-    const CheckRow& Row(int i) const { return rows_[size_t(i)]; }
+    int Count() const { return int(rows_.size() + found_.Count()); }
+    // What row i stands for, made when asked.
+    CheckRow Row(int i) const;
     // The drive a drive row was made from; nullptr for other rows.
     const RemovableDrive* Drive(int i) const;
     // The ticked found files, in row order.
     std::vector<FoundFile> TickedFound() const;
     QString Text(int i) const;
-    bool Ticked(int i) const { return rows_[size_t(i)].ticked; }
+    bool Ticked(int i) const;
     void SetTicked(int i, bool ticked);
     void Toggle(int i) { SetTicked(i, !Ticked(i)); }
     void TickAll();
@@ -51,8 +54,11 @@ class CheckRowModel : public QAbstractListModel {
 
   private:
     void AppendRows(std::vector<CheckRow>&& rows);
+    // Row i as a found file's index, or -1 when it is another kind of row.
+    qsizetype FoundAt(int i) const { return i < int(rows_.size()) ? -1 : i - qsizetype(rows_.size()); }
 
     std::vector<CheckRow> rows_;
+    FoundRows found_;
     std::vector<RemovableDrive> drives_;
     int ticked_ = 0;
 };

@@ -3,9 +3,11 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "platform/drives.h"
+#include "search/searchjob.h"
 #include "search/searchroots.h"
 
 class QButtonGroup;
@@ -14,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class CheckRowList;
 class ProgressBar;
 
@@ -74,6 +77,11 @@ class Fac : public QWidget {
     SourceKind ChosenSourceKind() const;                                                   // fac_search.cpp
     void RebuildSourceRoots();                                                             // fac_search.cpp
     void ShowSelectedTotal();                                                              // fac_search.cpp
+    // The search runs on threads of its own; these show what it finds and end it.          // fac_search.cpp
+    void StartSearch(QList<QByteArray> folders);
+    void ShowFoundSoFar();
+    void EndSearch(bool stopped);
+    void SetSearching(bool searching);
 
     // A modal message box with the program's title and one OK button.
     void ShowMessage(const QString& text);
@@ -90,4 +98,8 @@ class Fac : public QWidget {
     void ConnectHandlers();
     void StartUp();                                // fac_startup.cpp
     void MakeExtensionBoxes(const QString& list);  // fac_startup.cpp
+
+    QTimer* searchPace_ = nullptr;
+    // Last, so that it is stopped and its threads joined before anything it reports to goes.
+    std::unique_ptr<SearchJob> search_;
 };

@@ -1,7 +1,11 @@
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QTimer>
+#include <chrono>
 
-#include "search/foldersearch.h"
+#include "search/searchjob.h"
 #include "search/searchroots.h"
 #include "search/sizetext.h"
 #include "window/checkrowlist.h"
@@ -26,12 +30,14 @@ std::vector<RemovableDrive> DrivesOf(const QList<SourceRoot>& roots) {
     return drives;
 }
 
-// The search runs on the window's thread: the status line is repainted directly, since no
-// events are handled until it ends.
-void ShowFoundSoFar(QLabel* status, qsizetype found) {
-    status->setText(QStringLiteral("正在搜索，已找到%1个文件").arg(found));
-    status->repaint();
-}
+// A search that ends this soon is shown whole at once, without the stop caption flashing by;
+// the window stays within its 100 ms to answer input.
+constexpr std::chrono::milliseconds kQuickSearch{40};
+// How often found files reach the list while a search runs: at least four times a second.
+constexpr int kPaceMs = 200;
+
+const QString kSearchCaption = QStringLiteral("搜索(&S)");
+const QString kStopCaption = QStringLiteral("停止(&T)");
 }  // namespace
 
 // The source kind is read from fm whenever it is needed, not remembered from a click.
@@ -51,6 +57,7 @@ void Fac::RebuildSourceRoots() {
 void Fac::ShowSelectedTotal() { Lmsg->setText(QStringLiteral("选择文件总大小：") + FormatSize(SelectedBytes)); }
 
 void Fac::OnFindClick() {
+    if (search_) return EndSearch(true);
     if (ExtFilter.isEmpty()) return ShowMessage(QStringLiteral("请选择搜索条件！"));
     if (SourceRoots.isEmpty()) return ShowMessage(QStringLiteral("请选择来源路径！"));
     const SourceKind kind = ChosenSourceKind();
@@ -58,14 +65,60 @@ void Fac::OnFindClick() {
     List1->Rows().Clear();
     FoundBytes = 0;
     SelectedBytes = 0;
-    FolderSearch search(ExtFilter, [this](qsizetype found) { ShowFoundSoFar(Lmsg, found); });
-    for (const SourceRoot& root : SourceRoots)
-        if (const auto folder = RootFolder(kind, root)) search.SearchFolder(*folder);
-    List1->Rows().AppendFound(search.TakeFound());
-    FoundBytes = search.FoundBytes();
-    Lmsg->setText(QStringLiteral("共找到") + QString::number(List1->Rows().Count()) +
-                  QStringLiteral("个文件，总大小：") + FormatSize(FoundBytes));
     ListShowsSources = false;
+    QList<QByteArray> folders;
+    for (const SourceRoot& root : SourceRoots)
+        if (const auto folder = RootFolder(kind, root)) folders.append(*folder);
+    StartSearch(std::move(folders));
+}
+
+void Fac::StartSearch(QList<QByteArray> folders) {
+    // Called on the search's thread when it ends; handled on the window's.
+    const auto ended = [this] { QMetaObject::invokeMethod(this, &Fac::ShowFoundSoFar, Qt::QueuedConnection); };
+    search_ = std::make_unique<SearchJob>(ExtFilter, std::move(folders), ended);
+    if (search_->WaitEnded(kQuickSearch)) return EndSearch(false);
+    SetSearching(true);
+    ShowFoundSoFar();
+}
+
+void Fac::ShowFoundSoFar() {
+    if (!search_) return;  // a late word from a search already ended
+    if (search_->Ended()) return EndSearch(false);
+    std::vector<FoundFile> found = search_->Take();
+    for (const FoundFile& file : found) FoundBytes += double(file.bytes);
+    List1->Rows().AppendFound(std::move(found));
+    Lmsg->setText(QStringLiteral("正在搜索，已找到%1个文件").arg(List1->Rows().Count()));
+}
+
+// Ends the search, stopped by the user or done; the files found so far stay listed.
+void Fac::EndSearch(bool stopped) {
+    const std::unique_ptr<SearchJob> search = std::move(search_);
+    search->Stop();
+    search->WaitEnded(std::chrono::seconds(5));
+    std::vector<FoundFile> found = search->Take();
+    for (const FoundFile& file : found) FoundBytes += double(file.bytes);
+    List1->Rows().AppendFound(std::move(found));
+    SetSearching(false);
+    Lmsg->setText((stopped ? QStringLiteral("搜索已停止，共找到") : QStringLiteral("共找到")) +
+                  QString::number(List1->Rows().Count()) + QStringLiteral("个文件，总大小：") + FormatSize(FoundBytes));
+}
+
+// While searching, Find is its stop (Esc too), and what would change the sources or act on the
+// rows waits.
+void Fac::SetSearching(bool searching) {
+    if (!searchPace_) {
+        searchPace_ = new QTimer(this);
+        searchPace_->setInterval(kPaceMs);
+        connect(searchPace_, &QTimer::timeout, this, &Fac::ShowFoundSoFar);
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(escape, &QShortcut::activated, this, [this] {
+            if (search_) EndSearch(true);
+        });
+    }
+    searching ? searchPace_->start() : searchPace_->stop();
+    Find->setText(searching ? kStopCaption : kSearchCaption);
+    for (QWidget* control : std::initializer_list<QWidget*>{Sel, Cop, Cmd, List2}) control->setEnabled(!searching);
+    for (QRadioButton* option : fm) option->setEnabled(!searching);
 }
 
 void Fac::OnList1Click() {

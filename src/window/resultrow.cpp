@@ -33,3 +33,7 @@ QString ResultRowText(const QByteArray& path, double bytes) {
     return DisplayName(QFile::decodeName(FileNameOf(path))) + bar + FormatSize(bytes) + bar +
            QString::number(bytes, 'f', 0) + bar + QFile::decodeName(path);
 }
+
+QString FoundToolTip(const QByteArray& path, qint64 bytes) {
+    return QFile::decodeName(path) + QLatin1Char('\n') + QString::number(bytes) + QStringLiteral(" 字节");
+}

@@ -9,3 +9,6 @@ QString ResultRowText(const QByteArray& path, double bytes);
 // The entry name followed by 50 spaces, cut to at most 56 bytes as counted in code page 936,
 // never splitting a character (a character cut in half becomes one space).
 QString DisplayName(const QString& name);
+
+// A found file's tooltip: its full path, and below it the size in bytes ("5242880 字节").
+QString FoundToolTip(const QByteArray& path, qint64 bytes);
