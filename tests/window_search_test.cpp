@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
 #include <algorithm>
 #include <memory>
 
@@ -98,12 +99,26 @@ TEST_F(SearchWindow, SearchOfTickedFoldersListsTheirFilesAndReportsCountAndTotal
     EXPECT_EQ(Find(), QStringList());
     EXPECT_EQ(ui->Lmsg->text(), FoundStatus(3, "   5.00 M   "));
     EXPECT_FALSE(ShowsSources(*ui));
-    QList<QByteArray> paths = FoundPaths();
-    EXPECT_EQ(paths.last(), program + "/老歌/c.MP3") << "roots are searched in row order";
-    std::sort(paths.begin(), paths.end());
-    EXPECT_EQ(paths, (QList<QByteArray>{program + "/流行金曲/a.mp3", program + "/流行金曲/专辑/b.mp3",
-                                        program + "/老歌/c.MP3"}));
+    // Roots in row order (folders listed by pinyin: 老歌 before 流行金曲), each folder's files
+    // before its sub-folders.
+    EXPECT_EQ(FoundPaths(), (QList<QByteArray>{program + "/老歌/c.MP3", program + "/流行金曲/a.mp3",
+                                               program + "/流行金曲/专辑/b.mp3"}));
     EXPECT_EQ(List().TickedCount(), 0);
+}
+
+// The row shows the name, the size and, once scrolled to, the folder; hovering shows it all.
+TEST_F(SearchWindow, HoveringOverAFoundFileShowsItsFullPathAndSizeInBytes) {
+    root.MakeSized("Tarn/流行金曲/很长的专辑名/第一首.mp3", 5242880);
+    OpenWindow();
+    Tick("流行金曲");
+    EXPECT_EQ(Find(), QStringList());
+    ASSERT_EQ(List().Count(), 1);
+    const QPoint at = ui->List1->visualRect(List().index(0)).center();
+    QHelpEvent hover(QEvent::ToolTip, at, ui->List1->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(ui->List1->viewport(), &hover);
+    EXPECT_EQ(QToolTip::text(),
+              QString::fromUtf8(program + "/流行金曲/很长的专辑名/第一首.mp3") + QStringLiteral("\n5242880 字节"));
+    QToolTip::hideText();
 }
 
 TEST_F(SearchWindow, RefusalsComeFirstForTheFilterThenForTheRootsAndChangeNothing) {

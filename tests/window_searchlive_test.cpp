@@ -40,18 +40,23 @@ QPoint CentreOf(QWidget* control) { return control->mapToGlobal(control->rect().
 class LiveSearch : public ::testing::Test {
   protected:
     // One tree of 4,000 folders, searched through 30 category folders that all link to it: a
-    // search long enough to click in, made in a few seconds.
-    void SetUp() override {
-        root_.MakeFolder("Tarn");
+    // search long enough to click in, made once for all the tests here.
+    static void SetUpTestSuite() {
+        root_ = new TempFolder;
+        root_->MakeFolder("Tarn");
         for (int i = 0; i < 4000; ++i)
             for (int j = 0; j < 3; ++j)
-                root_.WriteFile("tree/f" + QByteArray::number(i % 50) + "/g" + QByteArray::number(i) + "/" +
-                                QByteArray::number(j) + ".mp3");
+                root_->WriteFile("tree/f" + QByteArray::number(i % 50) + "/g" + QByteArray::number(i) + "/" +
+                                 QByteArray::number(j) + ".mp3");
         for (int i = 0; i < 30; ++i)
-            ASSERT_EQ(
-                symlink(root_.Join("tree").constData(), root_.Join("Tarn/类别" + QByteArray::number(i)).constData()),
-                0);
-        SetProgramFolder(root_.Join("Tarn"));
+            symlink(root_->Join("tree").constData(), root_->Join("Tarn/类别" + QByteArray::number(i)).constData());
+    }
+    static void TearDownTestSuite() {
+        delete root_;
+        root_ = nullptr;
+    }
+    void SetUp() override {
+        SetProgramFolder(root_->Join("Tarn"));
         fac_ = std::make_unique<Fac>();
         fac_->show();
         ASSERT_GE(Until([&] { return fac_->windowHandle() && fac_->windowHandle()->isExposed(); }), 0);
@@ -74,10 +79,11 @@ class LiveSearch : public ::testing::Test {
         ASSERT_EQ(ui_->Find->text(), kStop) << "the search ended before it could be stopped";
     }
 
-    TempFolder root_;
+    static TempFolder* root_;
     std::unique_ptr<Fac> fac_;
     std::unique_ptr<FacControls> ui_;
 };
+TempFolder* LiveSearch::root_ = nullptr;
 }  // namespace
 
 TEST_F(LiveSearch, WindowAnswersClicksWhileSearchingAndStopKeepsTheRowsFound) {
@@ -111,8 +117,8 @@ TEST_F(LiveSearch, WindowAnswersClicksWhileSearchingAndStopKeepsTheRowsFound) {
     QApplication::processEvents();
     EXPECT_EQ(ui_->List1->Rows().Count(), rows);
     // The first rows are the first files of the first folder, in natural order.
-    EXPECT_EQ(ui_->List1->Rows().Row(0).native, root_.Join("Tarn/类别0/f0/g0/0.mp3"));
-    EXPECT_EQ(ui_->List1->Rows().Row(1).native, root_.Join("Tarn/类别0/f0/g0/1.mp3"));
+    EXPECT_EQ(ui_->List1->Rows().Row(0).native, root_->Join("Tarn/类别0/f0/g0/0.mp3"));
+    EXPECT_EQ(ui_->List1->Rows().Row(1).native, root_->Join("Tarn/类别0/f0/g0/1.mp3"));
 }
 
 TEST_F(LiveSearch, EscapeStopsTheSearch) {
