@@ -211,10 +211,17 @@ void MillionRows(const Tree& tree) {
     QApplication::processEvents();
     malloc_trim(0);
     const double before = ResidentBytes();
+    // As the window does it: what the search has found is appended every 200 ms.
     const QByteArray root = QFile::encodeName(QString::fromStdString(tree.root));
-    while (list.Rows().Count() < 1000000) list.Rows().AppendFound(Search(root));
+    while (list.Rows().Count() < 1000000) {
+        SearchJob search(QString::fromLatin1(kFilter), {root});
+        while (!search.WaitEnded(std::chrono::milliseconds(200))) {
+            list.Rows().AppendFound(search.Take());
+            QApplication::processEvents();
+        }
+        list.Rows().AppendFound(search.Take());
+    }
     QApplication::processEvents();
-    malloc_trim(0);
     const double filled = ResidentBytes();
     double pathBytes = 0;
     const double rows = list.Rows().Count();
