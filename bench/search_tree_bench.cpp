@@ -221,6 +221,7 @@ void MillionRows(const Tree& tree) {
         }
         list.Rows().AppendFound(search.Take());
     }
+    malloc_trim(0);  // as the window does when a search ends
     QApplication::processEvents();
     const double filled = ResidentBytes();
     double pathBytes = 0;

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -93,12 +95,16 @@ void Fac::ShowFoundSoFar() {
 // Ends the search, stopped by the user or done; the files found so far stay listed.
 void Fac::EndSearch(bool stopped) {
     const std::unique_ptr<SearchJob> search = std::move(search_);
+    stopped = stopped && !search->Ended();  // a search that had already found everything is done
     search->Stop();
     search->WaitEnded(std::chrono::seconds(5));
     std::vector<FoundFile> found = search->Take();
     for (const FoundFile& file : found) FoundBytes += double(file.bytes);
     List1->Rows().AppendFound(std::move(found));
     SetSearching(false);
+    // The found files came in batches of separately allocated paths, now packed in the list; the
+    // memory they took goes back to the system rather than staying with the program.
+    malloc_trim(0);
     Lmsg->setText((stopped ? QStringLiteral("搜索已停止，共找到") : QStringLiteral("共找到")) +
                   QString::number(List1->Rows().Count()) + QStringLiteral("个文件，总大小：") + FormatSize(FoundBytes));
 }
