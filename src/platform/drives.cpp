@@ -54,12 +54,17 @@ RemovableDrive MakeDrive(QChar letter, const RemovableFilesystem& fs) {
     drive.label = fs.label;
     drive.size = fs.size;
     drive.mountDevice = MountedDevice(fs.mountPoint).value_or(0);
+    drive.driveObject = fs.driveObject;
+    drive.vendor = fs.vendor;
+    drive.model = fs.model;
+    drive.type = fs.type;
     return drive;
 }
 }  // namespace
 
-QList<RemovableDrive> RemovableDrives() {
-    const QList<RemovableFilesystem> now = QueryRemovableFilesystems();
+QList<RemovableDrive> RemovableDrives() { return LetteredDrives(QueryRemovableFilesystems()); }
+
+QList<RemovableDrive> LetteredDrives(const QList<RemovableFilesystem>& now) {
     LetterRegistry& registry = Registry();
     std::lock_guard lock(registry.mutex);
     ForgetDrivesGone(registry.letters, now);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+struct RemovableFilesystem;
+
 // Removable drives as the system's UDisks2 service reports them, each given a drive letter
 // (D to Z) the first time this run sees it, kept while it stays mounted.
 struct RemovableDrive {
@@ -17,6 +19,10 @@ struct RemovableDrive {
     QString label;          // filesystem label, may be empty
     uint64_t size = 0;      // bytes of the block device
     dev_t mountDevice = 0;  // the device mounted at mountPoint when the drive was listed
+    QString driveObject;    // UDisks2 object path of the drive (the stick) the filesystem is on
+    QString vendor;         // of the drive, may be empty
+    QString model;          // of the drive, may be empty
+    QString type;           // file system type as UDisks2 names it ("vfat", "exfat", ...)
 };
 
 // The removable drives mounted now, in letter order. Empty when UDisks2 cannot be reached
@@ -27,6 +33,10 @@ QList<RemovableDrive> RemovableDrives();
 // same letter at the same mount point, with the same device mounted there. A stick pulled out and
 // another plugged in under the freed letter is not the same drive.
 bool StillMounted(const RemovableDrive& drive);
+
+// These filesystems (as UDisks2 reported them just now) with their letters, in letter order:
+// the run's letters are kept, new drives get the lowest free ones, drives not among them lose theirs.
+QList<RemovableDrive> LetteredDrives(const QList<RemovableFilesystem>& now);
 
 // statvfs of a folder: s × b = f_frsize, f = f_bavail, t = f_blocks.
 struct DriveSpace {

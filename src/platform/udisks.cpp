@@ -4,17 +4,24 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QStringList>
 #include <QVariantMap>
 #include <algorithm>
+#include <mutex>
+
+#include "platform/busprobe.h"
+#include "platform/logging.h"
 
 namespace {
 const QString kConnectionName = QStringLiteral("tarn-udisks");
-constexpr int kTimeoutMs = 1000;
+const QString kNoConnection = QStringLiteral("tarn-udisks-none");  // never connected
+constexpr int kProbeTimeoutMs = 500;
+constexpr int kRetryAfterMs = 3000;
 
 using Interfaces = QMap<QString, QVariantMap>;
-using Objects = QMap<QString, Interfaces>;  // sorted by object path
+using Objects = UdisksObjects;  // sorted by object path
 
 QString SystemBusAddress() {
     const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
@@ -29,11 +36,46 @@ QByteArray CutAtNul(const QByteArray& bytes) {
 }
 }  // namespace
 
+namespace {
+struct Connecting {
+    std::mutex mutex;
+    QString failedAddress;  // the address that did not answer last, and when
+    QDeadlineTimer retryAt;
+};
+
+Connecting& ConnectingState() {
+    static Connecting state;
+    return state;
+}
+}  // namespace
+
+QDBusConnection UdisksBusIfConnected() {
+    QDBusConnection bus(kConnectionName);
+    return bus.isConnected() ? bus : QDBusConnection(kNoConnection);
+}
+
 QDBusConnection UdisksBus() {
     QDBusConnection bus(kConnectionName);
     if (bus.isConnected()) return bus;
+    Connecting& state = ConnectingState();
+    std::unique_lock lock(state.mutex, std::try_to_lock);
+    if (!lock) return QDBusConnection(kNoConnection);
+    bus = QDBusConnection(kConnectionName);  // another thread may have connected meanwhile
+    if (bus.isConnected()) return bus;
+    const QString addresses = SystemBusAddress();
+    if (addresses == state.failedAddress && !state.retryAt.hasExpired()) return QDBusConnection(kNoConnection);
     QDBusConnection::disconnectFromBus(kConnectionName);
-    return QDBusConnection::connectToBus(SystemBusAddress(), kConnectionName);
+    const std::optional<QString> address = AnsweringBusAddress(addresses, kProbeTimeoutMs);
+    if (!address) {
+        qCWarning(lcDrives) << "the system bus does not answer at" << addresses;
+        state.failedAddress = addresses;
+        state.retryAt = QDeadlineTimer(kRetryAfterMs);
+        return QDBusConnection(kNoConnection);
+    }
+    state.failedAddress.clear();
+    bus = QDBusConnection::connectToBus(*address, kConnectionName);
+    if (!bus.isConnected()) qCWarning(lcDrives) << "cannot connect to the system bus:" << bus.lastError().message();
+    return bus;
 }
 
 std::optional<QList<QByteArray>> ByteStringList(const QVariant& value) {
@@ -55,16 +97,11 @@ std::optional<QList<QByteArray>> ByteStringList(const QVariant& value) {
     return strings;
 }
 
-namespace {
-using namespace udisks;
-
-Objects ManagedObjects() {
-    QDBusConnection bus = UdisksBus();
-    if (!bus.isConnected()) return {};
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        kService, kRoot, QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{oa{sa{sv}}}")) return {};
+UdisksObjects UdisksObjectsIn(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{oa{sa{sv}}}")) {
+        qCWarning(lcDrives) << "UDisks2 does not list its objects:" << reply.errorName() << reply.errorMessage();
+        return {};
+    }
     const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
     Objects objects;
     arg.beginMap();
@@ -79,6 +116,9 @@ Objects ManagedObjects() {
     arg.endMap();
     return objects;
 }
+
+namespace {
+using namespace udisks;
 
 bool IsOptical(const QVariantMap& drive) {
     if (drive.value(QStringLiteral("Optical")).toBool()) return true;
@@ -97,9 +137,12 @@ bool IsRemovable(const QVariantMap& drive) {
            kBuses.contains(drive.value(QStringLiteral("ConnectionBus")).toString());
 }
 
+QString DriveOf(const QVariantMap& block) {
+    return block.value(QStringLiteral("Drive")).value<QDBusObjectPath>().path();
+}
+
 bool HasRemovableDrive(const QVariantMap& block, const Objects& objects) {
-    const QString drivePath = block.value(QStringLiteral("Drive")).value<QDBusObjectPath>().path();
-    const auto drive = objects.constFind(drivePath);  // a loop device's Drive is "/": not found
+    const auto drive = objects.constFind(DriveOf(block));  // a loop device's Drive is "/": not found
     return drive != objects.cend() && drive->contains(kDrive) && IsRemovable(drive->value(kDrive));
 }
 
@@ -110,8 +153,19 @@ QString DeviceName(const QVariantMap& block) {
 }
 }  // namespace
 
+QDBusMessage GetManagedObjectsCall() {
+    return QDBusMessage::createMethodCall(kService, kRoot, QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                                          QStringLiteral("GetManagedObjects"));
+}
+
 QList<RemovableFilesystem> QueryRemovableFilesystems() {
-    const Objects objects = ManagedObjects();
+    QDBusConnection bus = UdisksBus();
+    if (!bus.isConnected()) return {};
+    return RemovableFilesystemsIn(bus.call(GetManagedObjectsCall(), QDBus::Block, kUdisksCallTimeoutMs));
+}
+
+QList<RemovableFilesystem> RemovableFilesystemsIn(const QDBusMessage& reply) {
+    const Objects objects = UdisksObjectsIn(reply);
     QList<RemovableFilesystem> found;
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         if (!it->contains(kBlock) || !it->contains(kFilesystem)) continue;
@@ -127,6 +181,11 @@ QList<RemovableFilesystem> QueryRemovableFilesystems() {
         fs.device = DeviceName(block);
         fs.label = block.value(QStringLiteral("IdLabel")).toString();
         fs.size = block.value(QStringLiteral("Size")).toULongLong();
+        fs.type = block.value(QStringLiteral("IdType")).toString();
+        fs.driveObject = DriveOf(block);
+        const QVariantMap drive = objects.value(fs.driveObject).value(kDrive);
+        fs.vendor = drive.value(QStringLiteral("Vendor")).toString().trimmed();
+        fs.model = drive.value(QStringLiteral("Model")).toString().trimmed();
         found.append(fs);
     }
     return found;

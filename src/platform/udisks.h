@@ -1,9 +1,12 @@
 #pragma once
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <cstdint>
 #include <optional>
 
@@ -14,11 +17,24 @@ struct RemovableFilesystem {
     QString device;
     QString label;
     uint64_t size = 0;
+    QString driveObject;  // UDisks2 object path of the drive the block sits on
+    QString vendor;       // of the drive, may be empty
+    QString model;        // of the drive, may be empty
+    QString type;         // file system type ("vfat", "exfat", ...)
 };
 
 // Asks UDisks2 on the system bus once (at most about a second). Empty when the bus or the
 // service cannot be reached or answers with something unexpected.
 QList<RemovableFilesystem> QueryRemovableFilesystems();
+
+// The removable filesystems in a reply to ObjectManager.GetManagedObjects; empty for an error
+// or an unexpected reply.
+QList<RemovableFilesystem> RemovableFilesystemsIn(const QDBusMessage& reply);
+QDBusMessage GetManagedObjectsCall();
+
+// A reply to GetManagedObjects as object path -> interface -> properties; empty for an error.
+using UdisksObjects = QMap<QString, QMap<QString, QVariantMap>>;
+UdisksObjects UdisksObjectsIn(const QDBusMessage& reply);
 
 // A list of byte strings as UDisks2 sends them ("aay", such as MountPoints), each cut at its
 // closing NUL; nullopt when the value is no such list.
@@ -37,5 +53,14 @@ inline const QString kDrive = QStringLiteral("org.freedesktop.UDisks2.Drive");
 
 // The system bus as UDisks2 is reached on it: a connection of our own rather than the cached
 // QDBusConnection::systemBus(), so that when the bus was not there at the first call (or went
-// away since), the next call connects again.
+// away since), the next call connects again. Connecting never waits more than about half a
+// second: a bus daemon that does not answer gives a connection that is not connected, and is
+// not asked again for a few seconds. While another thread is connecting, the same.
 QDBusConnection UdisksBus();
+
+// The connection UdisksBus() made, when it is up now; otherwise one that is not connected.
+// Never connects, so it never waits.
+QDBusConnection UdisksBusIfConnected();
+
+// How long one UDisks2 call that should answer at once may take.
+inline constexpr int kUdisksCallTimeoutMs = 1000;

@@ -95,6 +95,19 @@ int DevNull() {
 }
 
 QString Str(const char* s) { return QString::fromLatin1(s); }
+
+const QString kHelpers = QStringLiteral("org.tarn.Test.Helpers");
+
+// Run on the root object (the object manager): announce an object as UDisks2 does.
+const char* const kAnnounceAdded = "self.object_manager_emit_added(args[0])\n";
+const char* const kRemoveAnnounced =
+    "interfaces = dbus.Array(list(objects[args[0]].props.keys()), signature='s')\n"
+    "self.RemoveObject(args[0])\n"
+    "self.EmitSignal('org.freedesktop.DBus.ObjectManager', 'InterfacesRemoved', 'oas',\n"
+    "                [dbus.ObjectPath(args[0]), interfaces])\n";
+const char* const kTakeCalls =
+    "ret = dbus.Array(globals().get('tarn_ordered_calls', []), signature='s')\n"
+    "globals()['tarn_ordered_calls'] = []\n";
 }  // namespace
 
 FakeUdisks& FakeUdisks::Instance() {
@@ -143,6 +156,35 @@ void FakeUdisks::StartService() {
         DevNull(), -1, SIGKILL);
     paused_ = false;
     WaitForService(true);
+    AddHelpers();
+}
+
+// Reset drops methods added to the root object: added again after it.
+void FakeUdisks::AddHelpers() {
+    const QString root = Str(kRoot);
+    AddMethod(root, kHelpers, QStringLiteral("AnnounceAdded"), QStringLiteral("o"), QString(),
+              QString::fromLatin1(kAnnounceAdded));
+    AddMethod(root, kHelpers, QStringLiteral("RemoveAnnounced"), QStringLiteral("o"), QString(),
+              QString::fromLatin1(kRemoveAnnounced));
+    AddMethod(root, kHelpers, QStringLiteral("TakeCalls"), QString(), QStringLiteral("as"),
+              QString::fromLatin1(kTakeCalls));
+}
+
+QString FakeUdisks::RecordCall(const QString& text) {
+    return QStringLiteral("globals().setdefault('tarn_ordered_calls', []).append(self.path + ' %1')\n").arg(text);
+}
+
+QStringList FakeUdisks::TakeCalls() {
+    return CallMock(Str(kRoot), QStringLiteral("TakeCalls"), {}, kHelpers).arguments().value(0).toStringList();
+}
+
+void FakeUdisks::PauseBus() {
+    if (busPid_ > 0 && kill(busPid_, SIGSTOP) == 0) busPaused_ = true;
+}
+
+void FakeUdisks::ResumeBus() {
+    if (busPid_ > 0) kill(busPid_, SIGCONT);
+    busPaused_ = false;
 }
 
 void FakeUdisks::StopService() {
@@ -175,9 +217,12 @@ void FakeUdisks::WaitForService(bool present) {
 }
 
 void FakeUdisks::Reset() {
+    if (busPaused_) ResumeBus();
     if (servicePid_ <= 0) StartService();
     if (paused_) ResumeService();
     CallMock(Str(kRoot), QStringLiteral("Reset"));
+    AddHelpers();
+    TakeCalls();
     added_.clear();
 }
 
@@ -232,6 +277,7 @@ QString FakeUdisks::AddDrive(const FakeDriveSpec& spec) {
                    {QStringLiteral("MediaRemovable"), spec.mediaRemovable},
                    {QStringLiteral("ConnectionBus"), spec.bus},
                    {QStringLiteral("Optical"), spec.optical},
+                   {QStringLiteral("CanPowerOff"), spec.canPowerOff},
                    {QStringLiteral("Size"), size},
                    {QStringLiteral("Vendor"), QStringLiteral("Tarn")},
                    {QStringLiteral("Model"), QStringLiteral("Test ") + spec.name}});
@@ -258,14 +304,21 @@ QString FakeUdisks::AddDrive(const FakeDriveSpec& spec) {
                  {QStringLiteral("org.freedesktop.UDisks2.Loop"),
                   QVariantMap{{QStringLiteral("BackingFile"), ByteString("/tmp/" + spec.name.toUtf8() + ".img")}}});
     added_[block] = added;
+    if (!spec.loop)
+        CallMock(Str(kRoot), QStringLiteral("AnnounceAdded"), {QVariant::fromValue(QDBusObjectPath(added.drive))},
+                 kHelpers);
+    CallMock(Str(kRoot), QStringLiteral("AnnounceAdded"), {QVariant::fromValue(QDBusObjectPath(block))}, kHelpers);
     return block;
 }
 
 void FakeUdisks::RemoveDrive(const QString& blockObject) {
-    CallMock(Str(kRoot), QStringLiteral("RemoveObject"), {blockObject});
+    const auto removeAnnounced = [this](const QString& path) {
+        CallMock(Str(kRoot), QStringLiteral("RemoveAnnounced"), {QVariant::fromValue(QDBusObjectPath(path))}, kHelpers);
+    };
+    removeAnnounced(blockObject);
     const auto it = added_.find(blockObject);
     if (it == added_.end()) return;
-    if (!it->second.drive.isEmpty()) CallMock(Str(kRoot), QStringLiteral("RemoveObject"), {it->second.drive});
+    if (!it->second.drive.isEmpty()) removeAnnounced(it->second.drive);
     added_.erase(it);
 }
 

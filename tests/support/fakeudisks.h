@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <map>
@@ -35,6 +36,8 @@ Q_DECLARE_METATYPE(fakeudisks::MockMethod)
 //   drive of an earlier test is left over, and restarts the service if a test stopped or paused it.
 // - Without calling Instance() a test process has no system bus at all (testmain points
 //   DBUS_SYSTEM_BUS_ADDRESS at a dead address), so it never sees the machine's own drives.
+// - AddDrive and RemoveDrive announce the change as UDisks2 does (ObjectManager.InterfacesAdded /
+//   InterfacesRemoved), SetMountPoints with Properties.PropertiesChanged.
 // - Extra behaviour (Format, Mount, Unmount, Manager.CanFormat, ...) goes on through AddMethod or
 //   CallMock with the mock's own interface, on the paths AddDrive and DriveObject() give.
 struct FakeDriveSpec {
@@ -44,6 +47,7 @@ struct FakeDriveSpec {
     bool removable = true;                 // Drive.Removable
     bool ejectable = false;                // Drive.Ejectable
     bool mediaRemovable = false;           // Drive.MediaRemovable
+    bool canPowerOff = true;               // Drive.CanPowerOff
     QString bus = QStringLiteral("usb");   // Drive.ConnectionBus: "usb", "sdio", "ieee1394", "ata", ""
     bool optical = false;                  // Drive.Optical
     bool hintSystem = false;               // Block.HintSystem
@@ -66,7 +70,7 @@ class FakeUdisks {
 
     static FakeUdisks& Instance();
 
-    // Adds a drive with one filesystem; returns the block object path of the filesystem.
+    // Adds a drive with one filesystem and announces it; returns the block object path of the filesystem.
     QString AddDrive(const FakeDriveSpec& spec);
     // Removes the block (with its filesystem) and its drive, as when the stick is pulled out.
     void RemoveDrive(const QString& blockObject);
@@ -82,6 +86,15 @@ class FakeUdisks {
     // The service stays on the bus but answers nothing (SIGSTOP), and resumes.
     void PauseService();
     void ResumeService();
+    // The bus daemon itself stops answering (SIGSTOP): connections are accepted, and never
+    // authenticated. Reset() resumes it.
+    void PauseBus();
+    void ResumeBus();
+
+    // Python run by the stand-in that adds "<object path> <text>" to one list kept in call order
+    // across every object; TakeCalls() returns it and starts a new one. Use it in AddMethod code.
+    static QString RecordCall(const QString& text);
+    QStringList TakeCalls();
 
     // dbusmock's AddMethod on an object: code is Python, with args, self, objects, ret.
     void AddMethod(const QString& object, const QString& interface, const QString& name, const QString& inSignature,
@@ -105,6 +118,7 @@ class FakeUdisks {
     void StartBus();
     void WaitForService(bool present);
     void AddObject(const QString& path, const QString& interface, const QVariantMap& properties);
+    void AddHelpers();
 
     struct Added {
         QString drive;
@@ -117,5 +131,6 @@ class FakeUdisks {
     int busPid_ = -1;
     int servicePid_ = -1;
     bool paused_ = false;
+    bool busPaused_ = false;
     std::map<QString, Added> added_;
 };
