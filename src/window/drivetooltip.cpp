@@ -1,0 +1,38 @@
+#include "window/drivetooltip.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace {
+QString Gibibytes(double bytes) { return QString::number(bytes / 1073741824.0, 'f', 2) + QStringLiteral(" GB"); }
+
+QString FileSystemName(const QString& type) {
+    if (type == QLatin1String("vfat")) return QStringLiteral("FAT");
+    if (type == QLatin1String("exfat")) return QStringLiteral("exFAT");
+    if (type == QLatin1String("ntfs")) return QStringLiteral("NTFS");
+    return type.isEmpty() ? QStringLiteral("未知") : type;
+}
+
+QString SizeText(const RemovableDrive& drive, const std::optional<DriveSpace>& space) {
+    const QString size = Gibibytes(double(drive.size));
+    if (!space) return size;
+    const double free = double(space->freeClusters) * double(space->sectorsPerCluster) * double(space->bytesPerSector);
+    return QStringLiteral("%1（可用 %2）").arg(size, Gibibytes(free));
+}
+
+// Tooltips are rich text when they look like it: keep a name such as "<b>" as it is.
+QString Plain(const QString& text) { return text.toHtmlEscaped(); }
+}  // namespace
+
+QString DriveToolTip(const RemovableDrive& drive, const std::optional<DriveSpace>& space) {
+    const QString model = QStringList{drive.vendor, drive.model}.join(QLatin1Char(' ')).trimmed();
+    const QStringList lines = {
+        QStringLiteral("卷标：%1").arg(drive.label.isEmpty() ? QStringLiteral("（无）") : Plain(drive.label)),
+        QStringLiteral("型号：%1").arg(model.isEmpty() ? QStringLiteral("未知") : Plain(model)),
+        QStringLiteral("容量：%1").arg(SizeText(drive, space)),
+        QStringLiteral("文件系统：%1").arg(Plain(FileSystemName(drive.type))),
+        QStringLiteral("挂载点：%1").arg(Plain(QFile::decodeName(drive.mountPoint))),
+        QStringLiteral("设备：%1").arg(Plain(drive.device)),
+    };
+    return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
+}

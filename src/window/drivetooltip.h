@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+#include "platform/drives.h"
+
+// What a drive row's tooltip says: label, vendor and model, size (and free space when it can be
+// read), file system, mount point and device, one per line.
+QString DriveToolTip(const RemovableDrive& drive, const std::optional<DriveSpace>& space);

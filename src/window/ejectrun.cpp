@@ -1,0 +1,48 @@
+#include "window/ejectrun.h"
+
+#include <QStringList>
+
+#include "platform/driveeject.h"
+
+EjectRun::EjectRun(const QList<RemovableDrive>& drives, QObject* parent) : QObject(parent), drives_(drives) {}
+
+void EjectRun::Start() {
+    outcomes_.clear();
+    for (const RemovableDrive& drive : drives_) outcomes_.append({drive.letter, false, QString()});
+    left_ = int(drives_.size());
+    if (left_ == 0) {
+        emit Done(outcomes_);
+        return;
+    }
+    for (int i = 0; i < drives_.size(); ++i) {
+        auto* job = new DriveEjectJob(drives_[i], this);
+        connect(job, &DriveEjectJob::Finished, this, [this, job, i](bool ejected, const QString& reason) {
+            job->deleteLater();
+            outcomes_[i].ejected = ejected;
+            outcomes_[i].reason = reason;
+            if (--left_ == 0) emit Done(outcomes_);
+        });
+        job->Start();
+    }
+}
+
+bool EjectRun::Ejects(const RemovableDrive& drive) const {
+    for (const RemovableDrive& d : drives_)
+        if (d.blockObject == drive.blockObject || (!d.driveObject.isEmpty() && d.driveObject == drive.driveObject))
+            return true;
+    return false;
+}
+
+QString EjectMessage(const QList<EjectOutcome>& outcomes) {
+    QStringList gone;
+    QStringList lines;
+    for (const EjectOutcome& o : outcomes) {
+        if (o.ejected)
+            gone << QStringLiteral("%1:").arg(o.letter);
+        else
+            lines << QStringLiteral("驱动器%1:无法弹出：%2").arg(o.letter).arg(o.reason);
+    }
+    if (!gone.isEmpty())
+        lines.prepend(QStringLiteral("现在可以安全地拔出驱动器%1了。").arg(gone.join(QStringLiteral("、"))));
+    return lines.join(QLatin1Char('\n'));
+}
