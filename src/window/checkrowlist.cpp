@@ -1,5 +1,7 @@
 #include "window/checkrowlist.h"
 
+#include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -34,6 +36,12 @@ void CheckRowList::ClickRow(int row) {
 }
 
 void CheckRowList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (at.isValid()) SetCurrentRow(at.row());
+        return;
+    }
     if (event->button() != Qt::LeftButton) return;
     setFocus(Qt::MouseFocusReason);
     const QModelIndex at = indexAt(event->position().toPoint());
@@ -48,8 +56,29 @@ void CheckRowList::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(e
 
 void CheckRowList::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        ClickRow(CurrentRow());
+        ClickRow(CurrentRow() < 0 ? 0 : CurrentRow());
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+// The view shows the focus on the current row only: tabbing in gives it one, untouched. (Space
+// with no current row ticks the first row in any case.)
+void CheckRowList::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    const bool tabbed = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (tabbed && CurrentRow() < 0 && model_.Count() > 0) SetCurrentRow(0);
+}
+
+void CheckRowList::contextMenuEvent(QContextMenuEvent* event) {
+    int row = -1;
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        row = indexAt(event->pos()).row();
+    } else {
+        row = CurrentRow();
+        if (row >= 0) at = viewport()->mapToGlobal(visualRect(model_.index(row)).bottomLeft());
+    }
+    event->accept();
+    emit RowMenuRequested(row, at);
 }

@@ -5,6 +5,8 @@
 
 // A list whose every row carries a tick box. A click anywhere on a row (or the space key on
 // the current row) toggles its tick, makes it the current row and raises RowClicked once.
+// With no current row, the space key ticks the first row (and tabbing in makes it current), so
+// a list can be used from the keyboard alone.
 class CheckRowList : public QListView {
     Q_OBJECT
   public:
@@ -24,12 +26,17 @@ class CheckRowList : public QListView {
 
   signals:
     void RowClicked();
+    // A right click on a row (which becomes current, its tick unchanged), or the menu key on the
+    // current row: where the menu goes, in global coordinates.
+    void RowMenuRequested(int row, const QPoint& globalPos);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     CheckRowModel model_;
