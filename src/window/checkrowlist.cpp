@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 CheckRowList::CheckRowList(QWidget* parent) : QListView(parent), model_(this) {
     setModel(&model_);
@@ -27,6 +28,15 @@ QString CheckRowList::CurrentText() const {
 }
 
 void CheckRowList::SetCurrentRow(int row) { setCurrentIndex(row < 0 ? QModelIndex() : model_.index(row)); }
+
+void CheckRowList::FollowDrives(const std::vector<DriveRowValue>& rows) {
+    const RemovableDrive* current = CurrentRow() < 0 ? nullptr : model_.Drive(CurrentRow());
+    const bool stays = current && std::any_of(rows.begin(), rows.end(), [&](const DriveRowValue& row) {
+                           return row.drive.blockObject == current->blockObject;
+                       });
+    if (!stays) SetCurrentRow(-1);
+    model_.FollowDrives(rows);
+}
 
 void CheckRowList::ClickRow(int row) {
     if (row < 0 || row >= model_.Count()) return;

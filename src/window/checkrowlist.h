@@ -21,6 +21,11 @@ class CheckRowList : public QListView {
     QString CurrentText() const;
     void SetCurrentRow(int row);
 
+    // Makes the drive rows these (CheckRowModel::FollowDrives). The current row stays current
+    // while its drive is there; when it goes no row is current, so that no command meant for it
+    // acts on a neighbour.
+    void FollowDrives(const std::vector<DriveRowValue>& rows);
+
     // Toggles a row as a click of the user does.
     void ClickRow(int row);
 

@@ -1,5 +1,6 @@
 #include "window/checkrowmodel.h"
 
+#include "window/drivetooltip.h"
 #include "window/resultrow.h"
 
 int CheckRowModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
@@ -12,6 +13,9 @@ QVariant CheckRowModel::data(const QModelIndex& index, int role) const {
         const qsizetype at = FoundAt(index.row());
         if (at >= 0) return FoundToolTip(found_.Path(size_t(at)), found_.Bytes(size_t(at)));
     }
+    // Read when the mouse rests on the row, so the free space is that of the moment.
+    if (role == Qt::ToolTipRole && Drive(index.row()))
+        return DriveToolTip(*Drive(index.row()), QueryDriveSpace(Drive(index.row())->mountPoint));
     return {};
 }
 
@@ -119,4 +123,43 @@ void CheckRowModel::TickAll() {
     found_.TickAll();
     ticked_ = Count();
     emit dataChanged(index(0), index(Count() - 1), {Qt::CheckStateRole});
+}
+
+namespace {
+bool Wanted(const std::vector<DriveRowValue>& wanted, const QString& block) {
+    for (const DriveRowValue& w : wanted)
+        if (w.drive.blockObject == block) return true;
+    return false;
+}
+}  // namespace
+
+// Lists hold a handful of drives: row by row is quick, and lets the view keep its current row.
+void CheckRowModel::FollowDrives(const std::vector<DriveRowValue>& wanted) {
+    for (int i = int(rows_.size()) - 1; i >= 0; --i) {  // found files, if any, are not drives
+        const RemovableDrive* drive = Drive(i);
+        if (drive && Wanted(wanted, drive->blockObject)) continue;
+        beginRemoveRows({}, i, i);
+        if (rows_[size_t(i)].ticked) --ticked_;
+        rows_.erase(rows_.begin() + i);
+        endRemoveRows();
+    }
+    for (int j = 0; j < int(wanted.size()); ++j) {
+        const DriveRowValue& w = wanted[size_t(j)];
+        const RemovableDrive* drive = j < int(rows_.size()) ? Drive(j) : nullptr;
+        if (drive && drive->blockObject == w.drive.blockObject) {
+            drives_[size_t(rows_[size_t(j)].drive)] = w.drive;
+            if (rows_[size_t(j)].text != w.text) {
+                rows_[size_t(j)].text = w.text;
+                emit dataChanged(index(j), index(j), {Qt::DisplayRole});
+            }
+            continue;
+        }
+        CheckRow row;
+        row.text = w.text;
+        row.drive = int(drives_.size());
+        drives_.push_back(w.drive);
+        beginInsertRows({}, j, j);
+        rows_.insert(rows_.begin() + j, std::move(row));
+        endInsertRows();
+    }
 }

@@ -19,6 +19,12 @@ struct CheckRow {
     bool found = false;  // a found file (result row)
 };
 
+// A drive row as it should be shown now.
+struct DriveRowValue {
+    QString text;
+    RemovableDrive drive;
+};
+
 // The rows of a check-row list. Rows are added in batches so that very long lists stay quick.
 // Found files are held packed (FoundRows), after any other rows: a search lists a million.
 class CheckRowModel : public QAbstractListModel {
@@ -35,6 +41,10 @@ class CheckRowModel : public QAbstractListModel {
     void AddTextRow(const QString& text, const QByteArray& native = {});
     // A drive row: its text, and the drive as it was listed.
     void AddDriveRow(const QString& text, const RemovableDrive& drive);
+    // Makes a list of drive rows these, in this order: the row of a drive still there (the same
+    // block object) keeps its tick and place and takes the new text and drive; rows of drives gone
+    // go; new drives come in at their place, not ticked.
+    void FollowDrives(const std::vector<DriveRowValue>& wanted);
     // Appends found files as rows, with one insertion.
     void AppendFound(std::vector<FoundFile>&& files);
 

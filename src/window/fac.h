@@ -10,6 +10,7 @@
 #include "search/searchjob.h"
 #include "search/searchroots.h"
 
+class DriveWatcher;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -82,6 +83,20 @@ class Fac : public QWidget {
     void ShowFoundSoFar();
     void EndSearch(bool stopped);
     void SetSearching(bool searching);
+
+    // Drives as they come and go, their menu and eject (fac_drives.cpp).
+    DriveWatcher* driveWatcher_ = nullptr;
+    void StartFollowingDrives();
+    bool ListShowsDrives(const CheckRowList* list) const;
+    void FollowDrives();
+    // The space shown in drive rows, read again (after a copy, a format or an eject).
+    void ShowDriveSpace();
+    // A copy or an eject runs on the drive: it is not ejected or formatted meanwhile.
+    bool DriveBusy(const RemovableDrive& drive) const;
+    void OnDriveMenu(CheckRowList* list, int row, const QPoint& at);
+    void EjectDrives(CheckRowList* list, const std::vector<RemovableDrive>& drives);
+    void OpenDrive(CheckRowList* list, const RemovableDrive& drive);    // fac_destination.cpp
+    void FormatDrive(CheckRowList* list, const RemovableDrive& drive);  // fac_destination.cpp
 
     // A modal message box with the program's title and one OK button.
     void ShowMessage(const QString& text);

@@ -68,4 +68,5 @@ void Fac::OnCopClick() {
     List1->setEnabled(true);
     SetProgressTwips(kIdleTwips);
     CopyRunning = false;
+    ShowDriveSpace();  // the drives written to have less room now
 }

@@ -40,11 +40,7 @@ void Fac::OnCmdClick() {
     if (Outs[0]->isChecked()) {
         const int row = List2->CurrentRow();
         const RemovableDrive* drive = row < 0 ? nullptr : List2->Rows().Drive(row);
-        // A copy handles clicks between its files: never wipe a drive it may be writing to.
-        if (!drive || CopyRunning) return;
-        const RemovableDrive chosen = *drive;
-        if (!DrivesStillThere(List2, {chosen})) return;
-        if (FormatDriveDialog(this, chosen, kFormatOptionFull) == kFormatCancelled) ShowRemovableDrives(List2->Rows());
+        if (drive) FormatDrive(List2, RemovableDrive(*drive));
         return;
     }
     const QString name = AskCategoryName(this);
@@ -64,13 +60,23 @@ void Fac::OnCopenClick() {
             path = QFile::encodeName(QDir::homePath());
         } else {
             const RemovableDrive* drive = List2->Rows().Drive(row);
-            if (!drive) return;
-            const RemovableDrive chosen = *drive;
-            if (!DrivesStillThere(List2, {chosen})) return;
-            path = chosen.mountPoint;
+            if (drive) OpenDrive(List2, RemovableDrive(*drive));
+            return;
         }
     } else {
         path = row < 0 ? ProgramFolder() : JoinPath(ProgramFolder(), List2->Rows().Row(row).native);
     }
     QDesktopServices::openUrl(LocalFileUrl(path));
+}
+
+void Fac::OpenDrive(CheckRowList* list, const RemovableDrive& drive) {
+    if (DrivesStillThere(list, {drive})) QDesktopServices::openUrl(LocalFileUrl(drive.mountPoint));
+}
+
+void Fac::FormatDrive(CheckRowList* list, const RemovableDrive& drive) {
+    // A copy handles clicks between its files: never wipe a drive it may be writing to.
+    if (DriveBusy(drive) || !DrivesStillThere(list, {drive})) return;
+    FormatDriveDialog(this, drive, kFormatOptionFull);
+    // The rows follow the drives as they are now, with their ticks, and show the new space.
+    ShowDriveSpace();
 }

@@ -27,6 +27,7 @@ void Fac::StartUp() {
     OnFmClick(0);
     Outs[0]->setChecked(true);
     OnOutsClick(0);
+    StartFollowingDrives();
 }
 
 // One box per item after the first "."; rows of four beginning with So(0).

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QToolTip>
+#include <QUrl>
+#include <memory>
+
+#include "platform/drives.h"
+#include "platform/programfolder.h"
+#include "support/faccontrols.h"
+#include "support/fakeudisks.h"
+#include "support/fakeudisks_eject.h"
+#include "support/modal.h"
+#include "support/tempfolder.h"
+#include "support/waituntil.h"
+#include "window/checkrowlist.h"
+#include "window/fac.h"
+
+namespace {
+// Receives what the window asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void Open(const QUrl& url) { urls.append(url); }
+};
+
+// A row as the user sees it: "E:" and, when so, "ticked" and "current".
+QString Shown(const CheckRowList* list, int row) {
+    QString shown = list->Rows().Text(row).left(2);
+    if (list->Rows().Ticked(row)) shown += QStringLiteral(" ticked");
+    if (list->CurrentRow() == row) shown += QStringLiteral(" current");
+    return shown;
+}
+
+QStringList Shown(const CheckRowList* list) {
+    QStringList rows;
+    for (int i = 0; i < list->Rows().Count(); ++i) rows << Shown(list, i);
+    return rows;
+}
+
+QPoint RowCentre(CheckRowList* list, int row) { return list->visualRect(list->Rows().index(row)).center(); }
+
+// The tooltip the list shows when the mouse rests on a row, as plain text.
+QString ToolTipOf(CheckRowList* list, int row) {
+    QToolTip::hideText();
+    const QPoint at = RowCentre(list, row);
+    QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &help);
+    return QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+}
+
+// Opens a row's menu (a right click, or the menu key on the current row), reads its entries and
+// picks the one whose accelerator is key (or closes it with Escape). Returns the entries shown.
+QStringList UseMenu(CheckRowList* list, int row, bool byKeyboard, int key = Qt::Key_Escape) {
+    QStringList entries;
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || shown) return;
+        shown = true;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator()) entries << action->text();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
+                        key == Qt::Key_Escape ? QString() : QString(QChar(key)).toLower());
+        QApplication::sendEvent(menu, &press);
+    });
+    poll.start();
+    if (byKeyboard) {
+        list->SetCurrentRow(row);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4), list->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(list, &event);
+    } else {
+        const QPoint at = RowCentre(list, row);
+        const QPoint global = list->viewport()->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, global);
+        QApplication::sendEvent(list->viewport(), &event);
+    }
+    poll.stop();
+    return entries;
+}
+
+class DrivesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fake.Reset();
+        RemovableDrives();  // the letters of an earlier test's drives are freed now
+        root.MakeFolder("Tarn/老歌");
+        SetProgramFolder(root.Join("Tarn"));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    }
+    void TearDown() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        ui.reset();
+        fac.reset();
+        SetProgramFolder({});
+    }
+    void OpenWindow() {
+        fac = std::make_unique<Fac>();
+        ui = std::make_unique<FacControls>(fac.get());
+        fac->show();
+    }
+    // Waits until the list shows these rows; the test fails with what it shows otherwise.
+    static void ExpectRows(const CheckRowList* list, const QStringList& expected) {
+        WaitUntil([&] { return Shown(list) == expected; });
+        EXPECT_EQ(Shown(list), expected);
+    }
+    // The message boxes an action shows (each closed with OK), waiting for an eject's box to come.
+    static QStringList MessagesOf(const std::function<void()>& action) {
+        QStringList shown;
+        RespondToModals(
+            [&] {
+            action();
+            WaitUntil([&] { return !shown.isEmpty(); });
+            },
+            [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            shown << (box ? box->text() : QString::fromLatin1(modal->metaObject()->className()));
+            modal->close();
+        });
+        return shown;
+    }
+
+    FakeUdisks& fake = FakeUdisks::Instance();
+    TempFolder root;
+    UrlCatcher catcher;
+    std::unique_ptr<Fac> fac;
+    std::unique_ptr<FacControls> ui;
+};
+}  // namespace
+
+// Both lists follow the sticks as they are plugged in and pulled out, keeping ticks, places and
+// the current row; List1 while it shows drives as sources, List2 while drives are the destination.
+TEST_F(DrivesTest, RowsFollowTheSticksAndKeepTheirTicksAndTheCurrentRow) {
+    for (bool sources : {false, true}) {
+        SCOPED_TRACE(sources ? "List1" : "List2");
+        fake.Reset();
+        RemovableDrives();
+        const QString alpha = fake.AddDrive({.name = "sdb"});
+        fake.AddDrive({.name = "sdc"});
+        OpenWindow();
+        if (sources) ui->fm[1]->click();
+        CheckRowList* list = sources ? ui->List1 : ui->List2;
+        ExpectRows(list, {"D:", "E:"});
+        ClickRow(list, 1);
+        ExpectRows(list, {"D:", "E: ticked current"});
+
+        const QString charlie = fake.AddDrive({.name = "sdd"});
+        ExpectRows(list, {"D:", "E: ticked current", "F:"});
+        fake.RemoveDrive(alpha);
+        ExpectRows(list, {"E: ticked current", "F:"});
+        fake.AddDrive({.name = "sde"});  // the lowest free letter, in its place
+        ExpectRows(list, {"D:", "E: ticked current", "F:"});
+
+        // The current row's stick goes: no row is current, so no command acts on a neighbour.
+        ClickRow(list, 2);
+        ExpectRows(list, {"D:", "E: ticked", "F: ticked current"});
+        fake.RemoveDrive(charlie);
+        ExpectRows(list, {"D:", "E: ticked"});
+        ui.reset();
+        fac.reset();
+    }
+}
+
+TEST_F(DrivesTest, AMountPointThatChangesUpdatesTheRow) {
+    const QString block = fake.AddDrive({.name = "sdb"});
+    OpenWindow();
+    ExpectRows(ui->List2, {"D:"});
+    ClickRow(ui->List2, 0);
+    TempFolder elsewhere;
+    elsewhere.MakeFolder("MUSIC");
+    fake.SetMountPoints(block, {elsewhere.Join("MUSIC")});
+
+    WaitUntil([&] { return ToolTipOf(ui->List2, 0).contains(QStringLiteral("MUSIC")); });
+    EXPECT_TRUE(
+        ToolTipOf(ui->List2, 0).contains(QStringLiteral("挂载点：") + QFile::decodeName(elsewhere.Join("MUSIC"))));
+    ExpectRows(ui->List2, {"D: ticked current"});
+    ui->Copen->click();  // opens where the stick is mounted now, without a word
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls.first().toLocalFile(), QFile::decodeName(elsewhere.Join("MUSIC")));
+}
+
+TEST_F(DrivesTest, ATooltipSaysWhatTheDriveIs) {
+    const QString block = fake.AddDrive(
+        {.name = "sdb", .size = uint64_t(8) << 30, .label = QStringLiteral("音乐"), .idType = QStringLiteral("exfat")});
+    OpenWindow();
+    ExpectRows(ui->List2, {"D:"});
+    const QStringList lines = ToolTipOf(ui->List2, 0).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 6) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("卷标：音乐"));
+    EXPECT_EQ(lines[1], QStringLiteral("型号：Tarn Test sdb"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("容量：8.00 GB（可用 "))) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], QStringLiteral("文件系统：exFAT"));
+    EXPECT_EQ(lines[4], QStringLiteral("挂载点：") + QFile::decodeName(fake.MountPoint(block)));
+    EXPECT_EQ(lines[5], QStringLiteral("设备：/dev/sdb1"));
+}
+
+TEST_F(DrivesTest, TheMenuOfADriveRowOffersOpenEjectFormatAndEjectingTheTickedOnes) {
+    fake.AddDrive({.name = "sdb"});
+    fake.AddDrive({.name = "sdc"});
+    OpenWindow();
+    ExpectRows(ui->List2, {"D:", "E:"});
+    const QStringList single = {"打开(&O)", "弹出(&E)", "格式化(&D)…"};
+    EXPECT_EQ(UseMenu(ui->List2, 1, false), single);
+    ExpectRows(ui->List2, {"D:", "E: current"});  // the right click made it current, its tick as it was
+    EXPECT_EQ(UseMenu(ui->List2, 0, true), single);
+
+    ClickRow(ui->List2, 1);
+    EXPECT_EQ(UseMenu(ui->List2, 0, false), single + QStringList{"弹出所有勾选的驱动器(&J)"});
+    ui->fm[1]->click();
+    EXPECT_EQ(UseMenu(ui->List1, 0, true), single);
+    ui->Outs[1]->click();  // category folders have no menu
+    EXPECT_EQ(UseMenu(ui->List2, 0, false), QStringList());
+}
+
+TEST_F(DrivesTest, EjectUnmountsThenPowersOffTheRowsDriveAndSaysItCanBePulledOut) {
+    const QString alpha = fake.AddDrive({.name = "sdb"});
+    const QString bravo = fake.AddDrive({.name = "sdc"});
+    fakeeject::AddEjectMethods(alpha);
+    fakeeject::AddEjectMethods(bravo);
+    OpenWindow();
+    ExpectRows(ui->List2, {"D:", "E:"});
+    ClickRow(ui->List2, 0);
+    fake.TakeCalls();
+
+    EXPECT_EQ(MessagesOf([&] { UseMenu(ui->List2, 1, false, Qt::Key_E); }),
+              QStringList{"现在可以安全地拔出驱动器E:了。"});
+    EXPECT_EQ(fake.TakeCalls(), (QStringList{bravo + " Unmount", fake.DriveObject(bravo) + " PowerOff"}));
+    ExpectRows(ui->List2, {"D: ticked"});  // unmounted: its row goes, the other keeps its tick
+}
+
+TEST_F(DrivesTest, EjectingTheTickedDrivesEjectsEachAndSaysSoInOneBox) {
+    QStringList blocks;
+    for (const char* name : {"sdb", "sdc", "sdd"}) {
+        blocks << fake.AddDrive({.name = name});
+        fakeeject::AddEjectMethods(blocks.last());
+    }
+    fakeeject::FailUnmount(blocks[2], QStringLiteral("Error unmounting /dev/sdd1: target is busy"));
+    OpenWindow();
+    ExpectRows(ui->List2, {"D:", "E:", "F:"});
+    ClickRow(ui->List2, 0);
+    ClickRow(ui->List2, 2);
+
+    const QStringList shown = MessagesOf([&] { UseMenu(ui->List2, 1, true, Qt::Key_J); });
+
+    EXPECT_EQ(
+        shown,
+        QStringList{"现在可以安全地拔出驱动器D:了。\n驱动器F:无法弹出：Error unmounting /dev/sdd1: target is busy"});
+    const QStringList calls = fake.TakeCalls();
+    EXPECT_TRUE(calls.contains(fake.DriveObject(blocks[0]) + " PowerOff"));
+    EXPECT_FALSE(calls.contains(fake.DriveObject(blocks[2]) + " PowerOff"));
+    EXPECT_FALSE(calls.contains(blocks[1] + " Unmount"));  // not ticked
+    ExpectRows(ui->List2, {"E: current", "F: ticked"});    // the busy stick stays, ticked
+}
+
+TEST_F(DrivesTest, ARefusedEjectSaysWhyAndTheRowStays) {
+    const QString block = fake.AddDrive({.name = "sdb"});
+    fakeeject::AddEjectMethods(block);
+    fakeeject::FailUnmount(block, QStringLiteral("Error unmounting /dev/sdb1: target is busy"));
+    OpenWindow();
+    ExpectRows(ui->List2, {"D:"});
+    ClickRow(ui->List2, 0);
+
+    EXPECT_EQ(MessagesOf([&] { UseMenu(ui->List2, 0, true, Qt::Key_E); }),
+              QStringList{"驱动器D:无法弹出：Error unmounting /dev/sdb1: target is busy"});
+    ExpectRows(ui->List2, {"D: ticked current"});
+    EXPECT_FALSE(fake.TakeCalls().join(QLatin1Char(' ')).contains(QStringLiteral("PowerOff")));
+}
+
+TEST_F(DrivesTest, AfterASwapTheRowStandsForTheStickMountedNow) {
+    const QString alpha = fake.AddDrive({.name = "sdb"});
+    OpenWindow();
+    ExpectRows(ui->List2, {"D:"});
+    // The row goes and comes back for the new stick under the freed letter.
+    fake.RemoveDrive(alpha);
+    const QString bravo = fake.AddDrive({.name = "sdc"});
+    fakeeject::AddEjectMethods(bravo);
+    fake.TakeCalls();
+    WaitUntil([&] { return ToolTipOf(ui->List2, 0).contains(QStringLiteral("/dev/sdc1")); });
+    ExpectRows(ui->List2, {"D:"});
+    EXPECT_EQ(MessagesOf([&] { UseMenu(ui->List2, 0, false, Qt::Key_E); }),
+              QStringList{"现在可以安全地拔出驱动器D:了。"});
+    EXPECT_EQ(fake.TakeCalls().value(0), bravo + " Unmount");  // the row now stands for the new stick
+}
+
+TEST_F(DrivesTest, SpaceTicksTheFocusedRowBeforeAnyClick) {
+    fake.AddDrive({.name = "sdb"});
+    OpenWindow();
+    ExpectRows(ui->List2, {"D:"});
+    for (CheckRowList* list : {ui->List1, ui->List2}) {
+        list->setFocus(Qt::TabFocusReason);
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(list, &space);
+        EXPECT_TRUE(list->Rows().Ticked(0)) << list->objectName().toStdString();
+        EXPECT_EQ(list->CurrentRow(), 0);
+    }
+}
+
+#include "window_drives_test.moc"

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRadioButton>
+#include <QThreadPool>
+#include <memory>
+
+#include "platform/programfolder.h"
+#include "support/faccontrols.h"
+#include "support/fakeudisks.h"
+#include "support/tempfolder.h"
+#include "support/waituntil.h"
+#include "window/checkrowlist.h"
+#include "window/fac.h"
+
+// The first use of the system bus in this binary meets a daemon that accepts connections and
+// never answers (stopped): the window still shows at once, usable, with no drives; once the
+// daemon answers, the drives plugged in show up without a click.
+TEST(PausedBusTest, TheWindowShowsAtOnceAndTheDrivesComeWhenTheBusAnswers) {
+    FakeUdisks& fake = FakeUdisks::Instance();
+    fake.Reset();
+    fake.AddDrive({.name = "sdb"});
+    TempFolder root;
+    root.MakeFolder("Tarn/老歌");
+    SetProgramFolder(root.Join("Tarn"));
+    fake.PauseBus();
+
+    QElapsedTimer clock;
+    clock.start();
+    auto fac = std::make_unique<Fac>();
+    FacControls ui(fac.get());
+    fac->show();
+    QApplication::processEvents();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(fac->isVisible());
+    EXPECT_EQ(RowTexts(ui.List1), QStringList{"老歌"});
+    EXPECT_EQ(RowTexts(ui.List2), QStringList());
+
+    clock.restart();
+    ui.fm[1]->click();  // drives as sources: none known, and the click does not wait either
+    ui.fm[0]->click();
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_EQ(RowTexts(ui.List1), QStringList{"老歌"});
+
+    fake.ResumeBus();
+    EXPECT_TRUE(WaitUntil([&] { return ui.List2->Rows().Count() == 1; }, 20000));
+    EXPECT_TRUE(RowTexts(ui.List2).value(0).startsWith(QStringLiteral("D:\\(")));
+
+    // Nothing is left running that could hold the program's exit up.
+    fac.reset();
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(2000));
+    SetProgramFolder({});
+}
