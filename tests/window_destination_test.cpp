@@ -23,6 +23,7 @@
 #include "support/qtprint.h"
 #include "support/searchwait.h"
 #include "support/tempfolder.h"
+#include "support/waituntil.h"
 #include "window/checkrowlist.h"
 #include "window/fac.h"
 
@@ -243,17 +244,22 @@ TEST_F(DriveDestination, CancelledFormatRefillsTheList) {
     EXPECT_TRUE(fakeformat::Calls(stick).isEmpty());
 }
 
-TEST_F(DriveDestination, DoneFormatLeavesTheListAsItWas) {
+// The rows follow the drives (the stick plugged in meanwhile is listed) and keep their ticks.
+TEST_F(DriveDestination, DoneFormatKeepsTheRowsAndTheirTicks) {
     PlugInAnother();
+    ASSERT_TRUE(WaitUntil([&] { return ui->List2->Rows().Count() == 2; }));
+    ClickRow(ui->List2, 1);
     ClickRow(ui->List2, 0);
-    const QString before = ui->List2->Rows().Text(0);
+    const QStringList before = RowTexts();
     const FormatDialogSeen seen =
         RunFormatDialog([&] { ui->Cmd->click(); }, {.type = QStringLiteral("exfat"), .label = QStringLiteral("NEW")});
     EXPECT_EQ(seen.status, QStringLiteral("格式化完毕。"));
     EXPECT_EQ(fakeformat::Calls(stick),
               (QStringList{"Unmount", "Format exfat erase=zero label=NEW update-partition-type=true", "Mount"}));
-    EXPECT_EQ(RowTexts(), QStringList{before});
+    WaitUntil([&] { return RowTexts() == before; });
+    EXPECT_EQ(RowTexts(), before);
     EXPECT_TRUE(ui->List2->Rows().Ticked(0));
+    EXPECT_TRUE(ui->List2->Rows().Ticked(1));
 }
 
 TEST_F(DriveDestination, ErrorIsShownInTheDialogAndTheWindowGoesOn) {

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextDocumentFragment>
@@ -65,7 +66,8 @@ QString ToolTipOf(CheckRowList* list, int row) {
 
 // Opens a row's menu (a right click, or the menu key on the current row), reads its entries and
 // picks the one whose accelerator is key (or closes it with Escape). Returns the entries shown.
-QStringList UseMenu(CheckRowList* list, int row, bool byKeyboard, int key = Qt::Key_Escape) {
+QStringList UseMenu(CheckRowList* list, int row, bool byKeyboard, int key = Qt::Key_Escape,
+                    const std::function<void()>& whileShown = {}) {
     QStringList entries;
     bool shown = false;
     QTimer poll;
@@ -76,6 +78,7 @@ QStringList UseMenu(CheckRowList* list, int row, bool byKeyboard, int key = Qt::
         shown = true;
         for (const QAction* action : menu->actions())
             if (!action->isSeparator()) entries << action->text();
+        if (whileShown) whileShown();
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
                         key == Qt::Key_Escape ? QString() : QString(QChar(key)).toLower());
         QApplication::sendEvent(menu, &press);
@@ -300,6 +303,30 @@ TEST_F(DrivesTest, AfterASwapTheRowStandsForTheStickMountedNow) {
     EXPECT_EQ(fake.TakeCalls().value(0), bravo + " Unmount");  // the row now stands for the new stick
 }
 
+// While a copy runs, a drive's menu offers only to open it, and nothing the copy uses goes.
+TEST_F(DrivesTest, NoEjectOrFormatIsOfferedWhileACopyRuns) {
+    root.WriteFile("Tarn/老歌/a.mp3", QByteArray(1 << 20, 'a'));
+    const QString stick = fake.AddDrive({.name = "sdb"});
+    fakeeject::AddEjectMethods(stick);
+    OpenWindow();
+    ClickRow(ui->List1, 0);
+    ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
+    ui->Sel->click();
+    ExpectRows(ui->List2, {"D:"});
+    ClickRow(ui->List2, 0);
+    fake.TakeCalls();
+
+    QStringList during;
+    QTimer::singleShot(0, fac.get(), [&] { during = UseMenu(ui->List2, 0, false); });
+    const QStringList shown = MessagesOf([&] { ui->Cop->click(); });
+
+    EXPECT_EQ(during, QStringList{"打开(&O)"});
+    EXPECT_EQ(shown, QStringList{"复制完成！"});
+    EXPECT_EQ(fake.TakeCalls(), QStringList());
+    EXPECT_EQ(UseMenu(ui->List2, 0, false),
+              (QStringList{"打开(&O)", "弹出(&E)", "格式化(&D)…", "弹出所有勾选的驱动器(&J)"}));
+}
+
 TEST_F(DrivesTest, SpaceTicksTheFocusedRowBeforeAnyClick) {
     fake.AddDrive({.name = "sdb"});
     OpenWindow();
@@ -311,6 +338,30 @@ TEST_F(DrivesTest, SpaceTicksTheFocusedRowBeforeAnyClick) {
         EXPECT_TRUE(list->Rows().Ticked(0)) << list->objectName().toStdString();
         EXPECT_EQ(list->CurrentRow(), 0);
     }
+}
+
+// Run by hand under a real display to look at the tooltip and the menu:
+// xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb build/tests/window_drives_test
+//   --gtest_also_run_disabled_tests --gtest_filter='*LooksRight'
+TEST_F(DrivesTest, DISABLED_LooksRight) {
+    auto shoot = [](const char* path) {
+        WaitUntil([] { return false; }, 500);
+        EXPECT_EQ(QProcess::execute(QStringLiteral("import"), {"-window", "root", path}), 0);
+    };
+    fake.AddDrive({.name = "sdb",
+                   .size = uint64_t(16) << 30,
+                   .label = QStringLiteral("车载音乐"),
+                   .idType = QStringLiteral("vfat")});
+    fake.AddDrive({.name = "sdc", .label = QStringLiteral("儿歌")});
+    OpenWindow();
+    ExpectRows(ui->List2, {"D:", "E:"});
+    ClickRow(ui->List2, 1);
+    const QPoint at = RowCentre(ui->List2, 0);
+    QToolTip::showText(ui->List2->viewport()->mapToGlobal(at),
+                       ui->List2->Rows().data(ui->List2->Rows().index(0), Qt::ToolTipRole).toString(), ui->List2);
+    shoot("/tmp/drive-tooltip.png");
+    QToolTip::hideText();
+    UseMenu(ui->List2, 0, false, Qt::Key_Escape, [&] { shoot("/tmp/drive-menu.png"); });
 }
 
 #include "window_drives_test.moc"

@@ -223,17 +223,18 @@ TEST_F(SearchWindow, TickingResultRowsKeepsTheSelectedTotal) {
     EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("      0 B   "));
 }
 
-TEST_F(SearchWindow, SpaceWithoutACurrentRowChangesNothing) {
+// The keyboard alone can tick: with no current row, space ticks the first row and makes it current.
+TEST_F(SearchWindow, SpaceWithoutACurrentRowTicksTheFirstRow) {
     root.MakeSized("Tarn/流行金曲/a.mp3", 5242880);
     OpenWindow();
     Tick("流行金曲");
     Find();
     ASSERT_EQ(ui->List1->CurrentRow(), -1);
-    const QString status = ui->Lmsg->text();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     QApplication::sendEvent(ui->List1, &press);
-    EXPECT_EQ(ui->Lmsg->text(), status);
-    EXPECT_EQ(List().TickedCount(), 0);
+    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("   5.00 M   "));
+    EXPECT_EQ(List().TickedCount(), 1);
+    EXPECT_EQ(ui->List1->CurrentRow(), 0);
 }
 
 TEST_F(SearchWindow, SelectAllOfResultsSelectsTheWholeFoundTotal) {

@@ -2,10 +2,9 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QFuture>
-#include <QPromise>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
-#include <memory>
 
 #include "platform/logging.h"
 #include "platform/udisks.h"
@@ -43,20 +42,21 @@ DriveWatcher::~DriveWatcher() = default;
 
 void DriveWatcher::Start() { Connect(); }
 
-void DriveWatcher::Refresh() { settle_.start(); }
-
 void DriveWatcher::Connect() {
     if (connecting_) return;
     connecting_ = true;
-    // Qt's connect waits for the bus's handshake: done on a pool thread, never on ours.
-    auto promise = std::make_shared<QPromise<bool>>();
-    QFuture<bool> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise] {
-        promise->addResult(UdisksBus().isConnected());
-        promise->finish();
+    // Qt's connect waits for the bus's handshake: done on a pool thread, never on ours. The
+    // answer comes back through the application object, which outlives this watcher.
+    QPointer<DriveWatcher> self(this);
+    QThreadPool::globalInstance()->start([self] {
+        const bool connected = UdisksBus().isConnected();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, connected] {
+            if (self) self->OnConnected(connected);
+            },
+            Qt::QueuedConnection);
     });
-    future.then(this, [this](bool connected) { OnConnected(connected); });
 }
 
 void DriveWatcher::OnConnected(bool connected) {

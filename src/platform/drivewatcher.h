@@ -20,8 +20,6 @@ class DriveWatcher : public QObject {
     ~DriveWatcher() override;
 
     void Start();
-    // Asks UDisks2 again now, for a change it does not signal (say, the space after a copy).
-    void Refresh();
     // The drives as last heard, in letter order, letters as RemovableDrives() gives them.
     const QList<RemovableDrive>& Drives() const { return drives_; }
 

@@ -91,6 +91,9 @@ class Fac : public QWidget {
     void FollowDrives();
     // The space shown in drive rows, read again (after a copy, a format or an eject).
     void ShowDriveSpace();
+    // The drives there now, asked for at once rather than waiting for word of a change; the rows
+    // of those still there keep their ticks.
+    void ShowDrivesNow(CheckRowList* list);
     // A copy or an eject runs on the drive: it is not ejected or formatted meanwhile.
     bool DriveBusy(const RemovableDrive& drive) const;
     void OnDriveMenu(CheckRowList* list, int row, const QPoint& at);

@@ -77,6 +77,6 @@ void Fac::FormatDrive(CheckRowList* list, const RemovableDrive& drive) {
     // A copy handles clicks between its files: never wipe a drive it may be writing to.
     if (DriveBusy(drive) || !DrivesStillThere(list, {drive})) return;
     FormatDriveDialog(this, drive, kFormatOptionFull);
-    // The rows follow the drives as they are now, with their ticks, and show the new space.
-    ShowDriveSpace();
+    // The drives as they are now, with their ticks, and their new space.
+    ShowDrivesNow(list);
 }

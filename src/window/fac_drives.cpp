@@ -31,21 +31,39 @@ bool Fac::ListShowsDrives(const CheckRowList* list) const {
     return list == List2 ? Outs[0]->isChecked() : ListShowsSources && fm[1]->isChecked();
 }
 
+namespace {
+std::vector<DriveRowValue> RowsFor(const QList<RemovableDrive>& drives) {
+    std::vector<DriveRowValue> rows;
+    for (const RemovableDrive& drive : drives)
+        rows.push_back({DriveRowText(drive.letter, QueryDriveSpace(drive.mountPoint)), drive});
+    return rows;
+}
+
+QList<RemovableDrive> DrivesOfRows(const CheckRowModel& rows) {
+    QList<RemovableDrive> drives;
+    for (int i = 0; i < rows.Count(); ++i)
+        if (rows.Drive(i)) drives.append(*rows.Drive(i));
+    return drives;
+}
+}  // namespace
+
 // Rows follow the drives as they come and go; ticks, places and the current row stay with their drive.
 void Fac::FollowDrives() {
     for (CheckRowList* list : {List1, List2}) {
         if (!ListShowsDrives(list)) continue;
-        std::vector<DriveRowValue> rows;
-        for (const RemovableDrive& drive : driveWatcher_->Drives())
-            rows.push_back({DriveRowText(drive.letter, QueryDriveSpace(drive.mountPoint)), drive});
-        list->FollowDrives(rows);
+        list->FollowDrives(RowsFor(driveWatcher_->Drives()));
         if (list == List1) RebuildSourceRoots();
     }
 }
 
-// The space shown in drive rows, read again (after a copy, a format or an eject).
+void Fac::ShowDrivesNow(CheckRowList* list) {
+    list->FollowDrives(RowsFor(RemovableDrives()));
+    if (list == List1) RebuildSourceRoots();
+}
+
 void Fac::ShowDriveSpace() {
-    if (driveWatcher_) FollowDrives();
+    for (CheckRowList* list : {List1, List2})
+        if (ListShowsDrives(list)) list->FollowDrives(RowsFor(DrivesOfRows(list->Rows())));
 }
 
 bool Fac::DriveBusy(const RemovableDrive& drive) const {
