@@ -23,20 +23,12 @@
 #include "support/qtprint.h"
 #include "support/searchwait.h"
 #include "support/tempfolder.h"
+#include "support/urlcatcher.h"
 #include "support/waituntil.h"
 #include "window/checkrowlist.h"
 #include "window/fac.h"
 
 namespace {
-// Receives what the window asks the desktop to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-  public:
-    QList<QUrl> urls;
-  public slots:
-    void Open(const QUrl& url) { urls.append(url); }
-};
-
 // The native path bytes a file URL stands for, percent-escapes undone byte by byte.
 // The letter the window gives the drive of a block object now.
 QChar LetterOfBlock(const QString& block) {
@@ -344,5 +336,3 @@ TEST_F(DriveDestination, OpenShowsTheDriveOrElseTheHomeFolder) {
 }
 
 }  // namespace
-
-#include "window_destination_test.moc"

@@ -25,20 +25,12 @@
 #include "support/fakeudisks_eject.h"
 #include "support/modal.h"
 #include "support/tempfolder.h"
+#include "support/urlcatcher.h"
 #include "support/waituntil.h"
 #include "window/checkrowlist.h"
 #include "window/fac.h"
 
 namespace {
-// Receives what the window asks the desktop to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-  public:
-    QList<QUrl> urls;
-  public slots:
-    void Open(const QUrl& url) { urls.append(url); }
-};
-
 // A row as the user sees it: "E:" and, when so, "ticked" and "current".
 QString Shown(const CheckRowList* list, int row) {
     QString shown = list->Rows().Text(row).left(2);
@@ -363,5 +355,3 @@ TEST_F(DrivesTest, DISABLED_LooksRight) {
     QToolTip::hideText();
     UseMenu(ui->List2, 0, false, Qt::Key_Escape, [&] { shoot("/tmp/drive-menu.png"); });
 }
-
-#include "window_drives_test.moc"
