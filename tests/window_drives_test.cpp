@@ -295,8 +295,8 @@ TEST_F(DrivesTest, AfterASwapTheRowStandsForTheStickMountedNow) {
     EXPECT_EQ(fake.TakeCalls().value(0), bravo + " Unmount");  // the row now stands for the new stick
 }
 
-// While a copy runs, a drive's menu offers only to open it, and nothing the copy uses goes.
-TEST_F(DrivesTest, NoEjectOrFormatIsOfferedWhileACopyRuns) {
+// While a copy runs, the rows still follow the sticks, and a drive's menu offers only to open it.
+TEST_F(DrivesTest, WhileACopyRunsTheRowsFollowButNoEjectOrFormatIsOffered) {
     root.WriteFile("Tarn/老歌/a.mp3", QByteArray(1 << 20, 'a'));
     const QString stick = fake.AddDrive({.name = "sdb"});
     fakeeject::AddEjectMethods(stick);
@@ -309,10 +309,17 @@ TEST_F(DrivesTest, NoEjectOrFormatIsOfferedWhileACopyRuns) {
     fake.TakeCalls();
 
     QStringList during;
-    QTimer::singleShot(0, fac.get(), [&] { during = UseMenu(ui->List2, 0, false); });
+    QStringList rowsDuring;
+    QTimer::singleShot(0, fac.get(), [&] {
+        during = UseMenu(ui->List2, 0, false);
+        fake.AddDrive({.name = "sdc"});  // the rows still follow the sticks
+        WaitUntil([&] { return ui->List2->Rows().Count() == 2; });
+        rowsDuring = Shown(ui->List2);
+    });
     const QStringList shown = MessagesOf([&] { ui->Cop->click(); });
 
     EXPECT_EQ(during, QStringList{"打开(&O)"});
+    EXPECT_EQ(rowsDuring, (QStringList{"D: ticked current", "E:"}));
     EXPECT_EQ(shown, QStringList{"复制完成！"});
     EXPECT_EQ(fake.TakeCalls(), QStringList());
     EXPECT_EQ(UseMenu(ui->List2, 0, false),
