@@ -361,4 +361,23 @@ TEST_F(DrivesTest, DISABLED_LooksRight) {
     shoot("/tmp/drive-tooltip.png");
     QToolTip::hideText();
     UseMenu(ui->List2, 0, false, Qt::Key_Escape, [&] { shoot("/tmp/drive-menu.png"); });
+
+    // The menu key of a real keyboard, through the display server, on the current row.
+    fac->activateWindow();
+    ui->List2->setFocus();
+    ui->List2->SetCurrentRow(1);
+    WaitUntil([] { return false; }, 300);
+    bool seen = false;
+    QTimer poll;  // the menu runs its own loop: looked at and closed from inside it
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* menu = QApplication::activePopupWidget();
+        if (!menu || seen) return;
+        seen = true;
+        shoot("/tmp/drive-menu-key.png");
+        menu->close();
+    });
+    poll.start();
+    QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Menu")});
+    EXPECT_TRUE(WaitUntil([&] { return seen; }, 5000));
 }
