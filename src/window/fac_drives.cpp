@@ -1,8 +1,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QRadioButton>
-
 #include <algorithm>
+
 #include "platform/drivewatcher.h"
 #include "window/checkrowlist.h"
 #include "window/driverowtext.h"
@@ -14,6 +14,20 @@ std::vector<RemovableDrive> TickedDriveRows(const CheckRowModel& rows) {
     std::vector<RemovableDrive> drives;
     for (int i = 0; i < rows.Count(); ++i)
         if (rows.Ticked(i) && rows.Drive(i)) drives.push_back(*rows.Drive(i));
+    return drives;
+}
+
+std::vector<DriveRowValue> RowsFor(const QList<RemovableDrive>& drives) {
+    std::vector<DriveRowValue> rows;
+    for (const RemovableDrive& drive : drives)
+        rows.push_back({DriveRowText(drive.letter, QueryDriveSpace(drive.mountPoint)), drive});
+    return rows;
+}
+
+QList<RemovableDrive> DrivesOfRows(const CheckRowModel& rows) {
+    QList<RemovableDrive> drives;
+    for (int i = 0; i < rows.Count(); ++i)
+        if (rows.Drive(i)) drives.append(*rows.Drive(i));
     return drives;
 }
 }  // namespace
@@ -30,22 +44,6 @@ void Fac::StartFollowingDrives() {
 bool Fac::ListShowsDrives(const CheckRowList* list) const {
     return list == List2 ? Outs[0]->isChecked() : ListShowsSources && fm[1]->isChecked();
 }
-
-namespace {
-std::vector<DriveRowValue> RowsFor(const QList<RemovableDrive>& drives) {
-    std::vector<DriveRowValue> rows;
-    for (const RemovableDrive& drive : drives)
-        rows.push_back({DriveRowText(drive.letter, QueryDriveSpace(drive.mountPoint)), drive});
-    return rows;
-}
-
-QList<RemovableDrive> DrivesOfRows(const CheckRowModel& rows) {
-    QList<RemovableDrive> drives;
-    for (int i = 0; i < rows.Count(); ++i)
-        if (rows.Drive(i)) drives.append(*rows.Drive(i));
-    return drives;
-}
-}  // namespace
 
 // Rows follow the drives as they come and go; ticks, places and the current row stay with their drive.
 void Fac::FollowDrives() {
