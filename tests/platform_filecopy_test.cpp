@@ -29,20 +29,26 @@ QByteArray LinkText(const QByteArray& path) {
 // batch of one settled by Commit.
 enum class Way { Single, Batch };
 
-CopyOutcome CopyBy(Way way, const QByteArray& source, const QByteArray& target) {
+CopyResult CopyBy(Way way, const QByteArray& source, const QByteArray& target) {
     if (way == Way::Single) return CopyIfAbsent(source, target);
     CopyBatch batch;
-    const CopyOutcome staged = batch.Add(source, target);
-    if (staged != CopyOutcome::Copied) return staged;
-    const CopyBatch::Tally tally = batch.Commit();
-    EXPECT_EQ(tally.copied + tally.present + tally.failed, 1);
-    return tally.copied ? CopyOutcome::Copied : tally.present ? CopyOutcome::Present : CopyOutcome::Failed;
+    const CopyResult staged = batch.Add(source, target, 7);
+    if (staged.outcome != CopyOutcome::Copied) return staged;
+    batch.Settle();
+    const std::vector<CopyBatch::Settled> settled = batch.TakeSettled();
+    EXPECT_EQ(settled.size(), 1u);
+    if (settled.size() != 1) return {};
+    EXPECT_EQ(settled[0].tag, 7u);
+    return {settled[0].outcome, settled[0].failure};
 }
 
 class EitherWay : public ::testing::TestWithParam<Way> {
   protected:
     void SetUp() override { temp.MakeFolder("out"); }
-    CopyOutcome Copy(const QByteArray& source, const QByteArray& target) { return CopyBy(GetParam(), source, target); }
+    CopyOutcome Copy(const QByteArray& source, const QByteArray& target) { return Result(source, target).outcome; }
+    CopyResult Result(const QByteArray& source, const QByteArray& target) {
+        return CopyBy(GetParam(), source, target);
+    }
     QByteArray Out() const { return temp.Join("out"); }
 
     TempFolder temp;
@@ -121,17 +127,24 @@ TEST_P(EitherWay, FailsWithoutLeavingAnything) {
         const char* what;
         QByteArray source;
         QByteArray target;
+        FailKind kind;
+        int error;
     };
     const std::vector<Case> cases = {
-        {"source gone", temp.Join("src/gone.mp3"), Out() + "/gone.mp3"},
-        {"source is a folder", temp.Join("src/folder.mp3"), Out() + "/folder.mp3"},
-        {"source is a pipe (must not block)", fifo, Out() + "/pipe.mp3"},
-        {"target folder gone", temp.Join("src/real.mp3"), Out() + "/missing/real.mp3"},
-        {"target folder is a file", temp.Join("src/real.mp3"), temp.Join("src/real.mp3") + "/real.mp3"},
+        {"source gone", temp.Join("src/gone.mp3"), Out() + "/gone.mp3", FailKind::SourceUnreadable, ENOENT},
+        {"source is a folder", temp.Join("src/folder.mp3"), Out() + "/folder.mp3", FailKind::SourceUnreadable,
+         EISDIR},
+        {"source is a pipe (must not block)", fifo, Out() + "/pipe.mp3", FailKind::SourceUnreadable, EINVAL},
+        {"target folder gone", temp.Join("src/real.mp3"), Out() + "/missing/real.mp3", FailKind::Other, ENOENT},
+        {"target folder is a file", temp.Join("src/real.mp3"), temp.Join("src/real.mp3") + "/real.mp3",
+         FailKind::Other, ENOTDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Copy(c.source, c.target), CopyOutcome::Failed);
+        const CopyResult result = Result(c.source, c.target);
+        EXPECT_EQ(result.outcome, CopyOutcome::Failed);
+        EXPECT_EQ(result.failure.kind, c.kind);
+        EXPECT_EQ(result.failure.error, c.error);
         EXPECT_TRUE(EntryNames(Out()).isEmpty());
     }
 }
@@ -140,7 +153,10 @@ TEST_P(EitherWay, ReadOnlyTargetFolderFails) {
     TmpfsMount readOnly(Out(), "size=1m", true);
     if (!readOnly.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a read-only tmpfs";
     temp.WriteFile("src/a.mp3", "abc");
-    EXPECT_EQ(Copy(temp.Join("src/a.mp3"), Out() + "/a.mp3"), CopyOutcome::Failed);
+    const CopyResult result = Result(temp.Join("src/a.mp3"), Out() + "/a.mp3");
+    EXPECT_EQ(result.outcome, CopyOutcome::Failed);
+    EXPECT_EQ(result.failure.kind, FailKind::ReadOnly);
+    EXPECT_EQ(result.failure.error, EROFS);
     EXPECT_TRUE(EntryNames(Out()).isEmpty());
 }
 
@@ -151,7 +167,10 @@ TEST_P(EitherWay, FullDiskFailsAndLeavesTheSpaceFree) {
     const QByteArray fits = RandomBytes(900 << 10);
     temp.WriteFile("src/fits.mp3", fits);
 
-    EXPECT_EQ(Copy(temp.Join("src/big.mp3"), Out() + "/big.mp3"), CopyOutcome::Failed);
+    const CopyResult result = Result(temp.Join("src/big.mp3"), Out() + "/big.mp3");
+    EXPECT_EQ(result.outcome, CopyOutcome::Failed);
+    EXPECT_EQ(result.failure.kind, FailKind::DiskFull);
+    EXPECT_EQ(result.failure.error, ENOSPC);
     EXPECT_TRUE(EntryNames(Out()).isEmpty());
     // Nothing of the failed copy holds space: a file that nearly fills the disk still fits.
     EXPECT_EQ(Copy(temp.Join("src/fits.mp3"), Out() + "/fits.mp3"), CopyOutcome::Copied);
@@ -190,9 +209,9 @@ TEST_F(Batch, SecondFileOfTheSameNameIsSkippedHoweverTheFolderIsSpelled) {
     ASSERT_EQ(symlink(Out().constData(), temp.Join("alias").constData()), 0);
     CopyBatch batch;
 
-    EXPECT_EQ(batch.Add(temp.Join("a/x.mp3"), Out() + "/x.mp3"), CopyOutcome::Copied);
-    EXPECT_EQ(batch.Add(temp.Join("b/x.mp3"), Out() + "/x.mp3"), CopyOutcome::Present);
-    EXPECT_EQ(batch.Add(temp.Join("c/x.mp3"), temp.Join("alias/x.mp3")), CopyOutcome::Present);
+    EXPECT_EQ(batch.Add(temp.Join("a/x.mp3"), Out() + "/x.mp3").outcome, CopyOutcome::Copied);
+    EXPECT_EQ(batch.Add(temp.Join("b/x.mp3"), Out() + "/x.mp3").outcome, CopyOutcome::Present);
+    EXPECT_EQ(batch.Add(temp.Join("c/x.mp3"), temp.Join("alias/x.mp3")).outcome, CopyOutcome::Present);
     EXPECT_EQ(batch.Pending(), 1);
     EXPECT_EQ(batch.PendingBytes(), 5);
     EXPECT_EQ(ReadBytes(Out() + "/x.mp3"), QByteArray()) << "nothing takes the name before Commit";
@@ -210,8 +229,8 @@ TEST_F(Batch, NameTakenBeforeCommitIsLeftAlone) {
     temp.WriteFile("src/a.mp3", "ours");
     temp.WriteFile("src/b.mp3", "ours too");
     CopyBatch batch;
-    ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3"), CopyOutcome::Copied);
-    ASSERT_EQ(batch.Add(temp.Join("src/b.mp3"), Out() + "/b.mp3"), CopyOutcome::Copied);
+    ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome, CopyOutcome::Copied);
+    ASSERT_EQ(batch.Add(temp.Join("src/b.mp3"), Out() + "/b.mp3").outcome, CopyOutcome::Copied);
     temp.WriteFile("out/a.mp3", "someone else's");
 
     const CopyBatch::Tally tally = batch.Commit();
@@ -227,7 +246,7 @@ TEST_F(Batch, UncommittedBatchLeavesNothing) {
     temp.WriteFile("src/a.mp3", "a");
     {
         CopyBatch batch;
-        ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3"), CopyOutcome::Copied);
+        ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome, CopyOutcome::Copied);
         ASSERT_FALSE(EntryNames(Out()).isEmpty()) << "the temporary is written beside its target";
     }
     EXPECT_TRUE(EntryNames(Out()).isEmpty());
@@ -236,7 +255,7 @@ TEST_F(Batch, UncommittedBatchLeavesNothing) {
 TEST_F(Batch, FolderReplacedBeforeCommitReceivesNothing) {
     temp.WriteFile("src/a.mp3", "a");
     CopyBatch batch;
-    ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3"), CopyOutcome::Copied);
+    ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome, CopyOutcome::Copied);
     // As a stick pulled out and another mounted at the same place.
     TmpfsMount other(Out(), "size=1m");
     if (!other.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
@@ -257,8 +276,8 @@ TEST_F(Batch, FileThatDoesNotFitFailsAloneOthersAreCopied) {
     temp.WriteFile("src/b.mp3", RandomBytes(600 << 10));
     CopyBatch batch;
 
-    EXPECT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3"), CopyOutcome::Copied);
-    EXPECT_EQ(batch.Add(temp.Join("src/b.mp3"), Out() + "/b.mp3"), CopyOutcome::Failed);
+    EXPECT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome, CopyOutcome::Copied);
+    EXPECT_EQ(batch.Add(temp.Join("src/b.mp3"), Out() + "/b.mp3").outcome, CopyOutcome::Failed);
     const CopyBatch::Tally tally = batch.Commit();
     EXPECT_EQ(tally.copied, 1);
     EXPECT_EQ(tally.failed, 0);

@@ -18,7 +18,7 @@ bool IsFolder(const QByteArray& path) {
     return lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool MakeFolder(const QByteArray& path) { return mkdir(path.constData(), 0777) == 0; }
+int MakeFolder(const QByteArray& path) { return mkdir(path.constData(), 0777) == 0 ? 0 : errno; }
 
 std::optional<dev_t> DeviceOf(const QByteArray& path) {
     struct stat info;
@@ -26,19 +26,41 @@ std::optional<dev_t> DeviceOf(const QByteArray& path) {
     return info.st_dev;
 }
 
-CopyOutcome CopyIfAbsent(const QByteArray& source, const QByteArray& target) {
-    const auto [folderPath, name] = SplitPath(target);
-    if (name.isEmpty()) return CopyOutcome::Failed;
-    const Fd folder = OpenWritableFolder(folderPath);
-    if (!folder.valid()) return CopyOutcome::Failed;
-    const int look = LookUp(folder.get(), name);
-    if (look != 0) return look == EEXIST ? CopyOutcome::Present : CopyOutcome::Failed;
-    const std::optional<Temp> temp = WriteTemp(source, folder.get(), true);
-    if (!temp) return CopyOutcome::Failed;
-    const Move moved = MoveNoReplace(folder.get(), temp->name, name);
-    if (moved != Move::Moved) RemoveTemp(folder.get(), temp->name);
-    if (moved == Move::Taken) return CopyOutcome::Present;
-    if (moved == Move::Failed) return CopyOutcome::Failed;
+int RemoveStaleTempsIn(const QByteArray& folder) {
+    const Fd fd = OpenWritableFolder(folder);
+    return fd.valid() ? RemoveStaleTemps(fd.get()) : 0;
+}
+
+namespace {
+
+CopyResult Failed(Failure failure) { return {CopyOutcome::Failed, failure}; }
+
+CopyResult CopyInto(int folder, const QByteArray& source, const QByteArray& name, const CopyControl& control) {
+    const int look = LookUp(folder, name);
+    if (look == EEXIST) return {CopyOutcome::Present, {}};
+    if (look != 0) return Failed(TargetFailure(look));
+    int error = 0;
+    std::optional<FolderClaim> claim = FolderClaim::Take(folder, error);
+    if (!claim) return Failed(TargetFailure(error));
+    const Staged staged = WriteTemp(source, folder, claim->NextTempName(), true, control);
+    if (staged.stopped) return {CopyOutcome::Stopped, {}};
+    if (!staged.temp) return Failed(staged.failure);
+    const Move moved = MoveNoReplace(folder, staged.temp->name, name);
+    const int moveError = errno;
+    if (moved != Move::Moved) RemoveTemp(folder, staged.temp->name);
+    if (moved == Move::Taken) return {CopyOutcome::Present, {}};
+    if (moved == Move::Failed) return Failed(TargetFailure(moveError));
     // The new name is durable only once its folder is flushed.
-    return fsync(folder.get()) == 0 ? CopyOutcome::Copied : CopyOutcome::Failed;
+    if (fsync(folder) != 0) return Failed(TargetFailure(errno));
+    return {CopyOutcome::Copied, {}};
+}
+
+}  // namespace
+
+CopyResult CopyIfAbsent(const QByteArray& source, const QByteArray& target, const CopyControl& control) {
+    const auto [folderPath, name] = SplitPath(target);
+    if (name.isEmpty()) return Failed({FailKind::Other, EINVAL});
+    const Fd folder = OpenWritableFolder(folderPath);
+    if (!folder.valid()) return Failed(TargetFailure(errno));
+    return CopyInto(folder.get(), source, name, control);
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+// Why a file could not be written to its target. The kind is what the user is told; the
+// errno is kept for the log and for the system's own text where no kind fits.
+enum class FailKind {
+    None,
+    DiskFull,
+    ReadOnly,
+    DriveGone,
+    TooLargeForFat32,
+    SourceUnreadable,
+    SourceChanged,
+    NameTooLong,
+    Other,
+};
+
+struct Failure {
+    FailKind kind = FailKind::None;
+    int error = 0;  // errno, 0 when the failure was found without a system call failing
+
+    explicit operator bool() const { return kind != FailKind::None; }
+};
+
+// A failure of a call that wrote to or looked up the target side.
+Failure TargetFailure(int error);
+// A failure of a call that opened or read the source.
+Failure SourceFailure(int error);
