@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
+#include <QFile>
 #include <QRandomGenerator>
+
+#include <numeric>
 
 #include "platform/filecopy.h"
 #include "support/filefixtures.h"
@@ -29,9 +38,9 @@ QByteArray LinkText(const QByteArray& path) {
 // batch of one settled by Commit.
 enum class Way { Single, Batch };
 
-CopyResult CopyBy(Way way, const QByteArray& source, const QByteArray& target) {
-    if (way == Way::Single) return CopyIfAbsent(source, target);
-    CopyBatch batch;
+CopyResult CopyBy(Way way, const QByteArray& source, const QByteArray& target, const CopyControl& control = {}) {
+    if (way == Way::Single) return CopyIfAbsent(source, target, control);
+    CopyBatch batch(CopyBatch::Limits{}, control);
     const CopyResult staged = batch.Add(source, target, 7);
     if (staged.outcome != CopyOutcome::Copied) return staged;
     batch.Settle();
@@ -46,8 +55,8 @@ class EitherWay : public ::testing::TestWithParam<Way> {
   protected:
     void SetUp() override { temp.MakeFolder("out"); }
     CopyOutcome Copy(const QByteArray& source, const QByteArray& target) { return Result(source, target).outcome; }
-    CopyResult Result(const QByteArray& source, const QByteArray& target) {
-        return CopyBy(GetParam(), source, target);
+    CopyResult Result(const QByteArray& source, const QByteArray& target, const CopyControl& control = {}) {
+        return CopyBy(GetParam(), source, target, control);
     }
     QByteArray Out() const { return temp.Join("out"); }
 
@@ -132,12 +141,11 @@ TEST_P(EitherWay, FailsWithoutLeavingAnything) {
     };
     const std::vector<Case> cases = {
         {"source gone", temp.Join("src/gone.mp3"), Out() + "/gone.mp3", FailKind::SourceUnreadable, ENOENT},
-        {"source is a folder", temp.Join("src/folder.mp3"), Out() + "/folder.mp3", FailKind::SourceUnreadable,
-         EISDIR},
+        {"source is a folder", temp.Join("src/folder.mp3"), Out() + "/folder.mp3", FailKind::SourceUnreadable, EISDIR},
         {"source is a pipe (must not block)", fifo, Out() + "/pipe.mp3", FailKind::SourceUnreadable, EINVAL},
         {"target folder gone", temp.Join("src/real.mp3"), Out() + "/missing/real.mp3", FailKind::Other, ENOENT},
-        {"target folder is a file", temp.Join("src/real.mp3"), temp.Join("src/real.mp3") + "/real.mp3",
-         FailKind::Other, ENOTDIR},
+        {"target folder is a file", temp.Join("src/real.mp3"), temp.Join("src/real.mp3") + "/real.mp3", FailKind::Other,
+         ENOTDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,6 +198,86 @@ TEST_P(EitherWay, CopiesAcrossFileSystems) {
     EXPECT_EQ(ReadBytes(temp.Join("stick/a.mp4")), content);
     EXPECT_EQ(ReadBytes(Out() + "/a.mp4"), content);
     EXPECT_EQ(ModTime(Out() + "/a.mp4"), 1500000000);
+}
+
+TEST_P(EitherWay, LongFileReportsProgressInChunksAndCanBeStopped) {
+    const QByteArray content = RandomBytes(8 << 20);
+    temp.WriteFile("src/long.mp4", content);
+    std::vector<qint64> steps;
+    const CopyControl watch{[&](qint64 bytes) { steps.push_back(bytes); }, nullptr};
+    ASSERT_EQ(Result(temp.Join("src/long.mp4"), Out() + "/long.mp4", watch).outcome, CopyOutcome::Copied);
+    EXPECT_GE(steps.size(), 3u) << "the progress moves within the file";
+    EXPECT_EQ(std::accumulate(steps.begin(), steps.end(), qint64(0)), content.size());
+    EXPECT_EQ(ReadBytes(Out() + "/long.mp4"), content);
+
+    std::atomic<bool> stop = false;
+    qint64 written = 0;
+    const CopyControl stopper{[&](qint64 bytes) {
+        written += bytes;
+        stop = true;  // as the user answering the stop question during the file
+                              },
+                              &stop};
+    EXPECT_EQ(Result(temp.Join("src/long.mp4"), Out() + "/again.mp4", stopper).outcome, CopyOutcome::Stopped);
+    EXPECT_LT(written, content.size());
+    EXPECT_EQ(EntryNames(Out()), QList<QByteArray>{"long.mp4"}) << "the stopped file's temporary is removed";
+}
+
+TEST_P(EitherWay, SourceChangedWhileCopyingLeavesNothingUnderItsName) {
+    struct Case {
+        const char* what;
+        std::function<void(const QByteArray& source)> change;
+    };
+    const std::vector<Case> cases =
+        {
+            {"grows",
+             [](const QByteArray& source) {
+        QFile f(QFile::decodeName(source));
+        f.open(QIODevice::Append), f.write("more");
+             }},
+            {"shrinks", [](const QByteArray& source) { ASSERT_EQ(truncate(source.constData(), 1000), 0); }},
+            {"rewritten in place", [](const QByteArray& source) { SetModTime(source, 1000000000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray source = temp.Join(QByteArray("src/") + c.what + ".mp4");
+        temp.WriteFile(QByteArray("src/") + c.what + ".mp4", RandomBytes(4 << 20));
+        bool changed = false;
+        const CopyControl meddle{[&](qint64) {
+            if (!std::exchange(changed, true)) c.change(source);
+                                 },
+                                 nullptr};
+        const CopyResult result = Result(source, Out() + "/song.mp4", meddle);
+        EXPECT_EQ(result.outcome, CopyOutcome::Failed);
+        EXPECT_EQ(result.failure.kind, FailKind::SourceChanged);
+        EXPECT_TRUE(EntryNames(Out()).isEmpty());
+    }
+}
+
+// A found file deep in a tree whose path is longer than one system call takes.
+TEST_P(EitherWay, SourceOfAnyPathLengthIsCopied) {
+    const QByteArray part(200, 'd');
+    int at = open(temp.Path().constData(), O_RDONLY | O_DIRECTORY);
+    QByteArray path = temp.Path();
+    std::vector<int> chain{at};
+    for (int depth = 0; depth < 30; ++depth) {
+        ASSERT_EQ(mkdirat(at, part.constData(), 0755), 0);
+        at = openat(at, part.constData(), O_RDONLY | O_DIRECTORY);
+        chain.push_back(at);
+        path += '/' + part;
+    }
+    const int file = openat(at, "deep.mp3", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(write(file, "deep", 4), 4);
+    close(file);
+    ASSERT_GT(path.size(), 4096);
+
+    EXPECT_EQ(Copy(path + "/deep.mp3", Out() + "/deep.mp3"), CopyOutcome::Copied);
+    EXPECT_EQ(ReadBytes(Out() + "/deep.mp3"), "deep");
+    unlinkat(at, "deep.mp3", 0);
+    for (size_t i = chain.size() - 1; i > 0; --i) {
+        close(chain[i]);
+        unlinkat(chain[i - 1], part.constData(), AT_REMOVEDIR);
+    }
+    close(chain[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Copy, EitherWay, ::testing::Values(Way::Single, Way::Batch),
@@ -283,6 +371,71 @@ TEST_F(Batch, FileThatDoesNotFitFailsAloneOthersAreCopied) {
     EXPECT_EQ(tally.failed, 0);
     EXPECT_EQ(EntryNames(Out()), QList<QByteArray>{"a.mp3"});
     EXPECT_EQ(ReadBytes(Out() + "/a.mp3"), first);
+}
+
+// A copy killed mid-way leaves its temporaries; the next copy into that folder clears them,
+// but never those of a copy still running.
+TEST_F(Batch, InterruptedCopysTemporariesAreClearedLiveOnesKept) {
+    temp.WriteFile("src/a.mp3", "a");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CopyBatch batch;
+        const bool staged = batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome == CopyOutcome::Copied;
+        (void)!write(ready[1], staged ? "y" : "n", 1);
+        pause();
+        _exit(0);
+    }
+    char staged = 0;
+    ASSERT_EQ(read(ready[0], &staged, 1), 1);
+    ASSERT_EQ(staged, 'y');
+    const QList<QByteArray> live = EntryNames(Out());
+    ASSERT_EQ(live.size(), 2) << "a lock and a temporary";
+
+    EXPECT_EQ(RemoveStaleTempsIn(Out()), 0);
+    {
+        CopyBatch other;
+        ASSERT_EQ(other.Add(temp.Join("src/a.mp3"), Out() + "/b.mp3").outcome, CopyOutcome::Copied);
+        EXPECT_EQ(other.Commit().copied, 1);
+    }
+    EXPECT_EQ(EntryNames(Out()), QList<QByteArray>(live) << "b.mp3") << "a running copy's files are kept";
+
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    {
+        CopyBatch next;
+        ASSERT_EQ(next.Add(temp.Join("src/a.mp3"), Out() + "/c.mp3").outcome, CopyOutcome::Copied);
+        EXPECT_EQ(next.Commit().copied, 1);
+    }
+    EXPECT_EQ(EntryNames(Out()), (QList<QByteArray>{"b.mp3", "c.mp3"}));
+    close(ready[0]);
+    close(ready[1]);
+}
+
+// Files written before a long one reach their names while it is still being written.
+TEST_F(Batch, WrittenFilesAreSettledOnTimeDuringALongFile) {
+    temp.WriteFile("src/a.mp3", "short");
+    temp.WriteFile("src/long.mp4", RandomBytes(4 << 20));
+    bool seenDuringLong = false;
+    const CopyControl slow{[&](qint64) {
+        seenDuringLong = seenDuringLong || ReadBytes(Out() + "/a.mp3") == "short";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a slow stick
+                           },
+                           nullptr};
+    CopyBatch batch(CopyBatch::Limits{1000, qint64(1) << 40, std::chrono::milliseconds(150)}, slow);
+    ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3", 1).outcome, CopyOutcome::Copied);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(batch.Add(temp.Join("src/long.mp4"), Out() + "/long.mp4", 2).outcome, CopyOutcome::Copied);
+    EXPECT_TRUE(seenDuringLong);
+    const std::vector<CopyBatch::Settled> early = batch.TakeSettled();
+    ASSERT_EQ(early.size(), 1u);
+    EXPECT_EQ(early[0].tag, 1u);
+    EXPECT_EQ(early[0].outcome, CopyOutcome::Copied);
+    EXPECT_FALSE(PathExists(Out() + "/long.mp4"));
+    EXPECT_EQ(batch.Commit().copied, 1);
+    EXPECT_TRUE(PathExists(Out() + "/long.mp4"));
 }
 
 }  // namespace
