@@ -1,8 +1,8 @@
 // Copies two sets of files into a category folder on the same disk, the way Tarn does, and
 // the same files with `cp -n` followed by `sync`, and prints the times and their ratios.
 //   copy_folder_bench [work folder on a real disk, default /var/tmp] [runs per side, default 3]
-//                     [large|small: only that set]
-// Set 1: 1 GiB in 10 files. Set 2: 5,000 files of 200 KiB. Each set also once with every file
+//                     [large|small|tiny: only that set]
+// Set 1: 1 GiB in 10 files. Set 2: 5,000 files of 200 KiB. Set 3: 50,000 files of 4 KiB. Each set also once with every file
 // flushed on its own, to show what the batches save.
 
 #include <fcntl.h>
@@ -100,7 +100,7 @@ double TimeOneByOne(const std::vector<FoundFile>& files, const fs::path& target)
 
 double TimeCp(const fs::path& source, const fs::path& target) {
     FreshTarget(target);
-    const std::string command = "cp -n -- '" + source.string() + "'/* '" + target.string() + "'/ && sync";
+    const std::string command = "cp -n -r -- '" + source.string() + "'/. '" + target.string() + "'/ && sync";
     const auto start = Clock::now();
     Run(command.c_str());
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
     const std::string only = argc > 3 ? argv[3] : "";
     if (only.empty() || only == "large") Bench(work, {"large", 10, (qint64(1) << 30) / 10}, runs);
     if (only.empty() || only == "small") Bench(work, {"small", 5000, qint64(200) << 10}, runs);
+    if (only.empty() || only == "tiny") Bench(work, {"tiny", 50000, qint64(4) << 10}, runs);
     fs::remove_all(work);
     return 0;
 }

@@ -64,7 +64,7 @@ class CopyRun {
     }
 
     void Put(const QByteArray& source, const QByteArray& target) {
-        if (batch_.Add(source, target) == CopyOutcome::Failed) ++failed_;
+        if (batch_.Add(source, target).outcome == CopyOutcome::Failed) ++failed_;
     }
 
     void Settle() { failed_ += batch_.Commit().failed; }
