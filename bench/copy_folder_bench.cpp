@@ -2,8 +2,8 @@
 // the same files with `cp -n` followed by `sync`, and prints the times and their ratios.
 //   copy_folder_bench [work folder on a real disk, default /var/tmp] [runs per side, default 3]
 //                     [large|small|tiny: only that set]
-// Set 1: 1 GiB in 10 files. Set 2: 5,000 files of 200 KiB. Set 3: 50,000 files of 4 KiB. Each set also once with every file
-// flushed on its own, to show what the batches save.
+// Set 1: 1 GiB in 10 files. Set 2: 5,000 files of 200 KiB. Set 3: 50,000 files of 4 KiB. Each set also once with every
+// file flushed on its own, to show what the batches save.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "copy/copyplan.h"
-#include "copy/copyrun.h"
+#include "copy/copyjob.h"
 #include "platform/filecopy.h"
 
 namespace {
@@ -81,9 +81,11 @@ void FreshTarget(const fs::path& target) {
 double TimeTarn(const std::vector<FoundFile>& files, const fs::path& target) {
     FreshTarget(target);
     const CopyPlan plan = PlanFolderCopy(files, QByteArray::fromStdString(target.string()));
-    const CopyHooks hooks{[] {}, [](const QByteArray&) {}, [](qint64, int) {}};
     const auto start = Clock::now();
-    const int failed = RunCopy(plan, hooks);
+    CopyJob job(plan);
+    job.Start();
+    job.Wait();
+    const int failed = job.Report().Failed();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (failed != 0) std::fprintf(stderr, "%d copies failed\n", failed);
     return seconds;

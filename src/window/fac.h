@@ -19,6 +19,9 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class CheckRowList;
+class CopyJob;
+class QShortcut;
+class QTimer;
 class ProgressBar;
 
 // The one window: every control, the state the commands share, and start-up.
@@ -31,6 +34,7 @@ class Fac : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;  // fac_copy.cpp
 
   private:
     // Controls, named as the layout names them.
@@ -58,7 +62,14 @@ class Fac : public QWidget {
     QList<SourceRoot> SourceRoots;  // the ticked sources, each searched as itself
     QString ExtFilter;
     double FoundBytes = 0;
-    bool CopyRunning = false;  // a second Cop does nothing meanwhile
+    bool CopyRunning = false;  // Cop is the copy's stop meanwhile
+    std::shared_ptr<CopyJob> copyJob_;
+    QTimer* copyTimer_ = nullptr;
+    QShortcut* copyEscape_ = nullptr;
+    QList<QWidget*> pausedForCopy_;  // controls the copy disabled, to enable again
+    QString copText_;
+    bool askingStop_ = false;
+    bool closeAfterCopy_ = false;
     bool centred_ = false;
 
     // Event handlers (also called from code where a programmatic change raises them).
@@ -69,6 +80,10 @@ class Fac : public QWidget {
     void OnList1Click();          // fac_search.cpp
     void OnSelClick();            // fac_search.cpp
     void OnCopClick();            // fac_copy.cpp
+    void StartCopy(std::shared_ptr<CopyJob> job);  // fac_copy.cpp
+    void ShowCopyProgress();                       // fac_copy.cpp
+    void FinishCopy();                             // fac_copy.cpp
+    bool AskStopCopy();                            // fac_copy.cpp
     void OnCmdClick();            // fac_destination.cpp
     void OnCopenClick();          // fac_destination.cpp
 

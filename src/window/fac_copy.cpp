@@ -1,18 +1,26 @@
-#include <QCoreApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QTimer>
 
+#include "copy/copyjob.h"
 #include "copy/copyplan.h"
-#include "copy/copyrun.h"
+#include "platform/logging.h"
 #include "platform/paths.h"
 #include "platform/programfolder.h"
 #include "window/checkrowlist.h"
 #include "window/copyprogress.h"
+#include "window/copytexts.h"
 #include "window/fac.h"
 
 namespace {
 constexpr double kIdleTwips = 15;
+// The bar and status line are redrawn this often while a copy runs, whatever the files.
+constexpr int kProgressMs = 100;
 
 // The category folder of List2's current row; nullopt when no row is current.
 std::optional<QByteArray> CurrentFolder(const CheckRowList& list) {
@@ -27,11 +35,32 @@ std::vector<RemovableDrive> TickedDrives(const CheckRowModel& rows) {
         if (rows.Ticked(i) && rows.Drive(i)) drives.push_back(*rows.Drive(i));
     return drives;
 }
+
+// 是(&Y) / 否(&N), 否 the default and the answer to Esc.
+bool AskYesNo(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarn"), text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void ShowCopyEnd(QWidget* owner, const CopyReport& report) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarn"), CopyEndText(report), QMessageBox::Ok, owner);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    const QStringList lines = ReportLines(report);
+    for (const QString& line : lines) qCInfo(lcCopy).noquote() << line;
+    if (!lines.isEmpty()) box.setDetailedText(lines.join('\n'));
+    box.exec();
+}
 }  // namespace
 
 void Fac::OnCopClick() {
-    // A click handled during the running copy's yield.
-    if (CopyRunning) return;
+    if (CopyRunning) {
+        AskStopCopy();
+        return;
+    }
     if (ListShowsSources) {
         ShowMessage(QStringLiteral("请搜索要复制的来源！"));
         return;
@@ -54,19 +83,76 @@ void Fac::OnCopClick() {
         if (!DrivesStillThere(List2, drives)) return;
         plan = PlanDriveCopy(List1->Rows().TickedFound(), std::move(drives));
     }
-    const int fileCount = int(plan.files.size());
+    auto job = std::make_shared<CopyJob>(std::move(plan));
+    const std::vector<Shortage> shortages = job->Shortages();
+    if (!shortages.empty() && !AskYesNo(this, ShortageText(shortages))) return;
+    StartCopy(std::move(job));
+}
+
+void Fac::StartCopy(std::shared_ptr<CopyJob> job) {
     CopyRunning = true;
-    List1->setEnabled(false);
-    auto yield = [] { QCoreApplication::processEvents(); };
-    auto status = [this](const QByteArray& target) { Lmsg->setText(QFile::decodeName(target)); };
-    auto progress = [&](qint64 copied, int done) {
-        SetProgressTwips(ProgressTwips(double(copied), double(plan.totalBytes), done, fileCount));
-    };
-    const CopyHooks hooks{yield, status, progress};
-    const int failed = RunCopy(plan, hooks);
-    ShowMessage(CopyDoneText(failed));
-    List1->setEnabled(true);
+    copyJob_ = std::move(job);
+    pausedForCopy_.clear();
+    QList<QWidget*> controls{List1, List2, Find, Sel, Cmd};
+    for (QRadioButton* button : fm) controls << button;
+    for (QRadioButton* button : Outs) controls << button;
+    for (QWidget* control : controls)
+        if (control->isEnabled()) pausedForCopy_ << control, control->setEnabled(false);
+    copText_ = Cop->text();
+    Cop->setText(QStringLiteral("停止(&T)"));
+    if (!copyTimer_) {
+        copyTimer_ = new QTimer(this);
+        connect(copyTimer_, &QTimer::timeout, this, &Fac::ShowCopyProgress);
+        copyEscape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(copyEscape_, &QShortcut::activated, this, [this] {
+            if (CopyRunning) AskStopCopy();
+        });
+    }
+    copyEscape_->setEnabled(true);
+    copyJob_->Start();
+    copyTimer_->start(kProgressMs);
+}
+
+void Fac::ShowCopyProgress() {
+    const CopyJob& job = *copyJob_;
+    const CopyProgress& progress = job.Progress();
+    const int targets = job.TargetCount();
+    SetProgressTwips(ProgressTwips(double(progress.bytesDone), double(job.Plan().totalBytes) * targets,
+                                   progress.filesDone, int(job.Plan().files.size()) * targets));
+    const QByteArray target = progress.Target();
+    if (!target.isEmpty()) Lmsg->setText(QFile::decodeName(target));
+    // The end is shown only once the stop question, if open, is answered.
+    if (job.Finished() && !askingStop_) FinishCopy();
+}
+
+void Fac::FinishCopy() {
+    copyTimer_->stop();
+    copyEscape_->setEnabled(false);
+    copyJob_->Wait();
+    const CopyReport report = copyJob_->Report();
+    ShowCopyEnd(this, report);
+    for (QWidget* control : std::as_const(pausedForCopy_)) control->setEnabled(true);
+    pausedForCopy_.clear();
+    Cop->setText(copText_);
     SetProgressTwips(kIdleTwips);
+    copyJob_.reset();
     CopyRunning = false;
     ShowDriveSpace();  // the drives written to have less room now
+    if (closeAfterCopy_) close();
+}
+
+bool Fac::AskStopCopy() {
+    if (askingStop_) return false;
+    askingStop_ = true;
+    const bool stop = AskYesNo(this, QStringLiteral("确定要停止复制吗？"));
+    askingStop_ = false;
+    if (stop && copyJob_) copyJob_->Stop();
+    return stop;
+}
+
+// Closing during a copy asks first; on 是 the window closes once the writers are done.
+void Fac::closeEvent(QCloseEvent* event) {
+    if (!CopyRunning) return QWidget::closeEvent(event);
+    event->ignore();
+    if (AskStopCopy()) closeAfterCopy_ = true;
 }

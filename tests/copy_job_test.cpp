@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "copy/copyplan.h"
-#include "copy/copyrun.h"
+#include "copy/copyjob.h"
 #include "platform/filecopy.h"
 #include "support/filefixtures.h"
 #include "support/qtprint.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-// Runs a copy and records what it tells the window.
+// Runs a copy to its end, as the window does, and keeps its report.
 class CopyRunTest : public ::testing::Test {
   protected:
     QByteArray Source(const QByteArray& rel, const QByteArray& content) {
@@ -34,26 +34,28 @@ class CopyRunTest : public ::testing::Test {
         drive.mountDevice = *DeviceOf(drive.mountPoint);
         return drive;
     }
+    // How many copies failed, over all destinations.
     int Run() {
-        const CopyHooks hooks{
-            [this] {
-            ++yields;
-            if (onYield) onYield();
-            },
-            [this](const QByteArray& target) { statuses.append(QFile::decodeName(target)); },
-            [this](qint64 copied, int done) {
-            progress.push_back({copied, done});
-        },
-            };
-        return RunCopy(plan, hooks);
+        CopyJob job(plan);
+        job.Start();
+        job.Wait();
+        EXPECT_TRUE(job.Finished());
+        report = job.Report();
+        bytesDone = job.Progress().bytesDone;
+        filesDone = job.Progress().filesDone;
+        return report.Failed();
+    }
+    std::vector<FailKind> Kinds(size_t destination) const {
+        std::vector<FailKind> kinds;
+        for (const NotCopied& failed : report.destinations.at(destination).failed) kinds.push_back(failed.failure.kind);
+        return kinds;
     }
 
     TempFolder temp;
     CopyPlan plan;
-    std::function<void()> onYield;
-    int yields = 0;
-    QStringList statuses;
-    std::vector<std::pair<qint64, int>> progress;  // bytes and files done, after each file
+    CopyReport report;
+    qint64 bytesDone = 0;
+    int filesDone = 0;
 };
 
 TEST_F(CopyRunTest, CategoryFolderGetsEveryFileOnceAndKeepsWhatIsThere) {
@@ -71,11 +73,15 @@ TEST_F(CopyRunTest, CategoryFolderGetsEveryFileOnceAndKeepsWhatIsThere) {
     EXPECT_EQ(ReadBytes(*plan.folder + "/old.mp3"), "already here");
     EXPECT_EQ(ReadBytes(*plan.folder + "/\xb8\xe8.mp3"), "gbk name");
     EXPECT_EQ(EntryNames(*plan.folder), (QList<QByteArray>{"old.mp3", "song.mp3", "\xb8\xe8.mp3"}));
-    EXPECT_EQ(yields, 0);
-    EXPECT_TRUE(statuses.isEmpty());
-    ASSERT_EQ(progress.size(), 4u) << "the bar is drawn after every file, skipped ones included";
-    EXPECT_EQ(progress[0], (std::pair<qint64, int>{10, 1}));
-    EXPECT_EQ(progress.back(), (std::pair<qint64, int>{plan.totalBytes, 4}));
+    ASSERT_EQ(report.destinations.size(), 1u);
+    EXPECT_EQ(report.destinations[0].copied, 2);
+    EXPECT_EQ(report.destinations[0].present, 2);
+    ASSERT_EQ(report.destinations[0].namesakes.size(), 1u)
+        << "the second song is named, with the one that took its name";
+    EXPECT_EQ(report.destinations[0].namesakes[0].source, temp.Join("src/b/song.mp3"));
+    EXPECT_EQ(report.destinations[0].namesakes[0].writtenFrom, temp.Join("src/a/song.mp3"));
+    EXPECT_EQ(bytesDone, plan.totalBytes) << "skipped files count towards the bar";
+    EXPECT_EQ(filesDone, 4);
 }
 
 TEST_F(CopyRunTest, FilesThatCannotBeWrittenAreCounted) {
@@ -84,11 +90,15 @@ TEST_F(CopyRunTest, FilesThatCannotBeWrittenAreCounted) {
     AddFile("a.mp3", "a");
     AddFile("b.mp3", "b");
     EXPECT_EQ(Run(), 2);
+    EXPECT_EQ(Kinds(0), (std::vector<FailKind>{FailKind::Other, FailKind::Other}));
+    EXPECT_EQ(report.destinations[0].failed[0].failure.error, ENOENT);
 
     temp.MakeFolder("cat");
     plan.folder = temp.Join("cat");
     plan.files.push_back({temp.Join("src/deleted-after-search.mp3"), 5});
     EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Kinds(0), std::vector<FailKind>{FailKind::SourceUnreadable});
+    EXPECT_EQ(report.destinations[0].failed[0].target, temp.Join("cat/deleted-after-search.mp3"));
     EXPECT_EQ(EntryNames(*plan.folder), (QList<QByteArray>{"a.mp3", "b.mp3"}));
 }
 
@@ -122,11 +132,8 @@ TEST_F(CopyRunTest, DrivesGetEveryFileInItsExtensionFolder) {
     EXPECT_EQ(ReadBytes(temp.Join("e/mp3/kept.mp3")), "would replace");
     EXPECT_EQ(ReadBytes(temp.Join("f/mp3/kept.mp3")), "on the stick before");
     EXPECT_EQ(EntryNames(temp.Join("f/mp3")), (QList<QByteArray>{"a.mp3", "kept.mp3"}));
-    EXPECT_EQ(yields, 8) << "one yield before each drive target";
-    EXPECT_EQ(statuses.first(), QFile::decodeName(temp.Join("e/MP3/Song.MP3")));
-    EXPECT_EQ(statuses[1], QFile::decodeName(temp.Join("f/MP3/Song.MP3")));
-    ASSERT_EQ(progress.size(), 4u) << "bytes count once per file, after all its drives";
-    EXPECT_EQ(progress[0].first, 20);
+    EXPECT_EQ(bytesDone, 2 * plan.totalBytes) << "the bar counts every file once per drive";
+    EXPECT_EQ(filesDone, 8);
 }
 
 TEST_F(CopyRunTest, WhatCannotGoToADriveIsCountedPerFileAndDrive) {
@@ -141,6 +148,9 @@ TEST_F(CopyRunTest, WhatCannotGoToADriveIsCountedPerFileAndDrive) {
 
     // Three files to the drive that did not resolve, two .mp4 files to F.
     EXPECT_EQ(Run(), 5);
+    EXPECT_EQ(Kinds(1), std::vector<FailKind>(3, FailKind::DriveGone));
+    EXPECT_EQ(Kinds(2), std::vector<FailKind>(2, FailKind::Other));
+    EXPECT_EQ(report.destinations[2].failed[0].failure.error, ENOTDIR);
     EXPECT_EQ(EntryNames(temp.Join("e")), (QList<QByteArray>{"mp3", "mp4"}));
     EXPECT_EQ(EntryNames(temp.Join("f")), (QList<QByteArray>{"mp3", "mp4"}));
     EXPECT_EQ(ReadBytes(temp.Join("f/mp4")), "a file where the extension folder would be");
@@ -153,25 +163,23 @@ TEST_F(CopyRunTest, ExtensionFolderThatIsALinkIsNotFollowed) {
     ASSERT_EQ(symlink(temp.Join("off-the-stick").constData(), temp.Join("e/mp3").constData()), 0);
     AddFile("a.mp3", "a");
     EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(report.destinations[0].failed[0].failure.error, ENOTDIR);
     EXPECT_TRUE(EntryNames(temp.Join("off-the-stick")).isEmpty());
 }
 
-TEST_F(CopyRunTest, StickPulledDuringTheCopyGetsNothingMore) {
+TEST_F(CopyRunTest, StickSwappedSinceItWasListedGetsNothing) {
     temp.MakeFolder("e");
-    TmpfsMount stick(temp.Join("e"), "size=4m");
-    if (!stick.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
     plan.drives = {Drive('E', "e"), Drive('F', "f")};
+    // Pulled, and another stick mounted at the same folder, after the drive was ticked.
+    TmpfsMount other(temp.Join("e"), "size=4m");
+    if (!other.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
     AddFile("a.mp3", "a");
     AddFile("b.mp3", "b");
-    AddFile("c.mp3", "c");
-    // Pulled while the second file is on its way to it; the mount folder stays behind.
-    onYield = [&] {
-        if (yields == 3) stick.Unmount();
-    };
 
-    EXPECT_EQ(Run(), 3) << "b and c to E, and a to E too: it never reached the device for good";
-    EXPECT_TRUE(EntryNames(temp.Join("e")).isEmpty()) << "nothing is written into the bare mount folder";
-    EXPECT_EQ(EntryNames(temp.Join("f/mp3")), (QList<QByteArray>{"a.mp3", "b.mp3", "c.mp3"}));
+    EXPECT_EQ(Run(), 2);
+    EXPECT_EQ(Kinds(0), std::vector<FailKind>(2, FailKind::DriveGone));
+    EXPECT_TRUE(EntryNames(temp.Join("e")).isEmpty());
+    EXPECT_EQ(EntryNames(temp.Join("f/mp3")), (QList<QByteArray>{"a.mp3", "b.mp3"}));
 }
 
 }  // namespace

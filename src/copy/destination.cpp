@@ -1,0 +1,65 @@
+#include "copy/destination.h"
+
+#include <set>
+
+#include "platform/blocktype.h"
+#include "platform/filecopy.h"
+#include "platform/paths.h"
+
+namespace {
+
+QByteArray NameOn(const Destination& destination, const QByteArray& name) {
+    return destination.kind == FileSystemKind::Posix ? name : SafeEntryName(name);
+}
+
+// What a destination needs for the files not there yet; a name two files share counts once.
+qint64 BytesNeeded(const CopyPlan& plan, const Destination& destination) {
+    std::set<QByteArray> taken;
+    qint64 needed = 0;
+    for (const FoundFile& file : plan.files) {
+        const TargetPath target = TargetOf(destination, file.path);
+        const QByteArray path = JoinPath(target.folder, target.name);
+        if (!taken.insert(path).second || PathExists(path)) continue;
+        if (destination.kind == FileSystemKind::Fat32 && TooLargeForFat32(file.bytes)) continue;
+        needed += file.bytes;
+    }
+    return needed;
+}
+
+}  // namespace
+
+std::vector<Destination> DestinationsOf(const CopyPlan& plan) {
+    std::vector<Destination> destinations;
+    if (plan.toFolder) {
+        Destination folder;
+        folder.root = plan.folder.value_or(QByteArray());
+        if (!folder.root.isEmpty()) folder.kind = FileSystemKindOf(folder.root, {});
+        destinations.push_back(folder);
+        return destinations;
+    }
+    for (const RemovableDrive& drive : plan.drives) {
+        Destination destination{drive.letter, drive.mountPoint, drive, FileSystemKind::Posix};
+        destination.kind = FileSystemKindOf(drive.mountPoint, FileSystemTypeOf(drive.blockObject));
+        destinations.push_back(destination);
+    }
+    return destinations;
+}
+
+TargetPath TargetOf(const Destination& destination, const QByteArray& source) {
+    const QByteArray name = FileNameOf(source);
+    if (!destination.drive) return {destination.root, NameOn(destination, name)};
+    return {JoinPath(destination.root, NameOn(destination, ExtensionOf(name))), NameOn(destination, name)};
+}
+
+std::vector<Shortage> Shortages(const CopyPlan& plan, const std::vector<Destination>& destinations) {
+    std::vector<Shortage> shortages;
+    for (const Destination& destination : destinations) {
+        if (destination.root.isEmpty()) continue;
+        const std::optional<DriveSpace> space = QueryDriveSpace(destination.root);
+        if (!space) continue;
+        const qint64 available = qint64(space->sectorsPerCluster * space->bytesPerSector * space->freeClusters);
+        const qint64 needed = BytesNeeded(plan, destination);
+        if (needed > available) shortages.push_back({destination.letter, destination.root, needed, available});
+    }
+    return shortages;
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <QByteArray>
+#include <QChar>
+
+#include <optional>
+#include <vector>
+
+#include "copy/copyplan.h"
+#include "platform/safename.h"
+
+// One place a copy writes to: a drive (each file into the folder named after its
+// extension) or the category folder.
+struct Destination {
+    QChar letter;                         // null for a category folder
+    QByteArray root;                      // empty: no category folder was chosen
+    std::optional<RemovableDrive> drive;  // checked to be the same device before each file
+    FileSystemKind kind = FileSystemKind::Posix;
+};
+
+// The plan's destinations, in list order, with their file system kinds.
+std::vector<Destination> DestinationsOf(const CopyPlan& plan);
+
+// Where a file goes at a destination: the folder, and its name there.
+struct TargetPath {
+    QByteArray folder;
+    QByteArray name;
+};
+TargetPath TargetOf(const Destination& destination, const QByteArray& source);
+
+// A destination whose free space is less than the files not already there need.
+struct Shortage {
+    QChar letter;
+    QByteArray root;
+    qint64 needed = 0;
+    qint64 available = 0;
+};
+std::vector<Shortage> Shortages(const CopyPlan& plan, const std::vector<Destination>& destinations);

@@ -1,0 +1,76 @@
+#include "window/copytexts.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cstring>
+
+#include "window/copyprogress.h"
+
+namespace {
+
+QString Gibibytes(qint64 bytes) { return QString::number(double(bytes) / double(qint64(1) << 30), 'f', 2); }
+
+QString DestinationName(QChar letter, const QByteArray& root) {
+    if (!letter.isNull()) return QStringLiteral("%1:").arg(letter);
+    return QFile::decodeName(root);
+}
+
+QString Line(const QByteArray& source, const QByteArray& target, const QString& why) {
+    return QStringLiteral("  %1 → %2：%3").arg(QFile::decodeName(source), QFile::decodeName(target), why);
+}
+
+}  // namespace
+
+QString FailureText(const Failure& failure) {
+    switch (failure.kind) {
+        case FailKind::DiskFull:
+            return QStringLiteral("磁盘已满");
+        case FailKind::ReadOnly:
+            return QStringLiteral("只读");
+        case FailKind::DriveGone:
+            return QStringLiteral("驱动器已拔出或已更换");
+        case FailKind::TooLargeForFat32:
+            return QStringLiteral("文件超过4GB，FAT32无法存放");
+        case FailKind::SourceUnreadable:
+            return QStringLiteral("源文件无法读取");
+        case FailKind::SourceChanged:
+            return QStringLiteral("源文件在复制时被修改");
+        case FailKind::NameTooLong:
+            return QStringLiteral("路径过长");
+        case FailKind::None:
+        case FailKind::Other:
+            break;
+    }
+    return QString::fromLocal8Bit(strerror(failure.error));
+}
+
+QString ShortageText(const std::vector<Shortage>& shortages) {
+    QStringList lines{QStringLiteral("以下驱动器空间不足：")};
+    for (const Shortage& shortage : shortages)
+        lines << QStringLiteral("%1 需要 %2 G，可用 %3 G")
+                     .arg(DestinationName(shortage.letter, shortage.root), Gibibytes(shortage.needed),
+                          Gibibytes(shortage.available));
+    lines << QStringLiteral("是否仍然复制？");
+    return lines.join('\n');
+}
+
+QString CopyEndText(const CopyReport& report) {
+    if (report.stopped) return QStringLiteral("复制已停止，已复制%1个文件。").arg(report.Copied());
+    return CopyDoneText(report.Failed());
+}
+
+QStringList ReportLines(const CopyReport& report) {
+    QStringList lines;
+    for (const DestinationReport& destination : report.destinations) {
+        if (destination.failed.empty() && destination.present == 0) continue;
+        lines << DestinationName(destination.letter, destination.root);
+        for (const NotCopied& failed : destination.failed)
+            lines << Line(failed.source, failed.target, FailureText(failed.failure));
+        if (destination.present > 0) lines << QStringLiteral("  %1个文件已存在，未覆盖").arg(destination.present);
+        for (const Namesake& skipped : destination.namesakes)
+            lines << Line(skipped.source, skipped.target,
+                          QStringLiteral("同名文件已由 %1 写入").arg(QFile::decodeName(skipped.writtenFrom)));
+    }
+    return lines;
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+#include <vector>
+
+#include "copy/copyreport.h"
+#include "copy/destination.h"
+
+// What the user is told about a copy: its reasons, its report and its questions.
+
+// The reason a file was not written, as the user reads it.
+QString FailureText(const Failure& failure);
+
+// The box's question when destinations are short of space.
+QString ShortageText(const std::vector<Shortage>& shortages);
+
+// The final message.
+QString CopyEndText(const CopyReport& report);
+
+// Per destination, each file not written with its target and reason, how many were
+// already there, and each skipped because another file of this copy took its name. Empty
+// when there is nothing to tell.
+QStringList ReportLines(const CopyReport& report);
