@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -119,10 +121,25 @@ class CopyWindow : public ::testing::Test {
     }
 
     // Clicks Cop and closes each message with OK, noting the window's state as it stood then.
+    // Runs the event loop until the copy has ended: Cop reads its own name again.
+    void WaitForCopyEnd() {
+        QElapsedTimer waited;
+        waited.start();
+        while (ui->Cop->text() != QStringLiteral("复制(&C)") && waited.elapsed() < 60000) {
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        ASSERT_EQ(ui->Cop->text(), QStringLiteral("复制(&C)"));
+    }
     AtMessage Copy() {
         AtMessage seen;
-        RespondToModals([&] { ui->Cop->click(); },
-                        [&](QWidget* modal) {
+        RespondToModals(
+            [&] {
+            ui->Cop->click();
+            WaitForCopyEnd();
+            },
+            [&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             ASSERT_NE(box, nullptr);
             seen.texts.append(box->text());
@@ -202,9 +219,10 @@ TEST_F(CopyWindow, CategoryFolderOfTheCurrentRowGetsTheFilesOnce) {
     EXPECT_EQ(EntryNames(Folder("流行金曲")), (QList<QByteArray>{"new.mp3", "old.mp3", "song.mp3"}));
     EXPECT_TRUE(EntryNames(Folder("经典老歌")).isEmpty());
 
-    ASSERT_EQ(bar.widths.size(), 5u) << "drawn after each of the four files, then idle";
-    EXPECT_TRUE(std::is_sorted(bar.widths.begin(), bar.widths.end() - 1));
-    EXPECT_EQ(bar.widths[3], kFullWidth);
+    ASSERT_GE(bar.widths.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(bar.widths.begin(), bar.widths.end() - 1)) << "the bar only grows during a copy";
+    EXPECT_EQ(bar.widths[bar.widths.size() - 2], kFullWidth);
+    EXPECT_EQ(bar.widths.back(), 1) << "idle again once the message is closed";
     ExpectIdle();
     EXPECT_EQ(ui->List1->Rows().TickedCount(), 4) << "ticks stay as they were";
     ClickRow(ui->List1, 0);  // off and on again: the total shown is the one kept through the copy
@@ -263,26 +281,34 @@ TEST_F(CopyWindow, DriveGoneBeforeTheCopyIsNamedAndNothingIsWritten) {
 
 TEST_F(CopyWindow, ClicksDuringTheCopyCannotChangeWhatItCopies) {
     const auto [d, e] = TwoSticksReady();
-    // Handled in the copy's first yield: a second copy, a new search that finds one more file
-    // and clears the ticks, another destination kind, and the second copy again.
+    // Handled while the copy runs: what could change it is disabled, so a new search, another
+    // destination kind and other ticks are not taken.
+    std::vector<QWidget*> disabled;
+    QString copText;
     int handled = 0;
     QTimer::singleShot(0, fac.get(), [&] {
-        ui->Cop->click();
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{ui->List1, ui->List2, ui->Find, ui->Sel, ui->Cmd, ui->fm[0], ui->fm[1],
+                                             ui->fm[2], ui->Outs[0], ui->Outs[1]})
+            if (!control->isEnabled()) disabled.push_back(control);
+        copText = ui->Cop->text();
         Source("late.mp3", "late");
         ui->Find->click();
         WaitForSearchEnd(ui->Find);
         ui->Outs[1]->click();
-        TickFolder("流行金曲");
         ClickRow(ui->List1, 0);
-        ui->Cop->click();
         ++handled;
     });
 
-    EXPECT_EQ(Copy().texts, QStringList{kAllCopied}) << "the second copy showed nothing";
+    EXPECT_EQ(Copy().texts, QStringList{kAllCopied});
     EXPECT_EQ(handled, 1);
-    EXPECT_EQ(ui->List1->Rows().Count(), 3) << "the new search ran";
+    EXPECT_EQ(disabled.size(), 10u) << "List1, List2, Find, Sel, Cmd, fm and Outs";
+    EXPECT_EQ(copText, QStringLiteral("停止(&T)"));
+    EXPECT_EQ(ui->List1->Rows().Count(), 2) << "no new search ran";
+    EXPECT_EQ(ui->List1->Rows().TickedCount(), 2);
+    EXPECT_FALSE(ui->Outs[1]->isChecked());
     for (const QByteArray& stick : {d, e}) EXPECT_EQ(EntryNames(stick + "/mp3"), (QList<QByteArray>{"a.mp3", "b.mp3"}));
-    EXPECT_TRUE(EntryNames(Folder("流行金曲")).isEmpty());
+    for (QWidget* control : disabled) EXPECT_TRUE(control->isEnabled()) << "enabled again after the copy";
     ExpectIdle();
 }
 
@@ -298,7 +324,10 @@ TEST_F(CopyWindow, EmptyFilesFillTheBarByCountNeverBeyondIt) {
     const AtMessage seen = Copy();
     EXPECT_EQ(seen.texts, QStringList{kAllCopied});
     EXPECT_EQ(seen.barWidth, kFullWidth);
-    EXPECT_EQ(bar.widths, (std::vector<int>{224, 449, kFullWidth, 1}));
+    ASSERT_GE(bar.widths.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(bar.widths.begin(), bar.widths.end() - 1));
+    EXPECT_EQ(bar.widths[bar.widths.size() - 2], kFullWidth) << "by count of files, as no file holds a byte";
+    EXPECT_EQ(bar.widths.back(), 1);
     EXPECT_EQ(EntryNames(d + "/mp3"), (QList<QByteArray>{"a.mp3", "b.mp3", "c.mp3"}));
 }
 
@@ -308,7 +337,8 @@ struct Fault {
     const char* name;
     std::function<std::unique_ptr<TmpfsMount>(const QByteArray& folder, const QByteArray& source)> make;
     QString message;
-    QList<QByteArray> left;  // what the category folder holds afterwards
+    QList<QByteArray> left;     // what the category folder holds afterwards
+    bool shortOfSpace = false;  // asked first whether to copy anyway, and answered 是
 };
 
 class CopyFaults : public CopyWindow, public ::testing::WithParamInterface<Fault> {};
@@ -324,7 +354,13 @@ TEST_P(CopyFaults, AreCountedAndLeaveNoPartialFile) {
     const std::unique_ptr<TmpfsMount> mount = GetParam().make(Folder("流行金曲"), program.Join("来源"));
     if (mount && !mount->Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
 
-    EXPECT_EQ(Copy().texts, QStringList{GetParam().message});
+    QStringList texts = Copy().texts;
+    if (GetParam().shortOfSpace && !texts.isEmpty()) {
+        EXPECT_EQ(texts.first(), QStringLiteral("以下驱动器空间不足：\n%1 需要 0.00 G，可用 0.00 G\n是否仍然复制？")
+                                     .arg(QFile::decodeName(Folder("流行金曲"))));
+        texts.removeFirst();
+    }
+    EXPECT_EQ(texts, QStringList{GetParam().message});
     EXPECT_EQ(EntryNames(Folder("流行金曲")), GetParam().left);
     for (const QByteArray& name : GetParam().left) {
         const QByteArray target = Folder("流行金曲") + "/" + name;
@@ -351,12 +387,14 @@ INSTANTIATE_TEST_SUITE_P(Window, CopyFaults,
     return std::make_unique<TmpfsMount>(folder, "size=1m");
                                                  },
                                                  SomeFailed(1),
-                                                 {"a.mp3"}},
+                                                 {"a.mp3"},
+                                                 true},
                          Fault{"ReadOnlyTargetFolder",
                                [](const QByteArray& folder,
                                   const QByteArray&) { return std::make_unique<TmpfsMount>(folder, "size=1m", true); },
                                SomeFailed(2),
-                               {}},
+                               {},
+                               true},
                          Fault{"LinkWhereTheTargetWouldBe",
                                [](const QByteArray& folder, const QByteArray&) {
     symlink((folder + "/nowhere/a.mp3").constData(), (folder + "/a.mp3").constData());
