@@ -5,7 +5,10 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -14,7 +17,9 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QDir>
 #include <algorithm>
+#include <set>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -27,6 +32,7 @@
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
+#include "support/slowstick.h"
 #include "support/tempfolder.h"
 #include "window/checkrowlist.h"
 #include "window/fac.h"
@@ -329,6 +335,138 @@ TEST_F(CopyWindow, EmptyFilesFillTheBarByCountNeverBeyondIt) {
     EXPECT_EQ(bar.widths[bar.widths.size() - 2], kFullWidth) << "by count of files, as no file holds a byte";
     EXPECT_EQ(bar.widths.back(), 1);
     EXPECT_EQ(EntryNames(d + "/mp3"), (QList<QByteArray>{"a.mp3", "b.mp3", "c.mp3"}));
+}
+
+// A copy onto a slow stick, with a way to answer the stop question and note every message.
+class SlowCopy : public CopyWindow {
+  protected:
+    void SetUp() override {
+        CopyWindow::SetUp();
+        stick = std::make_unique<SlowStick>(4'000'000);
+        if (!FuseAvailable()) GTEST_SKIP() << "FUSE is not available";
+        ASSERT_TRUE(stick->Mounted()) << stick->Error().toStdString();
+        blocks.push_back(fake.AddDrive({.name = QStringLiteral("sdb"), .mountPoint = stick->Path()}));
+    }
+    void TearDown() override {
+        CopyWindow::TearDown();
+        stick.reset();
+    }
+    void Ready(int files, int bytes) {
+        for (int i = 0; i < files; ++i)
+            Source("song" + QByteArray::number(i) + ".mp3", QByteArray(bytes, char('a' + i)));
+        Open();
+        SearchAndTickAll();
+        TickStick(stick->Path());
+    }
+    // Runs action (which starts the copy and waits for its end); answers the stop question
+    // with 是 once the bar has moved, and closes every other message with its first button.
+    QStringList RunAnswering(const std::function<void()>& action) {
+        QStringList texts;
+        RespondToModals(action, [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            texts.append(box->text());
+            if (box->text() == QStringLiteral("确定要停止复制吗？")) {
+                EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("否(&N)"));
+                EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
+                box->button(QMessageBox::Yes)->click();
+            } else {
+                box->buttons().first()->click();
+            }
+        });
+        return texts;
+    }
+    // Waits until the bar has moved off its idle width.
+    void WaitForBar() {
+        QElapsedTimer waited;
+        waited.start();
+        while (ui->Sh1->width() <= 1 && waited.elapsed() < 20000) {
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+    // Every file on the stick is whole, and no temporary is left.
+    void ExpectNothingHalfWritten() {
+        for (const QByteArray& name : EntryNames(stick->BackingPath() + "/mp3"))
+            EXPECT_EQ(ReadBytes(stick->BackingPath() + "/mp3/" + name), ReadBytes(program.Join("来源/" + name)));
+        for (const QByteArray& name : EntryNames(stick->BackingPath()))
+            EXPECT_FALSE(name.startsWith(".tarn-")) << name.constData();
+        for (const QByteArray& name : EntryNames(stick->BackingPath() + "/mp3"))
+            EXPECT_FALSE(name.startsWith(".tarn-")) << name.constData();
+    }
+
+    std::unique_ptr<SlowStick> stick;
+};
+
+// The window takes a click at once while a long file is written, and the bar moves within it.
+TEST_F(SlowCopy, ClickIsHandledAtOnceAndTheBarMovesWithinAFile) {
+    Ready(1, 12 << 20);  // about 3 s at 4 MB/s
+    WidthLog bar(ui->Sh1);
+    qint64 clickMs = -1;
+    const QStringList texts = RunAnswering([&] {
+        ui->Cop->click();
+        WaitForBar();
+        QCheckBox* box = ui->So[0];
+        const bool before = box->isChecked();
+        const QPoint centre = box->rect().center();
+        QElapsedTimer clock;
+        clock.start();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, box->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, box->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::postEvent(box, press.clone());
+        QCoreApplication::postEvent(box, release.clone());
+        while (box->isChecked() == before && clock.elapsed() < 5000) QCoreApplication::processEvents();
+        clickMs = clock.elapsed();
+        WaitForCopyEnd();
+    });
+    EXPECT_EQ(texts, QStringList{kAllCopied});
+    EXPECT_GE(clickMs, 0);
+    EXPECT_LT(clickMs, 100) << "the click was handled while the file was being written";
+    std::set<int> moving(bar.widths.begin(), bar.widths.end());
+    moving.erase(1);
+    moving.erase(kFullWidth);
+    EXPECT_GE(moving.size(), 3u) << "the bar moved several times within the one file";
+    ExpectNothingHalfWritten();
+}
+
+TEST_F(SlowCopy, StopByCopEscOrCloseLeavesNothingHalfWritten) {
+    for (const char* how : {"Cop", "Esc", "close"}) {
+        SCOPED_TRACE(how);
+        Ready(3, 6 << 20);
+        const QStringList texts = RunAnswering([&] {
+            ui->Cop->click();
+            WaitForBar();
+            if (QByteArray(how) == "Cop") {
+                ui->Cop->click();
+            } else if (QByteArray(how) == "Esc") {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QWidget* focus = QApplication::focusWidget();
+                QApplication::sendEvent(focus ? focus : fac.get(), &escape);
+            } else {
+                fac->close();
+            }
+            WaitForCopyEnd();
+        });
+        ASSERT_EQ(texts.size(), 2);
+        EXPECT_EQ(texts[0], QStringLiteral("确定要停止复制吗？"));
+        const int copied = EntryNames(stick->BackingPath() + "/mp3").size();
+        EXPECT_LT(copied, 3) << "stopped before the last file";
+        EXPECT_EQ(texts[1], QStringLiteral("复制已停止，已复制%1个文件。").arg(copied));
+        ExpectNothingHalfWritten();
+        EXPECT_EQ(fac->isVisible(), QByteArray(how) != "close") << "a close waits for the copy, then closes";
+        if (QByteArray(how) != "close") {
+            ExpectIdle();
+            EXPECT_TRUE(ui->Find->isEnabled());
+        }
+        ui.reset();
+        fac.reset();
+        QDir(QFile::decodeName(stick->BackingPath() + "/mp3")).removeRecursively();
+        QDir(QFile::decodeName(program.Join("来源"))).removeRecursively();
+        program.MakeFolder("来源");
+    }
 }
 
 // The faults a user can meet copying into a category folder: each is told truly and leaves

@@ -20,7 +20,6 @@ class QRadioButton;
 class QTimer;
 class CheckRowList;
 class CopyJob;
-class QShortcut;
 class QTimer;
 class ProgressBar;
 
@@ -35,6 +34,7 @@ class Fac : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;  // fac_copy.cpp
+    void keyPressEvent(QKeyEvent* event) override;  // fac_copy.cpp: Esc stops a copy
 
   private:
     // Controls, named as the layout names them.
@@ -65,7 +65,6 @@ class Fac : public QWidget {
     bool CopyRunning = false;  // Cop is the copy's stop meanwhile
     std::shared_ptr<CopyJob> copyJob_;
     QTimer* copyTimer_ = nullptr;
-    QShortcut* copyEscape_ = nullptr;
     QList<QWidget*> pausedForCopy_;  // controls the copy disabled, to enable again
     QString copText_;
     bool askingStop_ = false;

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include "copy/copyjob.h"
@@ -103,12 +103,7 @@ void Fac::StartCopy(std::shared_ptr<CopyJob> job) {
     if (!copyTimer_) {
         copyTimer_ = new QTimer(this);
         connect(copyTimer_, &QTimer::timeout, this, &Fac::ShowCopyProgress);
-        copyEscape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        connect(copyEscape_, &QShortcut::activated, this, [this] {
-            if (CopyRunning) AskStopCopy();
-        });
     }
-    copyEscape_->setEnabled(true);
     copyJob_->Start();
     copyTimer_->start(kProgressMs);
 }
@@ -127,7 +122,6 @@ void Fac::ShowCopyProgress() {
 
 void Fac::FinishCopy() {
     copyTimer_->stop();
-    copyEscape_->setEnabled(false);
     copyJob_->Wait();
     const CopyReport report = copyJob_->Report();
     ShowCopyEnd(this, report);
@@ -155,4 +149,12 @@ void Fac::closeEvent(QCloseEvent* event) {
     if (!CopyRunning) return QWidget::closeEvent(event);
     event->ignore();
     if (AskStopCopy()) closeAfterCopy_ = true;
+}
+
+void Fac::keyPressEvent(QKeyEvent* event) {
+    if (CopyRunning && event->key() == Qt::Key_Escape) {
+        AskStopCopy();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
