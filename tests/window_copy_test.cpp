@@ -18,6 +18,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QDir>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <set>
 #include <functional>
@@ -25,6 +26,7 @@
 #include <utility>
 
 #include "platform/drives.h"
+#include "platform/filecopy.h"
 #include "platform/programfolder.h"
 #include "support/faccontrols.h"
 #include "support/fakeudisks.h"
@@ -467,6 +469,65 @@ TEST_F(SlowCopy, StopByCopEscOrCloseLeavesNothingHalfWritten) {
         QDir(QFile::decodeName(program.Join("来源"))).removeRecursively();
         program.MakeFolder("来源");
     }
+}
+
+// What a full stick did not take is listed under the final message, and logged with the
+// system's reason when the copy's log is on.
+TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
+    const QByteArray d = AddStick("sdb");
+    TmpfsMount small(d, "size=1m");
+    if (!small.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+    Source("a/big.mp3", QByteArray(1536 << 10, 'b'));
+    Source("a/song.mp3", "song");
+    Source("b/song.mp3", "another song");
+    Open();
+    SearchAndTickAll();
+    TickStick(d);
+    static QStringList logged;
+    logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("tarn.copy=true"));
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (QByteArray(context.category) == "tarn.copy") logged << text;
+        });
+    QStringList texts;
+    QString details;
+    RespondToModals(
+        [&] {
+        ui->Cop->click();
+        WaitForCopyEnd();
+        },
+        [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        texts << box->text();
+        if (texts.size() == 2) details = box->detailedText();
+        box->button(box->buttons().contains(box->button(QMessageBox::Yes)) ? QMessageBox::Yes : QMessageBox::Ok)
+            ->click();
+    });
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("以下驱动器空间不足：\nD: 需要 0.00 G，可用 0.00 G")))
+        << texts[0].toStdString();
+    EXPECT_EQ(texts[1], SomeFailed(1));
+    const QString big = QFile::decodeName(program.Join("来源/a/big.mp3"));
+    const QString target = QFile::decodeName(d + "/mp3/big.mp3");
+    // The song listed first takes the name; the other is named with it.
+    QList<QByteArray> songs;
+    for (int i = 0; i < ui->List1->Rows().Count(); ++i)
+        if (ui->List1->Rows().Row(i).native.endsWith("/song.mp3")) songs << ui->List1->Rows().Row(i).native;
+    ASSERT_EQ(songs.size(), 2);
+    EXPECT_EQ(details,
+              QStringLiteral("D:\n  %1 → %2：磁盘已满\n  1个文件已存在，未覆盖\n  %3 → %4：同名文件已由 %5 写入")
+                  .arg(big, target, QFile::decodeName(songs[1]), QFile::decodeName(d + "/mp3/song.mp3"),
+                       QFile::decodeName(songs[0])));
+    EXPECT_FALSE(PathExists(d + "/mp3/big.mp3"));
+    const QString all = logged.join('\n');
+    EXPECT_TRUE(all.contains(target)) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("No space left on device"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("磁盘已满"))) << "the box's lines go to the log too";
 }
 
 // The faults a user can meet copying into a category folder: each is told truly and leaves
