@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QStringList>
 
 #include "copy/copyplan.h"
@@ -11,6 +15,7 @@
 #include "platform/filecopy.h"
 #include "support/filefixtures.h"
 #include "support/qtprint.h"
+#include "support/slowstick.h"
 #include "support/tempfolder.h"
 
 namespace {
@@ -180,6 +185,52 @@ TEST_F(CopyRunTest, StickSwappedSinceItWasListedGetsNothing) {
     EXPECT_EQ(Kinds(0), std::vector<FailKind>(2, FailKind::DriveGone));
     EXPECT_TRUE(EntryNames(temp.Join("e")).isEmpty());
     EXPECT_EQ(EntryNames(temp.Join("f/mp3")), (QList<QByteArray>{"a.mp3", "b.mp3"}));
+}
+
+// A copy killed mid-way, then run again: no temporary is left, and every target is either
+// absent or the whole of its source.
+TEST_F(CopyRunTest, KilledCopyThenASecondOneLeavesOnlyWholeFiles) {
+    SlowStick stick(4'000'000);
+    REQUIRE_MOUNTED(stick);
+    RemovableDrive drive;
+    drive.letter = QChar('D');
+    drive.mountPoint = stick.Path();
+    drive.mountDevice = *DeviceOf(drive.mountPoint);
+    plan.drives = {drive};
+    for (int i = 0; i < 6; ++i) AddFile("song" + QByteArray::number(i) + ".mp3", QByteArray(2 << 20, char('a' + i)));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CopyJob job(plan);
+        job.Start();
+        job.Wait();
+        _exit(0);
+    }
+    // Killed once the first files are whole and another is half-way.
+    QElapsedTimer waited;
+    waited.start();
+    auto written = [&] {
+        int whole = 0;
+        for (const QByteArray& name : EntryNames(stick.BackingPath() + "/mp3")) whole += !name.startsWith(".tarn-");
+        return whole;
+    };
+    while (written() < 2 && waited.elapsed() < 20000) QThread::msleep(20);
+    QThread::msleep(250);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_LT(written(), 6) << "killed before the end";
+    const QList<QByteArray> left = EntryNames(stick.BackingPath() + "/mp3");
+    EXPECT_TRUE(std::any_of(left.begin(), left.end(), [](const QByteArray& name) { return name.startsWith(".tarn-"); }))
+        << "the killed copy left a temporary";
+
+    EXPECT_EQ(Run(), 0);
+    for (const QByteArray& name : EntryNames(stick.BackingPath() + "/mp3")) {
+        EXPECT_FALSE(name.startsWith(".tarn-")) << name.constData();
+        EXPECT_EQ(ReadBytes(stick.BackingPath() + "/mp3/" + name), ReadBytes(temp.Join("src/" + name)));
+    }
+    EXPECT_EQ(EntryNames(stick.BackingPath() + "/mp3").size(), 6);
+    for (const QByteArray& name : EntryNames(stick.BackingPath())) EXPECT_FALSE(name.startsWith(".tarn-"));
 }
 
 }  // namespace
