@@ -129,15 +129,8 @@ class CopyWindow : public ::testing::Test {
     }
 
     // Clicks Cop and closes each message with OK, noting the window's state as it stood then.
-    // Runs the event loop until the copy has ended: Cop reads its own name again.
     void WaitForCopyEnd() {
-        QElapsedTimer waited;
-        waited.start();
-        while (ui->Cop->text() != QStringLiteral("复制(&C)") && waited.elapsed() < 60000) {
-            QEventLoop loop;
-            QTimer::singleShot(10, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
+        ::WaitForCopyEnd(*ui);
         ASSERT_EQ(ui->Cop->text(), QStringLiteral("复制(&C)"));
     }
     AtMessage Copy() {

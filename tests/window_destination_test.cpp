@@ -221,7 +221,11 @@ TEST_F(DriveDestination, NoFormatWhileACopyRuns) {
     ClickRow(ui->List2, 0);
     QStringList shownDuringTheCopy{QStringLiteral("Cmd never clicked")};
     QTimer::singleShot(0, [&] { shownDuringTheCopy = ModalsShownBy([&] { ui->Cmd->click(); }); });
-    EXPECT_EQ(ExpectMessage([&] { ui->Cop->click(); }), QStringList{QStringLiteral("复制完成！")});
+    EXPECT_EQ(ExpectMessage([&] {
+                  ui->Cop->click();
+                  WaitForCopyEnd(*ui);
+              }),
+              QStringList{QStringLiteral("复制完成！")});
     EXPECT_TRUE(shownDuringTheCopy.isEmpty()) << shownDuringTheCopy.join(',').toStdString();
     EXPECT_TRUE(fakeformat::Calls(stick).isEmpty());
 }
@@ -291,7 +295,7 @@ TEST_F(DriveDestination, ARowWhoseDriveChangedActsOnNoDrive) {
             RespondToModals(
                 [&] {
                 if (command == Command::Format) ui->Cmd->click();
-                if (command == Command::Copy) ui->Cop->click();
+                if (command == Command::Copy) ui->Cop->click(), WaitForCopyEnd(*ui);
                 if (command == Command::Open) ui->Copen->click();
                 },
                 [&](QWidget* modal) {

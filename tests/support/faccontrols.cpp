@@ -1,7 +1,11 @@
 #include "support/faccontrols.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <stdexcept>
 
 #include "support/modal.h"
@@ -63,4 +67,14 @@ QStringList RowTexts(const CheckRowList* list) {
 
 bool ShowsSources(const FacControls& ui) {
     return ExpectMessage([&] { ui.Cop->click(); }).value(0) == QStringLiteral("请搜索要复制的来源！");
+}
+
+void WaitForCopyEnd(const FacControls& ui) {
+    QElapsedTimer waited;
+    waited.start();
+    while (ui.Cop->text() != QStringLiteral("复制(&C)") && waited.elapsed() < 60000) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }

@@ -42,3 +42,6 @@ bool ShowsSources(const FacControls& ui);
 
 // The texts of every row of a list, in order.
 QStringList RowTexts(const CheckRowList* list);
+
+// Runs the event loop until the copy has ended (Cop reads "复制(&C)" again), at most a minute.
+void WaitForCopyEnd(const FacControls& ui);
