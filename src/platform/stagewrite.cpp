@@ -90,11 +90,13 @@ class ByteMover {
 };
 
 // The bytes moved; nullopt when stopped or failed (failure set when failed).
-std::optional<qint64> CopyBytes(int in, int out, const StageControl& control, Failure& failure) {
+std::optional<qint64> CopyBytes(int in, int out, qint64 expected, const StageControl& control, Failure& failure) {
     ByteMover mover(in, out);
     qint64 chunk = kFirstChunk;
     qint64 total = 0;
-    for (;;) {
+    // At the expected size the copy ends without asking for the end of the source: a source
+    // that grew meanwhile shows in its size, checked after.
+    while (total < expected || expected == 0) {
         if (control.stop && control.stop->load(std::memory_order_relaxed)) return std::nullopt;
         const auto start = Clock::now();
         const ssize_t n = mover.Next(chunk);
@@ -107,13 +109,23 @@ std::optional<qint64> CopyBytes(int in, int out, const StageControl& control, Fa
         if (control.progress) control.progress(n);
         if (Clock::now() - start < kQuickChunk) chunk = std::min(chunk * 2, kLargestChunk);
     }
+    return total;
+}
+
+// A path longer than one call takes is opened relative to its folder, opened a component at
+// a time; any other path at once, which saves two calls a file.
+int OpenSourcePath(const QByteArray& source) {
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const int fd = open(source.constData(), kFlags);
+    if (fd >= 0 || errno != ENAMETOOLONG) return fd;
+    const auto [folderPath, name] = SplitPath(source);
+    const Fd folder = OpenWritableFolder(folderPath);
+    return folder.valid() ? openat(folder.get(), name.constData(), kFlags) : -1;
 }
 
 Fd OpenSourceFile(const QByteArray& source, struct stat& info, Failure& failure) {
-    const auto [folderPath, name] = SplitPath(source);
-    const Fd folder = OpenWritableFolder(folderPath);
     // A regular file only: a pipe or device put where a found file was must not block or be read.
-    Fd in(folder.valid() ? openat(folder.get(), name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK) : -1);
+    Fd in(OpenSourcePath(source));
     if (!in.valid()) {
         failure = SourceFailure(errno);
         return in;
@@ -161,7 +173,7 @@ Staged WriteTemp(const QByteArray& source, int folder, const QByteArray& tempNam
         staged.failure = TargetFailure(errno);
         return staged;
     }
-    const std::optional<qint64> copied = CopyBytes(in.get(), out.get(), control, staged.failure);
+    const std::optional<qint64> copied = CopyBytes(in.get(), out.get(), info.st_size, control, staged.failure);
     if (copied && (*copied != info.st_size || !SameVersion(info, in.get())))
         staged.failure = {FailKind::SourceChanged, 0};
     if (copied && !staged.failure) staged.failure = Finish(out.get(), info, flush, out);
