@@ -316,9 +316,12 @@ TEST_F(DrivesTest, WhileACopyRunsTheRowsFollowButNoEjectOrFormatIsOffered) {
         WaitUntil([&] { return ui->List2->Rows().Count() == 2; });
         rowsDuring = Shown(ui->List2);
     });
-    const QStringList shown = MessagesOf([&] { ui->Cop->click(); });
+    const QStringList shown = MessagesOf([&] {
+        ui->Cop->click();
+        WaitForCopyEnd(*ui);
+    });
 
-    EXPECT_EQ(during, QStringList{"打开(&O)"});
+    EXPECT_EQ(during, QStringList()) << "List2 is disabled while the copy runs: no menu at all";
     EXPECT_EQ(rowsDuring, (QStringList{"D: ticked current", "E:"}));
     EXPECT_EQ(shown, QStringList{"复制完成！"});
     EXPECT_EQ(fake.TakeCalls(), QStringList());
