@@ -263,7 +263,10 @@ TEST_F(CopyWindow, TickedDrivesEachGetEveryFileInExtensionFolders) {
     const QByteArray lastFound = ui->List1->Rows().Row(ui->List1->Rows().Count() - 1).native;
     const QByteArray lastName = lastFound.mid(lastFound.lastIndexOf('/') + 1);
     const QByteArray extension = lastName.mid(lastName.lastIndexOf('.') + 1);
-    EXPECT_EQ(ui->Lmsg->text(), QFile::decodeName(e + "/" + extension + "/" + lastName));
+    // Both sticks are written at once: the one that started its last file last is shown.
+    const QStringList lastTargets{QFile::decodeName(d + "/" + extension + "/" + lastName),
+                                  QFile::decodeName(e + "/" + extension + "/" + lastName)};
+    EXPECT_TRUE(lastTargets.contains(ui->Lmsg->text())) << ui->Lmsg->text().toStdString();
     ExpectIdle();
 }
 
