@@ -4,7 +4,8 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6dbus6
       libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth imagemagick xdotool
       dbus-daemon python3-dbusmock python3-gi fd-find
-      fuse3 libfuse3-dev dosfstools fusefat exfat-fuse exfatprogs)
+      fuse3 libfuse3-dev dosfstools fusefat exfat-fuse exfatprogs
+      lintian desktop-file-utils appstream udisks2)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,8 +11,10 @@ if [ ! -f build-package/build.ninja ]; then
   cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARN_TESTS=OFF -DTARN_BENCH=OFF >/dev/null
 fi
 cmake --build build-package
-rm -f dist/tarn_*.deb
+rm -f build-package/tarn_*.deb dist/tarn_*.deb
 (cd build-package && cpack -G DEB >/dev/null)
+mkdir -p dist
+cp build-package/tarn_*.deb dist/
 deb=$(ls dist/tarn_*.deb)
 # A package uploaded to no bug tracker closes no bugs; anything else lintian calls an error fails the build.
 lintian --fail-on error --suppress-tags initial-upload-closes-no-bugs "$deb"
