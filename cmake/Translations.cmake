@@ -7,5 +7,5 @@ file(GLOB_RECURSE tarn_translated_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/
 qt_add_translations(tarn_window
   TS_FILES ${CMAKE_SOURCE_DIR}/translations/tarn_en.ts
   SOURCES ${tarn_translated_sources}
-  LUPDATE_OPTIONS -no-obsolete -locations none -source-language zh_CN -target-language en
+  LUPDATE_OPTIONS -no-obsolete -locations none -source-language zh_CN
   RESOURCE_PREFIX /i18n)

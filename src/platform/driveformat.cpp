@@ -80,12 +80,12 @@ DriveFormatJob::DriveFormatJob(FormatRequest request, QObject* parent)
 
 void DriveFormatJob::Start() {
     if (!StillTheRemovableDrive(request_)) {
-        Fail(QStringLiteral("驱动器 %1: 已不是原来的可移动磁盘（可能已被拔出），未进行格式化。").arg(request_.letter));
+        Fail(tr("驱动器 %1: 已不是原来的可移动磁盘（可能已被拔出），未进行格式化。").arg(request_.letter));
         return;
     }
     const auto points = MountPoints(request_.blockObject);
     if (!points) {
-        Fail(QStringLiteral("无法读取驱动器 %1: 的挂载信息，未进行格式化。").arg(request_.letter));
+        Fail(tr("无法读取驱动器 %1: 的挂载信息，未进行格式化。").arg(request_.letter));
         return;
     }
     // One more try than there are mount points: a service that unmounts one at a time
@@ -103,7 +103,7 @@ QDBusPendingCallWatcher* DriveFormatJob::Call(const QString& interface, const QS
 void DriveFormatJob::UnmountNext() {
     const auto points = MountPoints(request_.blockObject);
     if (!points) {
-        Fail(QStringLiteral("无法读取驱动器 %1: 的挂载信息，未进行格式化。").arg(request_.letter));
+        Fail(tr("无法读取驱动器 %1: 的挂载信息，未进行格式化。").arg(request_.letter));
         return;
     }
     if (points->isEmpty()) {
@@ -111,15 +111,14 @@ void DriveFormatJob::UnmountNext() {
         return;
     }
     if (unmountsLeft_-- <= 0) {
-        Fail(QStringLiteral("无法卸载驱动器 %1:，未进行格式化。").arg(request_.letter));
+        Fail(tr("无法卸载驱动器 %1:，未进行格式化。").arg(request_.letter));
         return;
     }
     auto* watcher = Call(kFilesystem, QStringLiteral("Unmount"), {QVariantMap{}}, kUnmountTimeoutMs);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (w->isError()) {
-            Fail(
-                QStringLiteral("无法卸载驱动器 %1:，未进行格式化：%2").arg(request_.letter).arg(ErrorText(w->error())));
+            Fail(tr("无法卸载驱动器 %1:，未进行格式化：%2").arg(request_.letter).arg(ErrorText(w->error())));
             return;
         }
         UnmountNext();
@@ -135,7 +134,7 @@ void DriveFormatJob::Format() {
         if (w->isError()) {
             // Often the old file system is untouched (say, the user refused the password):
             // mount it again so the drive stays usable, and report the format's error.
-            MountAgain(false, QStringLiteral("格式化失败：%1").arg(ErrorText(w->error())));
+            MountAgain(false, tr("格式化失败：%1").arg(ErrorText(w->error())));
             return;
         }
         MountAgain(true, QString());
@@ -150,7 +149,7 @@ void DriveFormatJob::MountAgain(bool formatted, const QString& formatError) {
         if (!formatted) {
             Fail(formatError);
         } else if (w->isError()) {
-            emit Finished(true, QStringLiteral("格式化已完成，但未能重新挂载驱动器：%1").arg(ErrorText(w->error())));
+            emit Finished(true, tr("格式化已完成，但未能重新挂载驱动器：%1").arg(ErrorText(w->error())));
         } else {
             emit Finished(true, QString());
         }

@@ -1,5 +1,7 @@
 #include "window/copyprogress.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 double ProgressTwips(double copiedBytes, double totalBytes, int filesDone, int fileCount) {
@@ -12,6 +14,6 @@ double ProgressTwips(double copiedBytes, double totalBytes, int filesDone, int f
 }
 
 QString CopyDoneText(int failed) {
-    if (failed == 0) return QStringLiteral("复制完成！");
-    return QStringLiteral("复制完成，其中%1个文件复制失败！").arg(failed);
+    if (failed == 0) return QCoreApplication::translate("CopyProgress", "复制完成！");
+    return QCoreApplication::translate("CopyProgress", "复制完成，其中%n个文件复制失败！", nullptr, failed);
 }

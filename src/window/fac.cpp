@@ -18,19 +18,20 @@
 #include "window/progressbar.h"
 
 namespace {
-const char* const kInstructions =
+const char* const kInstructions = QT_TRANSLATE_NOOP(
+    "Fac",
     "先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显示查找到的影音文件，"
-    "选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。";
+    "选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。");
 
-QRadioButton* MakeOption(QWidget* parent, const QString& name, const char* caption, int left, int top) {
-    auto* option = new QRadioButton(QString::fromUtf8(caption), parent);
+QRadioButton* MakeOption(QWidget* parent, const QString& name, const QString& caption, int left, int top) {
+    auto* option = new QRadioButton(caption, parent);
     option->setObjectName(name);
     option->setGeometry(TwipsRect(left, top, 1095, 255));
     return option;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const char* caption, int top) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, int top) {
+    auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(TwipsRect(2760, top, 855, 375));
     button->setAutoDefault(false);
@@ -82,16 +83,16 @@ void Fac::BuildControls() {
 }
 
 void Fac::BuildSourceFrame() {
-    Frame1 = new QGroupBox(QStringLiteral("选择来源"), this);
+    Frame1 = new QGroupBox(tr("选择来源"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(TwipsRect(120, 120, 3495, 855));
-    fm = {MakeOption(Frame1, QStringLiteral("fm(0)"), "本地目录", 120, 360),
-          MakeOption(Frame1, QStringLiteral("fm(1)"), "移动磁盘", 1200, 360),
-          MakeOption(Frame1, QStringLiteral("fm(2)"), "网络资源", 2280, 360)};
+    fm = {MakeOption(Frame1, QStringLiteral("fm(0)"), tr("本地目录"), 120, 360),
+          MakeOption(Frame1, QStringLiteral("fm(1)"), tr("移动磁盘"), 1200, 360),
+          MakeOption(Frame1, QStringLiteral("fm(2)"), tr("网络资源"), 2280, 360)};
 }
 
 void Fac::BuildConditionFrame() {
-    Frame2 = new QGroupBox(QStringLiteral("搜索条件"), this);
+    Frame2 = new QGroupBox(tr("搜索条件"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(TwipsRect(120, 1080, 3495, 1755));
     auto* first = new QCheckBox(QStringLiteral("mp3"), Frame2);
@@ -102,34 +103,33 @@ void Fac::BuildConditionFrame() {
 }
 
 void Fac::BuildOutputFrame() {
-    Frame3 = new QGroupBox(QStringLiteral("输出选择"), this);
+    Frame3 = new QGroupBox(tr("输出选择"), this);
     Frame3->setObjectName(QStringLiteral("Frame3"));
     Frame3->setGeometry(TwipsRect(120, 2880, 2535, 2295));
-    Outs = {MakeOption(Frame3, QStringLiteral("Outs(0)"), "移动磁盘", 120, 240),
-            MakeOption(Frame3, QStringLiteral("Outs(1)"), "本地目录", 1320, 240)};
+    Outs = {MakeOption(Frame3, QStringLiteral("Outs(0)"), tr("移动磁盘"), 120, 240),
+            MakeOption(Frame3, QStringLiteral("Outs(1)"), tr("本地目录"), 1320, 240)};
     List2 = new CheckRowList(Frame3);
     List2->setObjectName(QStringLiteral("List2"));
     List2->setGeometry(TwipsRect(120, 480, 2295, 1740));
 }
 
 void Fac::BuildButtons() {
-    Find = MakeButton(this, QStringLiteral("Find"), "搜索(&S)", 2880);
-    Sel = MakeButton(this, QStringLiteral("Sel"), "全选(&A)", 3360);
-    Cop = MakeButton(this, QStringLiteral("Cop"), "复制(&C)", 3840);
-    Copen = MakeButton(this, QStringLiteral("Copen"), "打开(&O)", 4320);
-    Cmd = MakeButton(this, QStringLiteral("Cmd"), "格盘(&D)", 4800);
+    Find = MakeButton(this, QStringLiteral("Find"), tr("搜索(&S)"), 2880);
+    Sel = MakeButton(this, QStringLiteral("Sel"), tr("全选(&A)"), 3360);
+    Cop = MakeButton(this, QStringLiteral("Cop"), tr("复制(&C)"), 3840);
+    Copen = MakeButton(this, QStringLiteral("Copen"), tr("打开(&O)"), 4320);
+    Cmd = MakeButton(this, QStringLiteral("Cmd"), tr("格盘(&D)"), 4800);
 }
 
 void Fac::BuildStatus() {
     // Five lines of 9-point text must fit the label's 65 pixels, so lines are set close.
-    Label1 =
-        new QLabel(QStringLiteral("<p style=\"line-height:68%\">%1</p>").arg(QString::fromUtf8(kInstructions)), this);
+    Label1 = new QLabel(QStringLiteral("<p style=\"line-height:68%\">%1</p>").arg(tr(kInstructions)), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(TwipsRect(120, 5280, 3495, 975));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    Lmsg = new QLabel(QStringLiteral("请选择来源和搜索条件。"), this);
+    Lmsg = new QLabel(tr("请选择来源和搜索条件。"), this);
     Lmsg->setObjectName(QStringLiteral("Lmsg"));
     Lmsg->setGeometry(TwipsRect(120, 6360, 3495, 255));
     QPalette status = Lmsg->palette();
@@ -174,7 +174,7 @@ void Fac::ConnectHandlers() {
 
 void Fac::ShowMessage(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarn"), text, QMessageBox::Ok, this);
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.button(QMessageBox::Ok)->setText(tr("确定"));
     box.exec();
 }
 

@@ -62,16 +62,16 @@ void Fac::OnCopClick() {
         return;
     }
     if (ListShowsSources) {
-        ShowMessage(QStringLiteral("请搜索要复制的来源！"));
+        ShowMessage(tr("请搜索要复制的来源！"));
         return;
     }
     if (List1->Rows().TickedCount() == 0) {
-        ShowMessage(QStringLiteral("请选择要复制的文件！"));
+        ShowMessage(tr("请选择要复制的文件！"));
         List1->setFocus();
         return;
     }
     if (List2->Rows().TickedCount() == 0) {
-        ShowMessage(QStringLiteral("请选择复制到的路径！"));
+        ShowMessage(tr("请选择复制到的路径！"));
         List2->setFocus();
         return;
     }

@@ -26,11 +26,11 @@ QUrl LocalFileUrl(const QByteArray& path) {
 
 QString AskCategoryName(QWidget* owner) {
     QInputDialog dialog(owner);
-    dialog.setWindowTitle(QStringLiteral("添加目录"));
-    dialog.setLabelText(QStringLiteral("请输入影音分类名称"));
-    dialog.setTextValue(QStringLiteral("流行金曲"));
-    dialog.setOkButtonText(QStringLiteral("确定"));
-    dialog.setCancelButtonText(QStringLiteral("取消"));
+    dialog.setWindowTitle(Fac::tr("添加目录"));
+    dialog.setLabelText(Fac::tr("请输入影音分类名称"));
+    dialog.setTextValue(Fac::tr("流行金曲"));
+    dialog.setOkButtonText(Fac::tr("确定"));
+    dialog.setCancelButtonText(Fac::tr("取消"));
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 }  // namespace

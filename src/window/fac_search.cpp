@@ -37,9 +37,6 @@ std::vector<RemovableDrive> DrivesOf(const QList<SourceRoot>& roots) {
 constexpr std::chrono::milliseconds kQuickSearch{40};
 // How often found files reach the list while a search runs: at least four times a second.
 constexpr int kPaceMs = 200;
-
-const QString kSearchCaption = QStringLiteral("搜索(&S)");
-const QString kStopCaption = QStringLiteral("停止(&T)");
 }  // namespace
 
 // The source kind is read from fm whenever it is needed, not remembered from a click.
@@ -56,12 +53,12 @@ void Fac::RebuildSourceRoots() {
         if (rows.Ticked(i)) SourceRoots.append(RootOfRow(rows, i));
 }
 
-void Fac::ShowSelectedTotal() { Lmsg->setText(QStringLiteral("选择文件总大小：") + FormatSize(SelectedBytes)); }
+void Fac::ShowSelectedTotal() { Lmsg->setText(tr("选择文件总大小：") + FormatSize(SelectedBytes)); }
 
 void Fac::OnFindClick() {
     if (search_) return EndSearch(true);
-    if (ExtFilter.isEmpty()) return ShowMessage(QStringLiteral("请选择搜索条件！"));
-    if (SourceRoots.isEmpty()) return ShowMessage(QStringLiteral("请选择来源路径！"));
+    if (ExtFilter.isEmpty()) return ShowMessage(tr("请选择搜索条件！"));
+    if (SourceRoots.isEmpty()) return ShowMessage(tr("请选择来源路径！"));
     const SourceKind kind = ChosenSourceKind();
     if (kind == SourceKind::RemovableDrives && !DrivesStillThere(List1, DrivesOf(SourceRoots))) return;
     List1->Rows().Clear();
@@ -89,7 +86,7 @@ void Fac::ShowFoundSoFar() {
     std::vector<FoundFile> found = search_->Take();
     for (const FoundFile& file : found) FoundBytes += double(file.bytes);
     List1->Rows().AppendFound(std::move(found));
-    Lmsg->setText(QStringLiteral("正在搜索，已找到%1个文件").arg(List1->Rows().Count()));
+    Lmsg->setText(tr("正在搜索，已找到%n个文件", nullptr, List1->Rows().Count()));
 }
 
 // Ends the search, stopped by the user or done; the files found so far stay listed.
@@ -105,8 +102,10 @@ void Fac::EndSearch(bool stopped) {
     // The found files came in batches of separately allocated paths, now packed in the list; the
     // memory they took goes back to the system rather than staying with the program.
     malloc_trim(0);
-    Lmsg->setText((stopped ? QStringLiteral("搜索已停止，共找到") : QStringLiteral("共找到")) +
-                  QString::number(List1->Rows().Count()) + QStringLiteral("个文件，总大小：") + FormatSize(FoundBytes));
+    const int count = List1->Rows().Count();
+    const QString text = stopped ? tr("搜索已停止，共找到%n个文件，总大小：%1", nullptr, count)
+                                 : tr("共找到%n个文件，总大小：%1", nullptr, count);
+    Lmsg->setText(text.arg(FormatSize(FoundBytes)));
 }
 
 // While searching, Find is its stop (Esc too), and what would change the sources or act on the
@@ -122,7 +121,7 @@ void Fac::SetSearching(bool searching) {
         });
     }
     searching ? searchPace_->start() : searchPace_->stop();
-    Find->setText(searching ? kStopCaption : kSearchCaption);
+    Find->setText(searching ? tr("停止(&T)") : tr("搜索(&S)"));
     for (QWidget* control : std::initializer_list<QWidget*>{Sel, Cop, Cmd, List2}) control->setEnabled(!searching);
     for (QRadioButton* option : fm) option->setEnabled(!searching);
 }

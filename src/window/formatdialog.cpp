@@ -34,7 +34,7 @@ int FormatDriveDialog(QWidget* owner, const RemovableDrive& drive, int options) 
 }
 
 FormatDialog::FormatDialog(const RemovableDrive& drive, int options, QWidget* owner) : QDialog(owner), drive_(drive) {
-    setWindowTitle(QStringLiteral("格式化 %1:").arg(drive_.letter));
+    setWindowTitle(tr("格式化 %1:").arg(drive_.letter));
     setModal(true);
     BuildControls();
     FillFileSystems();
@@ -43,8 +43,8 @@ FormatDialog::FormatDialog(const RemovableDrive& drive, int options, QWidget* ow
 }
 
 QString FormatDialog::DriveTitle() const {
-    const QString label = drive_.label.isEmpty() ? QStringLiteral("无卷标") : drive_.label;
-    return QStringLiteral("%1:（%2）").arg(drive_.letter).arg(label);
+    const QString label = drive_.label.isEmpty() ? tr("无卷标") : drive_.label;
+    return tr("%1:（%2）").arg(drive_.letter).arg(label);
 }
 
 void FormatDialog::BuildControls() {
@@ -52,7 +52,7 @@ void FormatDialog::BuildControls() {
     Capacity = new QLabel(SizeText(drive_.size));
     FileSystem = new QComboBox;
     VolumeLabel = new QLineEdit;
-    QuickFormat = new QCheckBox(QStringLiteral("快速格式化(&Q)"));
+    QuickFormat = new QCheckBox(tr("快速格式化(&Q)"));
     Status = new QLabel;
     Status->setWordWrap(true);
     Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -60,18 +60,18 @@ void FormatDialog::BuildControls() {
     Working->setRange(0, 0);  // no figures from the service: a busy bar only
     Working->setTextVisible(false);
     Working->hide();
-    StartButton = new QPushButton(QStringLiteral("开始(&S)"));
-    CloseButton = new QPushButton(QStringLiteral("关闭(&C)"));
+    StartButton = new QPushButton(tr("开始(&S)"));
+    CloseButton = new QPushButton(tr("关闭(&C)"));
     CloseButton->setDefault(true);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("驱动器："), DriveName);
-    form->addRow(QStringLiteral("设备："), new QLabel(drive_.device));
-    form->addRow(QStringLiteral("容量："), Capacity);
-    auto* fileSystemLabel = new QLabel(QStringLiteral("文件系统(&F)："));
+    form->addRow(tr("驱动器："), DriveName);
+    form->addRow(tr("设备："), new QLabel(drive_.device));
+    form->addRow(tr("容量："), Capacity);
+    auto* fileSystemLabel = new QLabel(tr("文件系统(&F)："));
     fileSystemLabel->setBuddy(FileSystem);
     form->addRow(fileSystemLabel, FileSystem);
-    auto* volumeLabel = new QLabel(QStringLiteral("卷标(&L)："));
+    auto* volumeLabel = new QLabel(tr("卷标(&L)："));
     volumeLabel->setBuddy(VolumeLabel);
     form->addRow(volumeLabel, VolumeLabel);
     form->addRow(QString(), QuickFormat);
@@ -83,7 +83,7 @@ void FormatDialog::BuildControls() {
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(new QLabel(QStringLiteral("格式化将删除该驱动器上的所有数据。")));
+    layout->addWidget(new QLabel(tr("格式化将删除该驱动器上的所有数据。")));
     layout->addWidget(Status);
     layout->addWidget(Working);
     layout->addLayout(buttons);
@@ -100,7 +100,7 @@ void FormatDialog::FillFileSystems() {
     if (available.contains(kExfatType)) FileSystem->addItem(QStringLiteral("exFAT"), kExfatType);
     if (FileSystem->count() == 0) {
         StartButton->setEnabled(false);
-        ShowStatus(QStringLiteral("系统缺少制作 FAT32 和 exFAT 文件系统的工具，无法格式化。"), true);
+        ShowStatus(tr("系统缺少制作 FAT32 和 exFAT 文件系统的工具，无法格式化。"), true);
         return;
     }
     const QString preferred = drive_.size > kFat32DefaultLimit ? kExfatType : kFat32Type;
@@ -121,17 +121,16 @@ void FormatDialog::OnStart() {
     connect(job, &DriveFormatJob::Finished, this, &FormatDialog::OnFinished);
     connect(job, &DriveFormatJob::Finished, job, &QObject::deleteLater);
     SetBusy(true);
-    ShowStatus(QStringLiteral("正在格式化，请勿拔出驱动器……"), false);
+    ShowStatus(tr("正在格式化，请勿拔出驱动器……"), false);
     job->Start();
 }
 
 bool FormatDialog::ConfirmErase() {
-    QMessageBox box(
-        QMessageBox::Warning, windowTitle(),
-        QStringLiteral("格式化将删除驱动器 %1 上的所有数据，且无法恢复。\n\n确定要格式化吗？").arg(DriveTitle()),
-        QMessageBox::Yes | QMessageBox::No, this);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    tr("格式化将删除驱动器 %1 上的所有数据，且无法恢复。\n\n确定要格式化吗？").arg(DriveTitle()),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(tr("是(&Y)"));
+    box.button(QMessageBox::No)->setText(tr("否(&N)"));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -156,7 +155,7 @@ void FormatDialog::OnFinished(bool formatted, const QString& error) {
     if (!error.isEmpty())
         ShowStatus(error, true);
     else
-        ShowStatus(QStringLiteral("格式化完毕。"), false);
+        ShowStatus(tr("格式化完毕。"), false);
 }
 
 void FormatDialog::ShowStatus(const QString& text, bool error) {

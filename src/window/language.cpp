@@ -1,17 +1,16 @@
 #include "window/language.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QTranslator>
 
-namespace {
-Q_LOGGING_CATEGORY(lcLanguage, "tarn.settings")
+#include "platform/logging.h"
 
+namespace {
 QTranslator& English() {
     static QTranslator* translator = [] {
         auto* t = new QTranslator(QCoreApplication::instance());
         if (!t->load(QStringLiteral(":/i18n/tarn_en.qm")))
-            qCWarning(lcLanguage) << "the English translation is missing from the program";
+            qCWarning(lcSettings) << "the English translation is missing from the program";
         return t;
     }();
     return *translator;

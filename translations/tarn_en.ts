@@ -1,0 +1,249 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>CopyProgress</name>
+    <message>
+        <source>复制完成！</source>
+        <translation>Copy finished!</translation>
+    </message>
+    <message numerus="yes">
+        <source>复制完成，其中%n个文件复制失败！</source>
+        <translation>
+            <numerusform>Copy finished, but %n file could not be copied!</numerusform>
+            <numerusform>Copy finished, but %n files could not be copied!</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>DriveFormatJob</name>
+    <message>
+        <source>驱动器 %1: 已不是原来的可移动磁盘（可能已被拔出），未进行格式化。</source>
+        <translation>Drive %1: is no longer the same removable drive (it may have been unplugged). Nothing was formatted.</translation>
+    </message>
+    <message>
+        <source>无法读取驱动器 %1: 的挂载信息，未进行格式化。</source>
+        <translation>Cannot tell where drive %1: is mounted. Nothing was formatted.</translation>
+    </message>
+    <message>
+        <source>无法卸载驱动器 %1:，未进行格式化。</source>
+        <translation>Cannot unmount drive %1:. Nothing was formatted.</translation>
+    </message>
+    <message>
+        <source>无法卸载驱动器 %1:，未进行格式化：%2</source>
+        <translation>Cannot unmount drive %1:. Nothing was formatted: %2</translation>
+    </message>
+    <message>
+        <source>格式化失败：%1</source>
+        <translation>Formatting failed: %1</translation>
+    </message>
+    <message>
+        <source>格式化已完成，但未能重新挂载驱动器：%1</source>
+        <translation>Formatting finished, but the drive could not be mounted again: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Fac</name>
+    <message>
+        <source>先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显示查找到的影音文件，选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。</source>
+        <translation>Choose where to look, tick folders or drives on the right, tick file types and click Search. Then tick the files found, tick where to copy them on the left and click Copy.</translation>
+    </message>
+    <message>
+        <source>选择来源</source>
+        <translation>Search in</translation>
+    </message>
+    <message>
+        <source>本地目录</source>
+        <translation>Folders</translation>
+    </message>
+    <message>
+        <source>移动磁盘</source>
+        <translation>Drives</translation>
+    </message>
+    <message>
+        <source>网络资源</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>搜索条件</source>
+        <translation>File types</translation>
+    </message>
+    <message>
+        <source>输出选择</source>
+        <translation>Copy to</translation>
+    </message>
+    <message>
+        <source>搜索(&amp;S)</source>
+        <translation>&amp;Search</translation>
+    </message>
+    <message>
+        <source>全选(&amp;A)</source>
+        <translation>&amp;All</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>打开(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>格盘(&amp;D)</source>
+        <translation>&amp;Format</translation>
+    </message>
+    <message>
+        <source>请选择来源和搜索条件。</source>
+        <translation>Choose where to look and what for.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>请搜索要复制的来源！</source>
+        <translation>Search for the files to copy first!</translation>
+    </message>
+    <message>
+        <source>请选择要复制的文件！</source>
+        <translation>Tick the files to copy!</translation>
+    </message>
+    <message>
+        <source>请选择复制到的路径！</source>
+        <translation>Choose where to copy them to!</translation>
+    </message>
+    <message>
+        <source>添加目录</source>
+        <translation>New folder</translation>
+    </message>
+    <message>
+        <source>请输入影音分类名称</source>
+        <translation>Name of the new category:</translation>
+    </message>
+    <message>
+        <source>流行金曲</source>
+        <translation>Pop hits</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message numerus="yes">
+        <source>正在搜索，已找到%n个文件</source>
+        <translation>
+            <numerusform>Searching: %n file found</numerusform>
+            <numerusform>Searching: %n files found</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>选择文件总大小：</source>
+        <translation>Selected:</translation>
+    </message>
+    <message>
+        <source>请选择搜索条件！</source>
+        <translation>Tick a file type to search for!</translation>
+    </message>
+    <message>
+        <source>请选择来源路径！</source>
+        <translation>Tick a folder or drive to search!</translation>
+    </message>
+    <message numerus="yes">
+        <source>共找到%n个文件，总大小：%1</source>
+        <translation>
+            <numerusform>%n file found, size:%1</numerusform>
+            <numerusform>%n files found, size:%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>普通版不能下载网络资源！</source>
+        <translation>This edition cannot download from the network!</translation>
+    </message>
+    <message>
+        <source>新建(&amp;N)</source>
+        <translation>&amp;New</translation>
+    </message>
+    <message>
+        <source>驱动器%1:已拔出或已更换，请重新选择。</source>
+        <translation>Drive %1: was unplugged or replaced. Please choose again.</translation>
+    </message>
+</context>
+<context>
+    <name>FormatDialog</name>
+    <message>
+        <source>格式化 %1:</source>
+        <translation>Format %1:</translation>
+    </message>
+    <message>
+        <source>无卷标</source>
+        <translation>no label</translation>
+    </message>
+    <message>
+        <source>%1:（%2）</source>
+        <translation>%1: (%2)</translation>
+    </message>
+    <message>
+        <source>快速格式化(&amp;Q)</source>
+        <translation>&amp;Quick format</translation>
+    </message>
+    <message>
+        <source>开始(&amp;S)</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>关闭(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>驱动器：</source>
+        <translation>Drive:</translation>
+    </message>
+    <message>
+        <source>设备：</source>
+        <translation>Device:</translation>
+    </message>
+    <message>
+        <source>容量：</source>
+        <translation>Capacity:</translation>
+    </message>
+    <message>
+        <source>文件系统(&amp;F)：</source>
+        <translation>&amp;File system:</translation>
+    </message>
+    <message>
+        <source>卷标(&amp;L)：</source>
+        <translation>Volume &amp;label:</translation>
+    </message>
+    <message>
+        <source>格式化将删除该驱动器上的所有数据。</source>
+        <translation>Formatting erases all data on this drive.</translation>
+    </message>
+    <message>
+        <source>系统缺少制作 FAT32 和 exFAT 文件系统的工具，无法格式化。</source>
+        <translation>This system lacks the tools that make FAT32 and exFAT file systems, so it cannot format.</translation>
+    </message>
+    <message>
+        <source>正在格式化，请勿拔出驱动器……</source>
+        <translation>Formatting. Do not unplug the drive…</translation>
+    </message>
+    <message>
+        <source>格式化将删除驱动器 %1 上的所有数据，且无法恢复。
+
+确定要格式化吗？</source>
+        <translation>Formatting erases all data on drive %1 for good.
+
+Format it now?</translation>
+    </message>
+    <message>
+        <source>是(&amp;Y)</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>否(&amp;N)</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>格式化完毕。</source>
+        <translation>Formatting finished.</translation>
+    </message>
+</context>
+</TS>
