@@ -46,7 +46,7 @@
     <name>Fac</name>
     <message>
         <source>先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显示查找到的影音文件，选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。</source>
-        <translation>Choose where to look, tick folders or drives on the right, tick file types and click Search. Then tick the files found, tick where to copy them on the left and click Copy.</translation>
+        <translation>Pick a source, tick places on the right and file types, then click Search. Tick the files found and where to copy them on the left, then click Copy.</translation>
     </message>
     <message>
         <source>选择来源</source>
@@ -165,6 +165,11 @@
     <message>
         <source>驱动器%1:已拔出或已更换，请重新选择。</source>
         <translation>Drive %1: was unplugged or replaced. Please choose again.</translation>
+    </message>
+    <message>
+        <source>68%</source>
+        <comment>line height of the instructions below the buttons</comment>
+        <translation>100%</translation>
     </message>
 </context>
 <context>

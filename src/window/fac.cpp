@@ -122,8 +122,11 @@ void Fac::BuildButtons() {
 }
 
 void Fac::BuildStatus() {
-    // Five lines of 9-point text must fit the label's 65 pixels, so lines are set close.
-    Label1 = new QLabel(QStringLiteral("<p style=\"line-height:68%\">%1</p>").arg(tr(kInstructions)), this);
+    // Five lines of 9-point Chinese must fit the label's 65 pixels, so lines are set close; a
+    // translation sets the line height its script needs.
+    Label1 = new QLabel(QStringLiteral("<p style=\"line-height:%1\">%2</p>")
+                            .arg(tr("68%", "line height of the instructions below the buttons"), tr(kInstructions)),
+                        this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(TwipsRect(120, 5280, 3495, 975));
     Label1->setWordWrap(true);
