@@ -171,6 +171,17 @@
         <comment>line height of the instructions below the buttons</comment>
         <translation>100%</translation>
     </message>
+    <message numerus="yes">
+        <source>搜索已停止，共找到%n个文件，总大小：%1</source>
+        <translation>
+            <numerusform>Stopped: %n file, size:%1</numerusform>
+            <numerusform>Stopped: %n files, size:%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>停止(&amp;T)</source>
+        <translation>S&amp;top</translation>
+    </message>
 </context>
 <context>
     <name>FormatDialog</name>
@@ -249,6 +260,13 @@ Format it now?</translation>
     <message>
         <source>格式化完毕。</source>
         <translation>Formatting finished.</translation>
+    </message>
+</context>
+<context>
+    <name>ResultRow</name>
+    <message>
+        <source>%1 字节</source>
+        <translation>%1 bytes</translation>
     </message>
 </context>
 </TS>

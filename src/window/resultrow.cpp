@@ -1,5 +1,6 @@
 #include "window/resultrow.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QList>
 
@@ -35,5 +36,6 @@ QString ResultRowText(const QByteArray& path, double bytes) {
 }
 
 QString FoundToolTip(const QByteArray& path, qint64 bytes) {
-    return QFile::decodeName(path) + QLatin1Char('\n') + QString::number(bytes) + QStringLiteral(" 字节");
+    return QFile::decodeName(path) + QLatin1Char('\n') +
+           QCoreApplication::translate("ResultRow", "%1 字节").arg(QString::number(bytes));
 }
