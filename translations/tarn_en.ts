@@ -16,6 +16,17 @@
     </message>
 </context>
 <context>
+    <name>DriveEject</name>
+    <message>
+        <source>UDisks2 不再列出这个驱动器。</source>
+        <translation>UDisks2 no longer lists this drive.</translation>
+    </message>
+    <message>
+        <source>卸载后仍有挂载点。</source>
+        <translation>It is still mounted after unmounting.</translation>
+    </message>
+</context>
+<context>
     <name>DriveFormatJob</name>
     <message>
         <source>驱动器 %1: 已不是原来的可移动磁盘（可能已被拔出），未进行格式化。</source>
@@ -40,6 +51,60 @@
     <message>
         <source>格式化已完成，但未能重新挂载驱动器：%1</source>
         <translation>Formatting finished, but the drive could not be mounted again: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DriveToolTip</name>
+    <message>
+        <source>未知</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>%1（可用 %2）</source>
+        <translation>%1 (%2 free)</translation>
+    </message>
+    <message>
+        <source>卷标：%1</source>
+        <translation>Label: %1</translation>
+    </message>
+    <message>
+        <source>（无）</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>型号：%1</source>
+        <translation>Model: %1</translation>
+    </message>
+    <message>
+        <source>容量：%1</source>
+        <translation>Size: %1</translation>
+    </message>
+    <message>
+        <source>文件系统：%1</source>
+        <translation>File system: %1</translation>
+    </message>
+    <message>
+        <source>挂载点：%1</source>
+        <translation>Mount point: %1</translation>
+    </message>
+    <message>
+        <source>设备：%1</source>
+        <translation>Device: %1</translation>
+    </message>
+</context>
+<context>
+    <name>EjectRun</name>
+    <message>
+        <source>驱动器%1:无法弹出：%2</source>
+        <translation>Drive %1: cannot be ejected: %2</translation>
+    </message>
+    <message>
+        <source>现在可以安全地拔出驱动器%1了。</source>
+        <translation>Drive %1 can now be safely removed.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
     </message>
 </context>
 <context>
@@ -181,6 +246,18 @@
     <message>
         <source>停止(&amp;T)</source>
         <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>弹出(&amp;E)</source>
+        <translation>&amp;Eject</translation>
+    </message>
+    <message>
+        <source>格式化(&amp;D)…</source>
+        <translation>&amp;Format…</translation>
+    </message>
+    <message>
+        <source>弹出所有勾选的驱动器(&amp;J)</source>
+        <translation>E&amp;ject all ticked drives</translation>
     </message>
 </context>
 <context>

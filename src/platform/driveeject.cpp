@@ -1,5 +1,6 @@
 #include "platform/driveeject.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -60,7 +61,7 @@ void DriveEjectJob::OnLook(QDBusPendingCallWatcher* call) {
     }
     const UdisksObjects objects = UdisksObjectsIn(call->reply());
     if (drive_.driveObject.isEmpty() || !objects.contains(drive_.driveObject)) {
-        emit Finished(false, QStringLiteral("UDisks2 不再列出这个驱动器。"));
+        emit Finished(false, QCoreApplication::translate("DriveEject", "UDisks2 不再列出这个驱动器。"));
         return;
     }
     const QMap<QString, int> mounted = MountedOn(drive_.driveObject, objects);
@@ -75,7 +76,7 @@ void DriveEjectJob::OnLook(QDBusPendingCallWatcher* call) {
     } else if (unmountsLeft_-- > 0) {
         Unmount(mounted.firstKey());
     } else {
-        emit Finished(false, QStringLiteral("卸载后仍有挂载点。"));
+        emit Finished(false, QCoreApplication::translate("DriveEject", "卸载后仍有挂载点。"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "window/drivetooltip.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
@@ -10,14 +11,14 @@ QString FileSystemName(const QString& type) {
     if (type == QLatin1String("vfat")) return QStringLiteral("FAT");
     if (type == QLatin1String("exfat")) return QStringLiteral("exFAT");
     if (type == QLatin1String("ntfs")) return QStringLiteral("NTFS");
-    return type.isEmpty() ? QStringLiteral("未知") : type;
+    return type.isEmpty() ? QCoreApplication::translate("DriveToolTip", "未知") : type;
 }
 
 QString SizeText(const RemovableDrive& drive, const std::optional<DriveSpace>& space) {
     const QString size = Gibibytes(double(drive.size));
     if (!space) return size;
     const double free = double(space->freeClusters) * double(space->sectorsPerCluster) * double(space->bytesPerSector);
-    return QStringLiteral("%1（可用 %2）").arg(size, Gibibytes(free));
+    return QCoreApplication::translate("DriveToolTip", "%1（可用 %2）").arg(size, Gibibytes(free));
 }
 
 // Tooltips are rich text when they look like it: keep a name such as "<b>" as it is.
@@ -27,12 +28,14 @@ QString Plain(const QString& text) { return text.toHtmlEscaped(); }
 QString DriveToolTip(const RemovableDrive& drive, const std::optional<DriveSpace>& space) {
     const QString model = QStringList{drive.vendor, drive.model}.join(QLatin1Char(' ')).trimmed();
     const QStringList lines = {
-        QStringLiteral("卷标：%1").arg(drive.label.isEmpty() ? QStringLiteral("（无）") : Plain(drive.label)),
-        QStringLiteral("型号：%1").arg(model.isEmpty() ? QStringLiteral("未知") : Plain(model)),
-        QStringLiteral("容量：%1").arg(SizeText(drive, space)),
-        QStringLiteral("文件系统：%1").arg(Plain(FileSystemName(drive.type))),
-        QStringLiteral("挂载点：%1").arg(Plain(QFile::decodeName(drive.mountPoint))),
-        QStringLiteral("设备：%1").arg(Plain(drive.device)),
+        QCoreApplication::translate("DriveToolTip", "卷标：%1")
+            .arg(drive.label.isEmpty() ? QCoreApplication::translate("DriveToolTip", "（无）") : Plain(drive.label)),
+        QCoreApplication::translate("DriveToolTip", "型号：%1")
+            .arg(model.isEmpty() ? QCoreApplication::translate("DriveToolTip", "未知") : Plain(model)),
+        QCoreApplication::translate("DriveToolTip", "容量：%1").arg(SizeText(drive, space)),
+        QCoreApplication::translate("DriveToolTip", "文件系统：%1").arg(Plain(FileSystemName(drive.type))),
+        QCoreApplication::translate("DriveToolTip", "挂载点：%1").arg(Plain(QFile::decodeName(drive.mountPoint))),
+        QCoreApplication::translate("DriveToolTip", "设备：%1").arg(Plain(drive.device)),
     };
     return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
 }

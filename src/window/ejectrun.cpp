@@ -1,5 +1,6 @@
 #include "window/ejectrun.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "platform/driveeject.h"
@@ -40,9 +41,10 @@ QString EjectMessage(const QList<EjectOutcome>& outcomes) {
         if (o.ejected)
             gone << QStringLiteral("%1:").arg(o.letter);
         else
-            lines << QStringLiteral("驱动器%1:无法弹出：%2").arg(o.letter).arg(o.reason);
+            lines << QCoreApplication::translate("EjectRun", "驱动器%1:无法弹出：%2").arg(o.letter).arg(o.reason);
     }
     if (!gone.isEmpty())
-        lines.prepend(QStringLiteral("现在可以安全地拔出驱动器%1了。").arg(gone.join(QStringLiteral("、"))));
+        lines.prepend(QCoreApplication::translate("EjectRun", "现在可以安全地拔出驱动器%1了。")
+                          .arg(gone.join(QCoreApplication::translate("EjectRun", "、"))));
     return lines.join(QLatin1Char('\n'));
 }

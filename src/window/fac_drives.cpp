@@ -80,13 +80,13 @@ void Fac::OnDriveMenu(CheckRowList* list, int row, const QPoint& at) {
     const bool tickedBusy = std::any_of(ticked.begin(), ticked.end(), [this](const auto& d) { return DriveBusy(d); });
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("DriveMenu"));
-    QAction* open = menu.addAction(QStringLiteral("打开(&O)"));
-    QAction* eject = busy ? nullptr : menu.addAction(QStringLiteral("弹出(&E)"));
-    QAction* format = busy ? nullptr : menu.addAction(QStringLiteral("格式化(&D)…"));
+    QAction* open = menu.addAction(tr("打开(&O)"));
+    QAction* eject = busy ? nullptr : menu.addAction(tr("弹出(&E)"));
+    QAction* format = busy ? nullptr : menu.addAction(tr("格式化(&D)…"));
     QAction* ejectTicked = nullptr;
     if (!ticked.empty() && !tickedBusy) {
         menu.addSeparator();
-        ejectTicked = menu.addAction(QStringLiteral("弹出所有勾选的驱动器(&J)"));
+        ejectTicked = menu.addAction(tr("弹出所有勾选的驱动器(&J)"));
     }
     QAction* chosen = menu.exec(at);
     if (!chosen) return;
