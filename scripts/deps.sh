@@ -5,7 +5,8 @@ pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-too
       libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth imagemagick xdotool
       dbus-daemon python3-dbusmock python3-gi fd-find
       fuse3 libfuse3-dev dosfstools fusefat exfat-fuse exfatprogs
-      lintian desktop-file-utils appstream udisks2 qt6-l10n-tools qt6-tools-dev)
+      lintian desktop-file-utils appstream udisks2 qt6-l10n-tools qt6-tools-dev
+      qt6-translations-l10n)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

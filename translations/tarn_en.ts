@@ -16,6 +16,67 @@
     </message>
 </context>
 <context>
+    <name>CopyTexts</name>
+    <message>
+        <source>磁盘已满</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>只读</source>
+        <translation>read-only</translation>
+    </message>
+    <message>
+        <source>驱动器已拔出或已更换</source>
+        <translation>drive removed or replaced</translation>
+    </message>
+    <message>
+        <source>文件超过4GB，FAT32无法存放</source>
+        <translation>file over 4 GB, too large for FAT32</translation>
+    </message>
+    <message>
+        <source>源文件无法读取</source>
+        <translation>source file unreadable</translation>
+    </message>
+    <message>
+        <source>源文件在复制时被修改</source>
+        <translation>source file changed while being copied</translation>
+    </message>
+    <message>
+        <source>路径过长</source>
+        <translation>path too long</translation>
+    </message>
+    <message>
+        <source>以下驱动器空间不足：</source>
+        <translation>Not enough space on:</translation>
+    </message>
+    <message>
+        <source>%1 需要 %2 G，可用 %3 G</source>
+        <translation>%1 needs %2 G, %3 G free</translation>
+    </message>
+    <message>
+        <source>是否仍然复制？</source>
+        <translation>Copy anyway?</translation>
+    </message>
+    <message numerus="yes">
+        <source>复制已停止，已复制%n个文件。</source>
+        <translation>
+            <numerusform>Copy stopped; %n file copied.</numerusform>
+            <numerusform>Copy stopped; %n files copied.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>  %n个文件已存在，未覆盖</source>
+        <translation>
+            <numerusform>  %n file already there, not overwritten</numerusform>
+            <numerusform>  %n files already there, not overwritten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>同名文件已由 %1 写入</source>
+        <translation>a file of that name was written from %1</translation>
+    </message>
+</context>
+<context>
     <name>DriveEject</name>
     <message>
         <source>UDisks2 不再列出这个驱动器。</source>
@@ -258,6 +319,18 @@
     <message>
         <source>弹出所有勾选的驱动器(&amp;J)</source>
         <translation>E&amp;ject all ticked drives</translation>
+    </message>
+    <message>
+        <source>是(&amp;Y)</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>否(&amp;N)</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>确定要停止复制吗？</source>
+        <translation>Stop copying?</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "window/copytexts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
@@ -25,19 +26,19 @@ QString Line(const QByteArray& source, const QByteArray& target, const QString& 
 QString FailureText(const Failure& failure) {
     switch (failure.kind) {
         case FailKind::DiskFull:
-            return QStringLiteral("磁盘已满");
+            return QCoreApplication::translate("CopyTexts", "磁盘已满");
         case FailKind::ReadOnly:
-            return QStringLiteral("只读");
+            return QCoreApplication::translate("CopyTexts", "只读");
         case FailKind::DriveGone:
-            return QStringLiteral("驱动器已拔出或已更换");
+            return QCoreApplication::translate("CopyTexts", "驱动器已拔出或已更换");
         case FailKind::TooLargeForFat32:
-            return QStringLiteral("文件超过4GB，FAT32无法存放");
+            return QCoreApplication::translate("CopyTexts", "文件超过4GB，FAT32无法存放");
         case FailKind::SourceUnreadable:
-            return QStringLiteral("源文件无法读取");
+            return QCoreApplication::translate("CopyTexts", "源文件无法读取");
         case FailKind::SourceChanged:
-            return QStringLiteral("源文件在复制时被修改");
+            return QCoreApplication::translate("CopyTexts", "源文件在复制时被修改");
         case FailKind::NameTooLong:
-            return QStringLiteral("路径过长");
+            return QCoreApplication::translate("CopyTexts", "路径过长");
         case FailKind::None:
         case FailKind::Other:
             break;
@@ -46,17 +47,18 @@ QString FailureText(const Failure& failure) {
 }
 
 QString ShortageText(const std::vector<Shortage>& shortages) {
-    QStringList lines{QStringLiteral("以下驱动器空间不足：")};
+    QStringList lines{QCoreApplication::translate("CopyTexts", "以下驱动器空间不足：")};
     for (const Shortage& shortage : shortages)
-        lines << QStringLiteral("%1 需要 %2 G，可用 %3 G")
+        lines << QCoreApplication::translate("CopyTexts", "%1 需要 %2 G，可用 %3 G")
                      .arg(DestinationName(shortage.letter, shortage.root), Gibibytes(shortage.needed),
                           Gibibytes(shortage.available));
-    lines << QStringLiteral("是否仍然复制？");
+    lines << QCoreApplication::translate("CopyTexts", "是否仍然复制？");
     return lines.join('\n');
 }
 
 QString CopyEndText(const CopyReport& report) {
-    if (report.stopped) return QStringLiteral("复制已停止，已复制%1个文件。").arg(report.Copied());
+    if (report.stopped)
+        return QCoreApplication::translate("CopyTexts", "复制已停止，已复制%n个文件。", nullptr, report.Copied());
     return CopyDoneText(report.Failed());
 }
 
@@ -67,10 +69,12 @@ QStringList ReportLines(const CopyReport& report) {
         lines << DestinationName(destination.letter, destination.root);
         for (const NotCopied& failed : destination.failed)
             lines << Line(failed.source, failed.target, FailureText(failed.failure));
-        if (destination.present > 0) lines << QStringLiteral("  %1个文件已存在，未覆盖").arg(destination.present);
+        if (destination.present > 0)
+            lines << QCoreApplication::translate("CopyTexts", "  %n个文件已存在，未覆盖", nullptr, destination.present);
         for (const Namesake& skipped : destination.namesakes)
             lines << Line(skipped.source, skipped.target,
-                          QStringLiteral("同名文件已由 %1 写入").arg(QFile::decodeName(skipped.writtenFrom)));
+                          QCoreApplication::translate("CopyTexts", "同名文件已由 %1 写入")
+                              .arg(QFile::decodeName(skipped.writtenFrom)));
     }
     return lines;
 }

@@ -39,8 +39,8 @@ std::vector<RemovableDrive> TickedDrives(const CheckRowModel& rows) {
 // 是(&Y) / 否(&N), 否 the default and the answer to Esc.
 bool AskYesNo(QWidget* owner, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarn"), text, QMessageBox::Yes | QMessageBox::No, owner);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    box.button(QMessageBox::Yes)->setText(Fac::tr("是(&Y)"));
+    box.button(QMessageBox::No)->setText(Fac::tr("否(&N)"));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -48,7 +48,7 @@ bool AskYesNo(QWidget* owner, const QString& text) {
 
 void ShowCopyEnd(QWidget* owner, const CopyReport& report) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarn"), CopyEndText(report), QMessageBox::Ok, owner);
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.button(QMessageBox::Ok)->setText(Fac::tr("确定"));
     const QStringList lines = ReportLines(report);
     for (const QString& line : lines) qCInfo(lcCopy).noquote() << line;
     if (!lines.isEmpty()) box.setDetailedText(lines.join('\n'));
@@ -99,7 +99,7 @@ void Fac::StartCopy(std::shared_ptr<CopyJob> job) {
     for (QWidget* control : controls)
         if (control->isEnabled()) pausedForCopy_ << control, control->setEnabled(false);
     copText_ = Cop->text();
-    Cop->setText(QStringLiteral("停止(&T)"));
+    Cop->setText(tr("停止(&T)"));
     if (!copyTimer_) {
         copyTimer_ = new QTimer(this);
         connect(copyTimer_, &QTimer::timeout, this, &Fac::ShowCopyProgress);
@@ -138,7 +138,7 @@ void Fac::FinishCopy() {
 bool Fac::AskStopCopy() {
     if (askingStop_) return false;
     askingStop_ = true;
-    const bool stop = AskYesNo(this, QStringLiteral("确定要停止复制吗？"));
+    const bool stop = AskYesNo(this, tr("确定要停止复制吗？"));
     askingStop_ = false;
     if (stop && copyJob_) copyJob_->Stop();
     return stop;

@@ -1,6 +1,7 @@
 #include "window/language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include "platform/logging.h"
@@ -15,6 +16,17 @@ QTranslator& English() {
     }();
     return *translator;
 }
+// Qt's own Chinese for what it draws itself ("显示详细信息...", the text boxes' menus), where the
+// system has it; without it those few texts stay in English.
+QTranslator& QtChinese() {
+    static QTranslator* translator = [] {
+        auto* t = new QTranslator(QCoreApplication::instance());
+        if (!t->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            qCInfo(lcSettings) << "Qt's Chinese translation is not installed";
+        return t;
+    }();
+    return *translator;
+}
 }  // namespace
 
 bool WantsEnglish(const QStringList& uiLanguages) {
@@ -25,10 +37,11 @@ bool WantsEnglish(const QStringList& uiLanguages) {
 }
 
 bool ApplyLanguage(const QStringList& uiLanguages) {
+    QCoreApplication::removeTranslator(&English());  // installed once, however often this is called
+    QCoreApplication::removeTranslator(&QtChinese());
     if (!WantsEnglish(uiLanguages)) {
-        QCoreApplication::removeTranslator(&English());
+        if (!QtChinese().isEmpty()) QCoreApplication::installTranslator(&QtChinese());
         return false;
     }
-    QCoreApplication::removeTranslator(&English());  // installed once, however often this is called
     return !English().isEmpty() && QCoreApplication::installTranslator(&English());
 }
