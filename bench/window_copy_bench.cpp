@@ -24,6 +24,7 @@
 #include "copy/copyjob.h"
 #include "platform/programfolder.h"
 #include "support/faccontrols.h"
+#include "support/searchwait.h"
 #include "window/checkrowlist.h"
 #include "window/fac.h"
 
@@ -51,10 +52,11 @@ double TimeWindow(const QByteArray& program) {
     fac.show();
     ClickRow(ui.List1, RowOf(ui.List1, QStringLiteral("src")));
     ui.Find->click();
+    WaitForSearchEnd(ui.Find);  // the search runs beside the window; Sel waits for it
     ui.Sel->click();
     ui.Outs[1]->click();
     ClickRow(ui.List2, RowOf(ui.List2, QStringLiteral("dst")));
-    Clock::time_point end;
+    Clock::time_point end{};
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
