@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "median.h"
 #include "copy/copyplan.h"
 #include "copy/copyjob.h"
 #include "platform/filecopy.h"
@@ -106,12 +107,6 @@ double TimeCp(const fs::path& source, const fs::path& target) {
     const auto start = Clock::now();
     Run(command.c_str());
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void Bench(const fs::path& work, const FileSet& set, int runs) {

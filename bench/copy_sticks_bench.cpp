@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "median.h"
 #include "copy/copyjob.h"
 #include "platform/filecopy.h"
 #include "support/slowstick.h"
@@ -45,12 +46,6 @@ double TimeCopy(const std::vector<FoundFile>& files, int sticks) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (job.Report().Failed() != 0) std::fprintf(stderr, "%d copies failed\n", job.Report().Failed());
     return seconds;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace

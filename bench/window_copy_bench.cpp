@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "median.h"
 #include "copy/copyjob.h"
 #include "platform/programfolder.h"
 #include "support/faccontrols.h"
@@ -79,12 +80,6 @@ double TimeCore(const QByteArray& program, const std::vector<FoundFile>& files) 
     job.Start();
     job.Wait();
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace
