@@ -111,7 +111,7 @@ TEST_F(FatCopy, ShortageIsToldBeforeAnythingIsWrittenAndFullStickSaysWhy) {
     const RemovableDrive drive = Listed(card);
 
     CopyJob job(PlanDriveCopy(files, {drive}));
-    const std::vector<Shortage> shortages = job.Shortages();
+    const std::vector<Shortage> shortages = job.Checks().shortages;
     ASSERT_EQ(shortages.size(), 1u);
     EXPECT_EQ(shortages[0].letter, drive.letter);
     EXPECT_EQ(shortages[0].needed, 9 << 20);

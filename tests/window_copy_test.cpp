@@ -283,6 +283,48 @@ TEST_F(CopyWindow, DriveGoneBeforeTheCopyIsNamedAndNothingIsWritten) {
     ExpectIdle();
 }
 
+// The checks before writing ask UDisks2 about each drive and look up each target: they run beside
+// the window, which meanwhile shows what it is doing and takes clicks at once.
+TEST_F(CopyWindow, ChecksBeforeWritingLeaveTheWindowFree) {
+    const auto [d, e] = TwoSticksReady();
+    fake.PauseService();  // answers come only once it resumes
+    qint64 clickMs = -1;
+    QString copText, status;
+    bool tickTaken = false;
+    const AtMessage seen = [&] {
+        AtMessage end;
+        RespondToModals(
+            [&] {
+            QElapsedTimer clock;
+            clock.start();
+            ui->Cop->click();
+            clickMs = clock.elapsed();
+            copText = ui->Cop->text();
+            status = ui->Lmsg->text();
+            const bool before = ui->So[0]->isChecked();
+            ui->So[0]->click();
+            tickTaken = ui->So[0]->isChecked() != before;
+            QTimer::singleShot(300, [&] { fake.ResumeService(); });
+            WaitForCopyEnd();
+            },
+            [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            end.texts << box->text();
+            box->buttons().first()->click();
+        });
+        return end;
+    }();
+    EXPECT_GE(clickMs, 0);
+    EXPECT_LT(clickMs, 100) << "the click handler does not wait for the service";
+    EXPECT_EQ(copText, QStringLiteral("停止(&T)"));
+    EXPECT_EQ(status, QStringLiteral("正在检查复制目标…"));
+    EXPECT_TRUE(tickTaken);
+    EXPECT_EQ(seen.texts, QStringList{kAllCopied});
+    for (const QByteArray& stick : {d, e}) EXPECT_EQ(EntryNames(stick + "/mp3"), (QList<QByteArray>{"a.mp3", "b.mp3"}));
+    ExpectIdle();
+}
+
 TEST_F(CopyWindow, ClicksDuringTheCopyCannotChangeWhatItCopies) {
     const auto [d, e] = TwoSticksReady();
     // Handled while the copy runs: what could change it is disabled, so a new search, another
@@ -505,7 +547,7 @@ TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
     QLoggingCategory::setFilterRules(QString());
 
     ASSERT_EQ(texts.size(), 2);
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("以下驱动器空间不足：\nD: 需要 0.00 G，可用 0.00 G")))
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("以下驱动器空间不足：\nD: 需要 0.01 G，可用 0.00 G")))
         << texts[0].toStdString();
     EXPECT_EQ(texts[1], SomeFailed(1));
     const QString big = QFile::decodeName(program.Join("来源/a/big.mp3"));
@@ -551,7 +593,7 @@ TEST_P(CopyFaults, AreCountedAndLeaveNoPartialFile) {
 
     QStringList texts = Copy().texts;
     if (GetParam().shortOfSpace && !texts.isEmpty()) {
-        EXPECT_EQ(texts.first(), QStringLiteral("以下驱动器空间不足：\n%1 需要 0.00 G，可用 0.00 G\n是否仍然复制？")
+        EXPECT_EQ(texts.first(), QStringLiteral("以下驱动器空间不足：\n%1 需要 0.01 G，可用 0.00 G\n是否仍然复制？")
                                      .arg(QFile::decodeName(Folder("流行金曲"))));
         texts.removeFirst();
     }

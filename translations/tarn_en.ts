@@ -332,6 +332,10 @@
         <source>确定要停止复制吗？</source>
         <translation>Stop copying?</translation>
     </message>
+    <message>
+        <source>正在检查复制目标…</source>
+        <translation>Checking where the files go…</translation>
+    </message>
 </context>
 <context>
     <name>FormatDialog</name>

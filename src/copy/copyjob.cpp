@@ -1,6 +1,7 @@
 #include "copy/copyjob.h"
 
 #include "copy/destinationwriter.h"
+#include "platform/drives.h"
 
 void CopyProgress::SetTarget(const QByteArray& target) {
     const std::lock_guard lock(mutex_);
@@ -12,18 +13,43 @@ QByteArray CopyProgress::Target() const {
     return target_;
 }
 
-CopyJob::CopyJob(CopyPlan plan) : plan_(std::move(plan)), destinations_(DestinationsOf(plan_)) {
-    reports_.resize(destinations_.size());
-}
+CopyJob::CopyJob(CopyPlan plan) : plan_(std::move(plan)) {}
 
 CopyJob::~CopyJob() {
     Stop();
     Wait();
 }
 
-std::vector<Shortage> CopyJob::Shortages() const { return ::Shortages(plan_, destinations_); }
+void CopyJob::Check() {
+    if (!checker_.joinable() && !checked_) checker_ = std::thread([this] { RunChecks(); });
+}
+
+void CopyJob::RunChecks() {
+    for (const RemovableDrive& drive : plan_.drives) {
+        if (progress_.stop) break;
+        if (!StillMounted(drive)) checks_.gone.push_back(drive);
+    }
+    // A drive gone is still a destination: its writer fails each file with the reason.
+    if (!progress_.stop) destinations_ = DestinationsOf(plan_);
+    for (const Destination& destination : destinations_) {
+        if (progress_.stop) break;
+        for (Shortage& shortage : Shortages(plan_, {destination})) checks_.shortages.push_back(std::move(shortage));
+    }
+    reports_.resize(destinations_.size());
+    checked_ = true;
+}
+
+bool CopyJob::Checked() const { return checked_; }
+
+const CopyChecks& CopyJob::Checks() {
+    Check();
+    if (checker_.joinable()) checker_.join();
+    return checks_;
+}
 
 void CopyJob::Start() {
+    Checks();
+    started_ = true;
     progress_.running = int(destinations_.size());
     for (size_t i = 0; i < destinations_.size(); ++i) {
         writers_.emplace_back([this, i] {
@@ -35,9 +61,10 @@ void CopyJob::Start() {
 
 void CopyJob::Stop() { progress_.stop = true; }
 
-bool CopyJob::Finished() const { return progress_.running.load() == 0; }
+bool CopyJob::Finished() const { return started_ && progress_.running.load() == 0; }
 
 void CopyJob::Wait() {
+    if (checker_.joinable()) checker_.join();
     for (std::thread& writer : writers_)
         if (writer.joinable()) writer.join();
 }

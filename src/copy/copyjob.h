@@ -26,23 +26,37 @@ struct CopyProgress {
     QByteArray target_;
 };
 
-// One copy: a writer thread per destination, each writing the plan's files in the plan's
-// order. The caller's thread never touches file data; it watches Progress() and collects
-// the report once Finished().
+// What is found before a byte is written.
+struct CopyChecks {
+    std::vector<RemovableDrive> gone;  // drives no longer the ones the plan lists
+    std::vector<Shortage> shortages;   // destinations short of space for the files not there yet
+};
+
+// One copy: first the checks, then a writer thread per destination, each writing the plan's
+// files in the plan's order. The checks ask UDisks2 and look up every target, so they run on
+// a thread of their own too: the caller's thread never waits on the bus or touches file data.
+// It watches Checked() and Progress(), and collects the report once Finished().
 class CopyJob {
   public:
     explicit CopyJob(CopyPlan plan);
-    ~CopyJob();  // stops the writers and waits for them
+    ~CopyJob();  // stops the checks and the writers and waits for them
     CopyJob(const CopyJob&) = delete;
     CopyJob& operator=(const CopyJob&) = delete;
 
-    // Destinations short of space for the files not there yet; asked before Start.
-    std::vector<Shortage> Shortages() const;
+    // Starts the checks; nothing is written until Start.
+    void Check();
+    bool Checked() const;
+    // Blocks until the checks are done, starting them if need be.
+    const CopyChecks& Checks();
+    // Starts the writers, once the checks are done (waiting for them if need be).
     void Start();
-    // No writer starts another file; each removes the temporary it is writing.
+    // Ends the checks early, or: no writer starts another file; each removes the temporary it
+    // is writing.
     void Stop();
+    bool Started() const { return started_; }
+    // The writers are done; false until they are started.
     bool Finished() const;
-    // Blocks until every writer is done.
+    // Blocks until the checks and every writer are done.
     void Wait();
     const CopyProgress& Progress() const { return progress_; }
     const CopyPlan& Plan() const { return plan_; }
@@ -51,8 +65,14 @@ class CopyJob {
     CopyReport Report() const;
 
   private:
+    void RunChecks();
+
     CopyPlan plan_;
-    std::vector<Destination> destinations_;
+    std::vector<Destination> destinations_;  // set by the checks
+    CopyChecks checks_;
+    std::thread checker_;
+    std::atomic<bool> checked_ = false;
+    std::atomic<bool> started_ = false;
     std::vector<DestinationReport> reports_;
     std::vector<std::thread> writers_;
     CopyProgress progress_;

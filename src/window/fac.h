@@ -33,7 +33,7 @@ class Fac : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;  // fac_copy.cpp
+    void closeEvent(QCloseEvent* event) override;   // fac_copy.cpp
     void keyPressEvent(QKeyEvent* event) override;  // fac_copy.cpp: Esc stops a copy
 
   private:
@@ -72,23 +72,27 @@ class Fac : public QWidget {
     bool centred_ = false;
 
     // Event handlers (also called from code where a programmatic change raises them).
-    void OnFmClick(int index);    // fac_sources.cpp
-    void OnOutsClick(int index);  // fac_sources.cpp
-    void OnSoClick();             // fac_startup.cpp
-    void OnFindClick();           // fac_search.cpp
-    void OnList1Click();          // fac_search.cpp
-    void OnSelClick();            // fac_search.cpp
-    void OnCopClick();            // fac_copy.cpp
+    void OnFmClick(int index);                     // fac_sources.cpp
+    void OnOutsClick(int index);                   // fac_sources.cpp
+    void OnSoClick();                              // fac_startup.cpp
+    void OnFindClick();                            // fac_search.cpp
+    void OnList1Click();                           // fac_search.cpp
+    void OnSelClick();                             // fac_search.cpp
+    void OnCopClick();                             // fac_copy.cpp
     void StartCopy(std::shared_ptr<CopyJob> job);  // fac_copy.cpp
+    void StartWriting();                           // fac_copy.cpp
     void ShowCopyProgress();                       // fac_copy.cpp
     void FinishCopy();                             // fac_copy.cpp
+    void EndCopy();                                // fac_copy.cpp: the controls as they were
+    void EndCopyUnwritten();                       // fac_copy.cpp: and the status line too
     bool AskStopCopy();                            // fac_copy.cpp
-    void OnCmdClick();            // fac_destination.cpp
-    void OnCopenClick();          // fac_destination.cpp
+    void OnCmdClick();                             // fac_destination.cpp
+    void OnCopenClick();                           // fac_destination.cpp
 
     // Whether every one of drives, taken from rows of list, is still the drive it was; otherwise
     // says which is not, refills list with the drives there now, and the command must do nothing.
     bool DrivesStillThere(CheckRowList* list, const std::vector<RemovableDrive>& drives);  // fac_sources.cpp
+    void ShowDriveGone(CheckRowList* list, const RemovableDrive& drive);                   // fac_sources.cpp
     SourceKind ChosenSourceKind() const;                                                   // fac_search.cpp
     void RebuildSourceRoots();                                                             // fac_search.cpp
     void ShowSelectedTotal();                                                              // fac_search.cpp

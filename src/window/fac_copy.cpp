@@ -76,19 +76,14 @@ void Fac::OnCopClick() {
         return;
     }
     CopyPlan plan;
-    if (Outs[1]->isChecked()) {
+    if (Outs[1]->isChecked())
         plan = PlanFolderCopy(List1->Rows().TickedFound(), CurrentFolder(*List2));
-    } else {
-        std::vector<RemovableDrive> drives = TickedDrives(List2->Rows());
-        if (!DrivesStillThere(List2, drives)) return;
-        plan = PlanDriveCopy(List1->Rows().TickedFound(), std::move(drives));
-    }
-    auto job = std::make_shared<CopyJob>(std::move(plan));
-    const std::vector<Shortage> shortages = job->Shortages();
-    if (!shortages.empty() && !AskYesNo(this, ShortageText(shortages))) return;
-    StartCopy(std::move(job));
+    else
+        plan = PlanDriveCopy(List1->Rows().TickedFound(), TickedDrives(List2->Rows()));
+    StartCopy(std::make_shared<CopyJob>(std::move(plan)));
 }
 
+// The controls are held from the click on: first the checks run beside the window, then the writers.
 void Fac::StartCopy(std::shared_ptr<CopyJob> job) {
     CopyRunning = true;
     copyJob_ = std::move(job);
@@ -100,16 +95,40 @@ void Fac::StartCopy(std::shared_ptr<CopyJob> job) {
         if (control->isEnabled()) pausedForCopy_ << control, control->setEnabled(false);
     copText_ = Cop->text();
     Cop->setText(tr("停止(&T)"));
+    Lmsg->setText(tr("正在检查复制目标…"));
     if (!copyTimer_) {
         copyTimer_ = new QTimer(this);
         connect(copyTimer_, &QTimer::timeout, this, &Fac::ShowCopyProgress);
     }
-    copyJob_->Start();
+    copyJob_->Check();
     copyTimer_->start(kProgressMs);
+}
+
+// The checks are done: a drive gone or short of space is said before anything is written. A copy
+// stopped meanwhile starts no writer that would write; its end is shown as any stopped copy's.
+void Fac::StartWriting() {
+    CopyJob& job = *copyJob_;
+    const CopyChecks checks = job.Checks();
+    const bool ask = !job.Progress().stop;
+    if (ask && !checks.gone.empty()) {
+        EndCopyUnwritten();
+        ShowDriveGone(List2, checks.gone.front());
+        return;
+    }
+    if (ask && !checks.shortages.empty()) {
+        copyTimer_->stop();
+        if (!AskYesNo(this, ShortageText(checks.shortages))) return EndCopyUnwritten();
+        copyTimer_->start(kProgressMs);
+    }
+    job.Start();
 }
 
 void Fac::ShowCopyProgress() {
     const CopyJob& job = *copyJob_;
+    if (!job.Started()) {
+        if (job.Checked() && !askingStop_) StartWriting();
+        return;
+    }
     const CopyProgress& progress = job.Progress();
     const int targets = job.TargetCount();
     SetProgressTwips(ProgressTwips(double(progress.bytesDone), double(job.Plan().totalBytes) * targets,
@@ -123,16 +142,25 @@ void Fac::ShowCopyProgress() {
 void Fac::FinishCopy() {
     copyTimer_->stop();
     copyJob_->Wait();
-    const CopyReport report = copyJob_->Report();
-    ShowCopyEnd(this, report);
+    ShowCopyEnd(this, copyJob_->Report());
+    EndCopy();
+    ShowDriveSpace();  // the drives written to have less room now
+    if (closeAfterCopy_) close();
+}
+
+void Fac::EndCopyUnwritten() {
+    EndCopy();
+    ShowSelectedTotal();
+}
+
+void Fac::EndCopy() {
+    copyTimer_->stop();
     for (QWidget* control : std::as_const(pausedForCopy_)) control->setEnabled(true);
     pausedForCopy_.clear();
     Cop->setText(copText_);
     SetProgressTwips(kIdleTwips);
     copyJob_.reset();
     CopyRunning = false;
-    ShowDriveSpace();  // the drives written to have less room now
-    if (closeAfterCopy_) close();
 }
 
 bool Fac::AskStopCopy() {

@@ -27,10 +27,14 @@ void Fac::OnOutsClick(int index) {
 bool Fac::DrivesStillThere(CheckRowList* list, const std::vector<RemovableDrive>& drives) {
     for (const RemovableDrive& drive : drives) {
         if (StillMounted(drive)) continue;
-        ShowMessage(tr("驱动器%1:已拔出或已更换，请重新选择。").arg(drive.letter));
-        ShowRemovableDrives(list->Rows());
-        if (list == List1) SourceRoots.clear();
+        ShowDriveGone(list, drive);
         return false;
     }
     return true;
+}
+
+void Fac::ShowDriveGone(CheckRowList* list, const RemovableDrive& drive) {
+    ShowMessage(tr("驱动器%1:已拔出或已更换，请重新选择。").arg(drive.letter));
+    ShowRemovableDrives(list->Rows());
+    if (list == List1) SourceRoots.clear();
 }
