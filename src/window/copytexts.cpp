@@ -4,13 +4,19 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cmath>
 #include <cstring>
 
 #include "window/copyprogress.h"
 
 namespace {
 
-QString Gibibytes(qint64 bytes) { return QString::number(double(bytes) / double(qint64(1) << 30), 'f', 2); }
+// Hundredths of a G, rounded up or down: a shortfall rounds needs up and room down, so it never
+// reads as if the room were enough ("需要 0.00 G").
+QString Gibibytes(qint64 bytes, bool up) {
+    const double hundredths = double(bytes) * 100 / double(qint64(1) << 30);
+    return QString::number((up ? std::ceil(hundredths) : std::floor(hundredths)) / 100, 'f', 2);
+}
 
 QString DestinationName(QChar letter, const QByteArray& root) {
     if (!letter.isNull()) return QStringLiteral("%1:").arg(letter);
@@ -50,8 +56,8 @@ QString ShortageText(const std::vector<Shortage>& shortages) {
     QStringList lines{QCoreApplication::translate("CopyTexts", "以下驱动器空间不足：")};
     for (const Shortage& shortage : shortages)
         lines << QCoreApplication::translate("CopyTexts", "%1 需要 %2 G，可用 %3 G")
-                     .arg(DestinationName(shortage.letter, shortage.root), Gibibytes(shortage.needed),
-                          Gibibytes(shortage.available));
+                     .arg(DestinationName(shortage.letter, shortage.root), Gibibytes(shortage.needed, true),
+                          Gibibytes(shortage.available, false));
     lines << QCoreApplication::translate("CopyTexts", "是否仍然复制？");
     return lines.join('\n');
 }
