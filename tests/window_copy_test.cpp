@@ -284,15 +284,18 @@ TEST_F(CopyWindow, DriveGoneBeforeTheCopyIsNamedAndNothingIsWritten) {
 }
 
 // The checks before writing ask UDisks2 about each drive and look up each target: they run beside
-// the window, which meanwhile shows what it is doing and takes clicks at once.
+// the window, which meanwhile shows what it is doing, takes clicks at once, and can stop them.
 TEST_F(CopyWindow, ChecksBeforeWritingLeaveTheWindowFree) {
-    const auto [d, e] = TwoSticksReady();
-    fake.PauseService();  // answers come only once it resumes
-    qint64 clickMs = -1;
-    QString copText, status;
-    bool tickTaken = false;
-    const AtMessage seen = [&] {
-        AtMessage end;
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped while checking" : "left to run");
+        TearDown();
+        SetUp();
+        const auto [d, e] = TwoSticksReady();
+        fake.PauseService();  // answers come only once it resumes
+        qint64 clickMs = -1;
+        QString copText, status;
+        bool tickTaken = false;
+        QStringList texts;
         RespondToModals(
             [&] {
             QElapsedTimer clock;
@@ -305,24 +308,29 @@ TEST_F(CopyWindow, ChecksBeforeWritingLeaveTheWindowFree) {
             ui->So[0]->click();
             tickTaken = ui->So[0]->isChecked() != before;
             QTimer::singleShot(300, [&] { fake.ResumeService(); });
+            if (stop) ui->Cop->click();
             WaitForCopyEnd();
             },
             [&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             ASSERT_NE(box, nullptr);
-            end.texts << box->text();
-            box->buttons().first()->click();
+            texts << box->text();
+            box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
         });
-        return end;
-    }();
-    EXPECT_GE(clickMs, 0);
-    EXPECT_LT(clickMs, 100) << "the click handler does not wait for the service";
-    EXPECT_EQ(copText, QStringLiteral("停止(&T)"));
-    EXPECT_EQ(status, QStringLiteral("正在检查复制目标…"));
-    EXPECT_TRUE(tickTaken);
-    EXPECT_EQ(seen.texts, QStringList{kAllCopied});
-    for (const QByteArray& stick : {d, e}) EXPECT_EQ(EntryNames(stick + "/mp3"), (QList<QByteArray>{"a.mp3", "b.mp3"}));
-    ExpectIdle();
+        EXPECT_GE(clickMs, 0);
+        EXPECT_LT(clickMs, 100) << "the click handler does not wait for the service";
+        EXPECT_EQ(copText, QStringLiteral("停止(&T)"));
+        EXPECT_EQ(status, QStringLiteral("正在检查复制目标…"));
+        EXPECT_TRUE(tickTaken);
+        const QList<QByteArray> written = stop ? QList<QByteArray>{} : QList<QByteArray>{"a.mp3", "b.mp3"};
+        if (stop)
+            EXPECT_EQ(texts, (QStringList{QStringLiteral("确定要停止复制吗？"),
+                                          QStringLiteral("复制已停止，已复制0个文件。")}));
+        else
+            EXPECT_EQ(texts, QStringList{kAllCopied});
+        for (const QByteArray& stick : {d, e}) EXPECT_EQ(EntryNames(stick + "/mp3"), written);
+        ExpectIdle();
+    }
 }
 
 TEST_F(CopyWindow, ClicksDuringTheCopyCannotChangeWhatItCopies) {
