@@ -16,6 +16,7 @@
 #include "window/fonts.h"
 #include "window/geometry.h"
 #include "window/progressbar.h"
+#include "window/statusline.h"
 
 namespace {
 const char* const kInstructions = QT_TRANSLATE_NOOP(
@@ -132,7 +133,7 @@ void Fac::BuildStatus() {
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    Lmsg = new QLabel(tr("请选择来源和搜索条件。"), this);
+    Lmsg = new StatusLine(tr("请选择来源和搜索条件。"), this);
     Lmsg->setObjectName(QStringLiteral("Lmsg"));
     Lmsg->setGeometry(TwipsRect(120, 6360, 3495, 255));
     QPalette status = Lmsg->palette();
