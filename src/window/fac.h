@@ -136,6 +136,8 @@ class Fac : public QWidget {
     void MakeExtensionBoxes(const QString& list);  // fac_startup.cpp
 
     QTimer* searchPace_ = nullptr;
+    // Searches told to stop that have not ended yet; let go of once they have.
+    std::vector<std::unique_ptr<SearchJob>> stoppingSearches_;
     // Last, so that it is stopped and its threads joined before anything it reports to goes.
     std::unique_ptr<SearchJob> search_;
 };

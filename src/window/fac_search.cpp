@@ -81,6 +81,7 @@ void Fac::StartSearch(QList<QByteArray> folders) {
 }
 
 void Fac::ShowFoundSoFar() {
+    std::erase_if(stoppingSearches_, [](const auto& search) { return search->Ended(); });
     if (!search_) return;  // a late word from a search already ended
     if (search_->Ended()) return EndSearch(false);
     std::vector<FoundFile> found = search_->Take();
@@ -91,11 +92,13 @@ void Fac::ShowFoundSoFar() {
 
 // Ends the search, stopped by the user or done; the files found so far stay listed.
 void Fac::EndSearch(bool stopped) {
-    const std::unique_ptr<SearchJob> search = std::move(search_);
+    std::unique_ptr<SearchJob> search = std::move(search_);
     stopped = stopped && !search->Ended();  // a search that had already found everything is done
     search->Stop();
-    search->WaitEnded(std::chrono::seconds(5));
     std::vector<FoundFile> found = search->Take();
+    // A stopped search ends in its own time (a slow or failing drive may hold a read for long):
+    // the window does not wait for it, and what it finds meanwhile is not listed.
+    if (!search->Ended()) stoppingSearches_.push_back(std::move(search));
     for (const FoundFile& file : found) FoundBytes += double(file.bytes);
     List1->Rows().AppendFound(std::move(found));
     SetSearching(false);

@@ -34,6 +34,15 @@ void SlowStick::Pull() {
     while (statvfs(Path().constData(), &info) == 0 && clock.elapsed() < 10000) QThread::msleep(2);
 }
 
+void SlowStick::Freeze() {
+    if (Mounted()) kill(mount_->ServerPid(), SIGSTOP);
+}
+
+void SlowStick::Thaw() {
+    if (Mounted()) kill(mount_->ServerPid(), SIGCONT);
+}
+
 void SlowStick::Unmount() {
+    Thaw();
     if (mount_) mount_->Unmount();
 }

@@ -63,6 +63,10 @@ class SlowStick {
     QByteArray BackingPath() const;  // the folder mirrored there
     // The stick is pulled out: from now on every operation on it fails with EIO.
     void Pull();
+    // The stick stops answering, as a failing one holding every read, until Thaw(); a frozen
+    // stick is thawed before it is unmounted.
+    void Freeze();
+    void Thaw();
     void Unmount();
 
   private:
