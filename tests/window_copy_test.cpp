@@ -36,6 +36,7 @@
 #include "support/searchwait.h"
 #include "support/slowstick.h"
 #include "support/tempfolder.h"
+#include "support/waituntil.h"
 #include "window/checkrowlist.h"
 #include "window/fac.h"
 #include "window/progressbar.h"
@@ -515,6 +516,126 @@ TEST_F(SlowCopy, StopByCopEscOrCloseLeavesNothingHalfWritten) {
         QDir(QFile::decodeName(program.Join("来源"))).removeRecursively();
         program.MakeFolder("来源");
     }
+}
+
+// Two slow sticks ticked together, the first to be pulled out in the middle of the copy.
+class PulledStick : public CopyWindow {
+  protected:
+    void SetUp() override {
+        CopyWindow::SetUp();
+        if (!FuseAvailable()) GTEST_SKIP() << "FUSE is not available";
+        for (std::unique_ptr<SlowStick>* stick : {&pulled, &kept}) {
+            *stick = std::make_unique<SlowStick>(2'000'000);
+            ASSERT_TRUE((*stick)->Mounted()) << (*stick)->Error().toStdString();
+            blocks.push_back(fake.AddDrive(
+                {.name = QString::fromLatin1(stick == &pulled ? "sdb" : "sdc"), .mountPoint = (*stick)->Path()}));
+        }
+    }
+    void TearDown() override {
+        CopyWindow::TearDown();
+        pulled.reset();
+        kept.reset();
+    }
+    // The files under their own names in a stick's mp3 folder, temporaries left out.
+    static QList<QByteArray> Named(const SlowStick& stick) {
+        QList<QByteArray> names;
+        for (const QByteArray& name : EntryNames(stick.BackingPath() + "/mp3"))
+            if (!name.startsWith(".tarn-")) names << name;
+        return names;
+    }
+
+    // Every file under its own name in a stick's mp3 folder is byte-equal to its source.
+    void ExpectWholeFiles(const QByteArray& backing) {
+        for (const QByteArray& name : EntryNames(backing + "/mp3")) {
+            if (name.startsWith(".tarn-")) continue;
+            EXPECT_EQ(ReadBytes(backing + "/mp3/" + name), ReadBytes(program.Join("来源/" + name))) << name.constData();
+        }
+    }
+
+    std::unique_ptr<SlowStick> pulled;
+    std::unique_ptr<SlowStick> kept;
+};
+
+// The stick pulled out keeps whole files only; the other gets every file; the final message
+// counts what the pulled one did not get and names each file with the reason.
+TEST_F(PulledStick, OtherStickGetsEveryFileAndThePulledOnesMissingFilesAreNamed) {
+    constexpr int kFiles = 8;  // 1 MiB each: about 4 s a stick at 2 MB/s
+    QList<QByteArray> names;
+    for (int i = 0; i < kFiles; ++i) {
+        names << "song" + QByteArray::number(i) + ".mp3";
+        Source(names.back(), QByteArray(1 << 20, char('a' + i)));
+    }
+    Open();
+    SearchAndTickAll();
+    TickStick(pulled->Path());
+    TickStick(kept->Path());
+
+    bool aFileLanded = false;
+    bool runningAtPull = false;
+    QStringList texts;
+    QString details;
+    RespondToModals(
+        [&] {
+        ui->Cop->click();
+        // Pulled once a file has reached its name there, with files still to come.
+        aFileLanded = WaitUntil([&] { return !Named(*pulled).isEmpty(); }, 30000);
+        runningAtPull = ui->Cop->text() == QStringLiteral("停止(&T)");
+        pulled->Pull();
+        fake.RemoveDrive(blocks[0]);
+        WaitForCopyEnd();
+        },
+        [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        texts << box->text();
+        details = box->detailedText();
+        box->buttons().first()->click();
+    });
+    ASSERT_TRUE(aFileLanded) << "no file reached its name on the stick";
+    ASSERT_TRUE(runningAtPull) << "the copy ended before the stick was pulled";
+
+    EXPECT_EQ(Named(*kept), names);
+    for (const QByteArray& name : names)
+        EXPECT_EQ(ReadBytes(kept->BackingPath() + "/mp3/" + name), ReadBytes(program.Join("来源/" + name)));
+    // Nothing can be removed from a stick once it is out: the file being written stays as a
+    // temporary, never under its own name.
+    const QList<QByteArray> landed = Named(*pulled);
+    EXPECT_LT(landed.size(), kFiles);
+    ExpectWholeFiles(pulled->BackingPath());
+    EXPECT_EQ(texts, QStringList{SomeFailed(kFiles - int(landed.size()))});
+    QStringList expected;
+    for (const QByteArray& name : names)
+        if (!landed.contains(name))
+            expected << QStringLiteral("  %1 → %2：驱动器已拔出或已更换")
+                            .arg(QFile::decodeName(program.Join("来源/" + name)),
+                                 QFile::decodeName(pulled->Path() + "/mp3/" + name));
+    QStringList lines = details.split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("D:")) << "only the pulled stick is named";
+    lines.sort();
+    EXPECT_EQ(lines, expected);
+
+    // The window is ready for the next copy, without the pulled stick.
+    EXPECT_EQ(ui->Cop->text(), QStringLiteral("复制(&C)"));
+    for (QWidget* control : std::initializer_list<QWidget*>{ui->List1, ui->List2, ui->Find, ui->Sel, ui->Cmd, ui->fm[0],
+                                                            ui->Outs[0], ui->Outs[1]})
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return RowTexts(ui->List2).size() == 1; }));
+    EXPECT_TRUE(RowTexts(ui->List2).value(0).startsWith(QStringLiteral("E:\\")))
+        << RowTexts(ui->List2).join(QLatin1Char(',')).toStdString();
+    ExpectIdle();
+
+    // Plugged in again and copied to once more: it gets the rest, and what the pulled copy
+    // left behind is cleared away.
+    SlowStick again(0, {.backing = pulled->BackingPath()});
+    ASSERT_TRUE(again.Mounted()) << again.Error().toStdString();
+    blocks.push_back(fake.AddDrive({.name = QStringLiteral("sdb"), .mountPoint = again.Path()}));
+    ASSERT_TRUE(WaitUntil([&] { return RowTexts(ui->List2).size() == 2; }));
+    TickStick(again.Path());
+    EXPECT_EQ(Copy().texts, QStringList{kAllCopied});
+    EXPECT_EQ(EntryNames(again.BackingPath() + "/mp3"), names) << "no temporary left";
+    EXPECT_EQ(EntryNames(again.BackingPath()), QList<QByteArray>{"mp3"});
+    ExpectWholeFiles(again.BackingPath());
 }
 
 // What a full stick did not take is listed under the final message, and logged with the
