@@ -27,17 +27,14 @@
 
 #include "platform/drives.h"
 #include "platform/filecopy.h"
-#include "platform/programfolder.h"
-#include "support/faccontrols.h"
-#include "support/fakeudisks.h"
 #include "support/filefixtures.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
 #include "support/slowstick.h"
-#include "support/tempfolder.h"
+#include "support/waituntil.h"
+#include "support/windowfixture.h"
 #include "window/checkrowlist.h"
-#include "window/fac.h"
 #include "window/progressbar.h"
 
 namespace {
@@ -66,32 +63,21 @@ struct AtMessage {
     bool list1Enabled = true;
 };
 
-class CopyWindow : public ::testing::Test {
+class CopyWindow : public WindowFixture {
   protected:
     void SetUp() override {
-        fake.Reset();
-        for (const char* folder : {"来源", "流行金曲", "经典老歌"}) program.MakeFolder(folder);
-        SetProgramFolder(program.Path());
-    }
-    void TearDown() override {
-        ui.reset();
-        fac.reset();
-        SetProgramFolder({});
+        WindowFixture::SetUp();
+        for (const char* folder : {"来源", "流行金曲", "经典老歌"}) root.MakeFolder(QByteArray("Tarn/") + folder);
     }
 
     QByteArray Source(const QByteArray& rel, const QByteArray& content) {
-        program.WriteFile("来源/" + rel, content);
-        return program.Join("来源/" + rel);
+        root.WriteFile("Tarn/来源/" + rel, content);
+        return InProgram("来源/" + rel);
     }
     QByteArray AddStick(const char* name) {
         const QString block = fake.AddDrive({.name = QString::fromLatin1(name)});
         blocks.push_back(block);
         return fake.MountPoint(block);
-    }
-    void Open() {
-        fac = std::make_unique<Fac>();
-        ui = std::make_unique<FacControls>(fac.get());
-        fac->show();
     }
     static int RowStartingWith(CheckRowList* list, const QString& start) {
         for (int i = 0; i < list->Rows().Count(); ++i)
@@ -114,14 +100,14 @@ class CopyWindow : public ::testing::Test {
                 return ClickRow(ui->List2, RowStartingWith(ui->List2, QString(drive.letter) + ":\\"));
         ADD_FAILURE() << "no drive at " << mountPoint.toStdString();
     }
-    QByteArray Folder(const char* name) const { return program.Join(name); }
+    QByteArray Folder(const char* name) const { return InProgram(name); }
     // Two sticks, a.mp3 and b.mp3 found and ticked, both sticks ticked; their mount points.
     std::pair<QByteArray, QByteArray> TwoSticksReady() {
         const QByteArray d = AddStick("sdb");
         const QByteArray e = AddStick("sdc");
         Source("a.mp3", "a");
         Source("b.mp3", "b");
-        Open();
+        OpenWindow();
         SearchAndTickAll();
         TickStick(d);
         TickStick(e);
@@ -155,16 +141,12 @@ class CopyWindow : public ::testing::Test {
         EXPECT_EQ(ui->Sh1->width(), 1);
     }
 
-    FakeUdisks& fake = FakeUdisks::Instance();
-    TempFolder program;
     std::vector<QString> blocks;
-    std::unique_ptr<Fac> fac;
-    std::unique_ptr<FacControls> ui;
 };
 
 TEST_F(CopyWindow, RefusesInOrderUntilFilesAndADestinationAreTicked) {
     Source("a.mp3", "a");
-    Open();
+    OpenWindow();
     EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请搜索要复制的来源！")});
 
     ClickRow(ui->List1, RowStartingWith(ui->List1, QStringLiteral("来源")));
@@ -194,8 +176,8 @@ TEST_F(CopyWindow, CategoryFolderOfTheCurrentRowGetsTheFilesOnce) {
     Source("b/song.mp3", "from b, same name");
     Source("old.mp3", "would replace");
     Source("new.mp3", "new");
-    program.WriteFile("流行金曲/old.mp3", "already there");
-    Open();
+    root.WriteFile("Tarn/流行金曲/old.mp3", "already there");
+    OpenWindow();
     SearchAndTickAll();
     const QString selected = ui->Lmsg->text();
     ASSERT_TRUE(selected.startsWith(QStringLiteral("选择文件总大小：")));
@@ -234,7 +216,7 @@ TEST_F(CopyWindow, CategoryFolderOfTheCurrentRowGetsTheFilesOnce) {
 TEST_F(CopyWindow, TickedDrivesEachGetEveryFileInExtensionFolders) {
     const QByteArray d = AddStick("sdb");
     const QByteArray e = AddStick("sdc");
-    program.WriteFile("来源/x.mp3", "x");
+    root.WriteFile("Tarn/来源/x.mp3", "x");
     Source("Song.MP3", "song");
     Source("clip.mp4", "clip");
     // On the second stick a file stands where the mp4 folder would go.
@@ -242,7 +224,7 @@ TEST_F(CopyWindow, TickedDrivesEachGetEveryFileInExtensionFolders) {
     ASSERT_NE(file, nullptr);
     fputs("not a folder", file);
     fclose(file);
-    Open();
+    OpenWindow();
     ASSERT_EQ(ui->So[1]->text(), QStringLiteral("mp4"));
     ui->So[1]->click();
     SearchAndTickAll();
@@ -369,7 +351,7 @@ TEST_F(CopyWindow, ClicksDuringTheCopyCannotChangeWhatItCopies) {
 TEST_F(CopyWindow, EmptyFilesFillTheBarByCountNeverBeyondIt) {
     const QByteArray d = AddStick("sdb");
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) Source(name, {});
-    Open();
+    OpenWindow();
     SearchAndTickAll();
     ASSERT_EQ(ui->Lmsg->text(), QStringLiteral("选择文件总大小：      0 B   "));
     TickStick(d);
@@ -402,7 +384,7 @@ class SlowCopy : public CopyWindow {
     void Ready(int files, int bytes) {
         for (int i = 0; i < files; ++i)
             Source("song" + QByteArray::number(i) + ".mp3", QByteArray(bytes, char('a' + i)));
-        Open();
+        OpenWindow();
         SearchAndTickAll();
         TickStick(stick->Path());
     }
@@ -437,7 +419,7 @@ class SlowCopy : public CopyWindow {
     // Every file on the stick is whole, and no temporary is left.
     void ExpectNothingHalfWritten() {
         for (const QByteArray& name : EntryNames(stick->BackingPath() + "/mp3"))
-            EXPECT_EQ(ReadBytes(stick->BackingPath() + "/mp3/" + name), ReadBytes(program.Join("来源/" + name)));
+            EXPECT_EQ(ReadBytes(stick->BackingPath() + "/mp3/" + name), ReadBytes(InProgram("来源/" + name)));
         for (const QByteArray& name : EntryNames(stick->BackingPath()))
             EXPECT_FALSE(name.startsWith(".tarn-")) << name.constData();
         for (const QByteArray& name : EntryNames(stick->BackingPath() + "/mp3"))
@@ -512,9 +494,129 @@ TEST_F(SlowCopy, StopByCopEscOrCloseLeavesNothingHalfWritten) {
         ui.reset();
         fac.reset();
         QDir(QFile::decodeName(stick->BackingPath() + "/mp3")).removeRecursively();
-        QDir(QFile::decodeName(program.Join("来源"))).removeRecursively();
-        program.MakeFolder("来源");
+        QDir(QFile::decodeName(InProgram("来源"))).removeRecursively();
+        root.MakeFolder("Tarn/来源");
     }
+}
+
+// Two slow sticks ticked together, the first to be pulled out in the middle of the copy.
+class PulledStick : public CopyWindow {
+  protected:
+    void SetUp() override {
+        CopyWindow::SetUp();
+        if (!FuseAvailable()) GTEST_SKIP() << "FUSE is not available";
+        for (std::unique_ptr<SlowStick>* stick : {&pulled, &kept}) {
+            *stick = std::make_unique<SlowStick>(2'000'000);
+            ASSERT_TRUE((*stick)->Mounted()) << (*stick)->Error().toStdString();
+            blocks.push_back(fake.AddDrive(
+                {.name = QString::fromLatin1(stick == &pulled ? "sdb" : "sdc"), .mountPoint = (*stick)->Path()}));
+        }
+    }
+    void TearDown() override {
+        CopyWindow::TearDown();
+        pulled.reset();
+        kept.reset();
+    }
+    // The files under their own names in a stick's mp3 folder, temporaries left out.
+    static QList<QByteArray> Named(const SlowStick& stick) {
+        QList<QByteArray> names;
+        for (const QByteArray& name : EntryNames(stick.BackingPath() + "/mp3"))
+            if (!name.startsWith(".tarn-")) names << name;
+        return names;
+    }
+
+    // Every file under its own name in a stick's mp3 folder is byte-equal to its source.
+    void ExpectWholeFiles(const QByteArray& backing) {
+        for (const QByteArray& name : EntryNames(backing + "/mp3")) {
+            if (name.startsWith(".tarn-")) continue;
+            EXPECT_EQ(ReadBytes(backing + "/mp3/" + name), ReadBytes(InProgram("来源/" + name))) << name.constData();
+        }
+    }
+
+    std::unique_ptr<SlowStick> pulled;
+    std::unique_ptr<SlowStick> kept;
+};
+
+// The stick pulled out keeps whole files only; the other gets every file; the final message
+// counts what the pulled one did not get and names each file with the reason.
+TEST_F(PulledStick, OtherStickGetsEveryFileAndThePulledOnesMissingFilesAreNamed) {
+    constexpr int kFiles = 8;  // 1 MiB each: about 4 s a stick at 2 MB/s
+    QList<QByteArray> names;
+    for (int i = 0; i < kFiles; ++i) {
+        names << "song" + QByteArray::number(i) + ".mp3";
+        Source(names.back(), QByteArray(1 << 20, char('a' + i)));
+    }
+    OpenWindow();
+    SearchAndTickAll();
+    TickStick(pulled->Path());
+    TickStick(kept->Path());
+
+    bool aFileLanded = false;
+    bool runningAtPull = false;
+    QStringList texts;
+    QString details;
+    RespondToModals(
+        [&] {
+        ui->Cop->click();
+        // Pulled once a file has reached its name there, with files still to come.
+        aFileLanded = WaitUntil([&] { return !Named(*pulled).isEmpty(); }, 30000);
+        runningAtPull = ui->Cop->text() == QStringLiteral("停止(&T)");
+        pulled->Pull();
+        fake.RemoveDrive(blocks[0]);
+        WaitForCopyEnd();
+        },
+        [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        texts << box->text();
+        details = box->detailedText();
+        box->buttons().first()->click();
+    });
+    ASSERT_TRUE(aFileLanded) << "no file reached its name on the stick";
+    ASSERT_TRUE(runningAtPull) << "the copy ended before the stick was pulled";
+
+    EXPECT_EQ(Named(*kept), names);
+    for (const QByteArray& name : names)
+        EXPECT_EQ(ReadBytes(kept->BackingPath() + "/mp3/" + name), ReadBytes(InProgram("来源/" + name)));
+    // Nothing can be removed from a stick once it is out: the file being written stays as a
+    // temporary, never under its own name.
+    const QList<QByteArray> landed = Named(*pulled);
+    EXPECT_LT(landed.size(), kFiles);
+    ExpectWholeFiles(pulled->BackingPath());
+    EXPECT_EQ(texts, QStringList{SomeFailed(kFiles - int(landed.size()))});
+    QStringList expected;
+    for (const QByteArray& name : names)
+        if (!landed.contains(name))
+            expected << QStringLiteral("  %1 → %2：驱动器已拔出或已更换")
+                            .arg(QFile::decodeName(InProgram("来源/" + name)),
+                                 QFile::decodeName(pulled->Path() + "/mp3/" + name));
+    QStringList lines = details.split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("D:")) << "only the pulled stick is named";
+    lines.sort();
+    EXPECT_EQ(lines, expected);
+
+    // The window is ready for the next copy, without the pulled stick.
+    EXPECT_EQ(ui->Cop->text(), QStringLiteral("复制(&C)"));
+    for (QWidget* control : std::initializer_list<QWidget*>{ui->List1, ui->List2, ui->Find, ui->Sel, ui->Cmd, ui->fm[0],
+                                                            ui->Outs[0], ui->Outs[1]})
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return RowTexts(ui->List2).size() == 1; }));
+    EXPECT_TRUE(RowTexts(ui->List2).value(0).startsWith(QStringLiteral("E:\\")))
+        << RowTexts(ui->List2).join(QLatin1Char(',')).toStdString();
+    ExpectIdle();
+
+    // Plugged in again and copied to once more: it gets the rest, and what the pulled copy
+    // left behind is cleared away.
+    SlowStick again(0, {.backing = pulled->BackingPath()});
+    ASSERT_TRUE(again.Mounted()) << again.Error().toStdString();
+    blocks.push_back(fake.AddDrive({.name = QStringLiteral("sdb"), .mountPoint = again.Path()}));
+    ASSERT_TRUE(WaitUntil([&] { return RowTexts(ui->List2).size() == 2; }));
+    TickStick(again.Path());
+    EXPECT_EQ(Copy().texts, QStringList{kAllCopied});
+    EXPECT_EQ(EntryNames(again.BackingPath() + "/mp3"), names) << "no temporary left";
+    EXPECT_EQ(EntryNames(again.BackingPath()), QList<QByteArray>{"mp3"});
+    ExpectWholeFiles(again.BackingPath());
 }
 
 // What a full stick did not take is listed under the final message, and logged with the
@@ -526,7 +628,7 @@ TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
     Source("a/big.mp3", QByteArray(1536 << 10, 'b'));
     Source("a/song.mp3", "song");
     Source("b/song.mp3", "another song");
-    Open();
+    OpenWindow();
     SearchAndTickAll();
     TickStick(d);
     static QStringList logged;
@@ -558,7 +660,7 @@ TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("以下驱动器空间不足：\nD: 需要 0.01 G，可用 0.00 G")))
         << texts[0].toStdString();
     EXPECT_EQ(texts[1], SomeFailed(1));
-    const QString big = QFile::decodeName(program.Join("来源/a/big.mp3"));
+    const QString big = QFile::decodeName(InProgram("来源/a/big.mp3"));
     const QString target = QFile::decodeName(d + "/mp3/big.mp3");
     // The song listed first takes the name; the other is named with it.
     QList<QByteArray> songs;
@@ -592,11 +694,11 @@ TEST_P(CopyFaults, AreCountedAndLeaveNoPartialFile) {
     // On a 1 MiB disk a fits and b never does, whichever is copied first.
     Source("a.mp3", QByteArray(300 << 10, 'a'));
     Source("b.mp3", QByteArray(1536 << 10, 'b'));
-    Open();
+    OpenWindow();
     SearchAndTickAll();
     ui->Outs[1]->click();
     TickFolder("流行金曲");
-    const std::unique_ptr<TmpfsMount> mount = GetParam().make(Folder("流行金曲"), program.Join("来源"));
+    const std::unique_ptr<TmpfsMount> mount = GetParam().make(Folder("流行金曲"), InProgram("来源"));
     if (mount && !mount->Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
 
     QStringList texts = Copy().texts;
@@ -614,7 +716,7 @@ TEST_P(CopyFaults, AreCountedAndLeaveNoPartialFile) {
         if (S_ISLNK(info.st_mode))
             EXPECT_NE(stat(target.constData(), &info), 0) << "the link was not written through";
         else
-            EXPECT_EQ(ReadBytes(target), ReadBytes(program.Join("来源/" + name)));
+            EXPECT_EQ(ReadBytes(target), ReadBytes(InProgram("来源/" + name)));
     }
     ExpectIdle();
 }

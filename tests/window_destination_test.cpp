@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -10,23 +9,17 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QUrl>
-#include <memory>
 
 #include "platform/drives.h"
-#include "platform/programfolder.h"
-#include "support/faccontrols.h"
-#include "support/fakeudisks.h"
 #include "support/fakeudisks_format.h"
 #include "support/filefixtures.h"
 #include "support/formatdialogdriver.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
-#include "support/tempfolder.h"
-#include "support/urlcatcher.h"
 #include "support/waituntil.h"
+#include "support/windowfixture.h"
 #include "window/checkrowlist.h"
-#include "window/fac.h"
 
 namespace {
 // The native path bytes a file URL stands for, percent-escapes undone byte by byte.
@@ -54,33 +47,13 @@ QStringList ModalsShownBy(const std::function<void()>& action) {
     return shown;
 }
 
-class DestinationTest : public ::testing::Test {
+class DestinationTest : public WindowFixture {
   protected:
     void SetUp() override {
-        FakeUdisks::Instance().Reset();
+        WindowFixture::SetUp();
         root.MakeFolder("Tarn/老歌");
-        program = root.Join("Tarn");
-        SetProgramFolder(program);
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
-    }
-    void TearDown() override {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        ui.reset();
-        fac.reset();
-        SetProgramFolder({});
-    }
-    void OpenWindow() {
-        fac = std::make_unique<Fac>();
-        ui = std::make_unique<FacControls>(fac.get());
-        fac->show();
     }
     QStringList RowTexts() const { return ::RowTexts(ui->List2); }
-
-    TempFolder root;  // the program folder is root/Tarn, so what lands beside it shows too
-    QByteArray program;
-    UrlCatcher catcher;
-    std::unique_ptr<Fac> fac;
-    std::unique_ptr<FacControls> ui;
 };
 
 class FolderDestination : public DestinationTest {
@@ -180,7 +153,7 @@ class DriveDestination : public DestinationTest {
         DestinationTest::SetUp();
         FakeDriveSpec spec;
         spec.label = QStringLiteral("MUSIC");
-        stick = udisks.AddDrive(spec);
+        stick = fake.AddDrive(spec);
         fakeformat::AddFormatMethods(stick);
         OpenWindow();  // lists the drives as destinations
         ASSERT_EQ(ui->List2->Rows().Count(), 1);
@@ -190,7 +163,7 @@ class DriveDestination : public DestinationTest {
     void PlugInAnother() {
         FakeDriveSpec spec;
         spec.name = QStringLiteral("sdc");
-        udisks.AddDrive(spec);
+        fake.AddDrive(spec);
     }
 
     // A song of 老歌 found and ticked, ready to be copied onto the ticked drives.
@@ -204,7 +177,6 @@ class DriveDestination : public DestinationTest {
         ClickRow(ui->List1, 0);
     }
 
-    FakeUdisks& udisks = FakeUdisks::Instance();
     QString stick;
     QChar letter;
 };
@@ -284,9 +256,9 @@ TEST_F(DriveDestination, ARowWhoseDriveChangedActsOnNoDrive) {
             if (command == Command::Copy) TickASong();
             ClickRow(ui->List2, 0);  // current and ticked
             QString other;
-            if (change != Change::None) udisks.RemoveDrive(stick);
+            if (change != Change::None) fake.RemoveDrive(stick);
             if (change == Change::Replaced) {
-                other = udisks.AddDrive({.name = "sdc", .label = "BRAVO"});
+                other = fake.AddDrive({.name = "sdc", .label = "BRAVO"});
                 fakeformat::AddFormatMethods(other);
                 ASSERT_EQ(LetterOfBlock(other), letter) << "the new stick takes the freed letter";
             }
@@ -311,7 +283,7 @@ TEST_F(DriveDestination, ARowWhoseDriveChangedActsOnNoDrive) {
                 if (command == Command::Format) {
                     EXPECT_EQ(shown.value(0), QStringLiteral("FormatDialog"));
                 } else if (command == Command::Copy) {
-                    EXPECT_EQ(ReadBytes(udisks.MountPoint(stick) + "/mp3/song.mp3"), "la la la");
+                    EXPECT_EQ(ReadBytes(fake.MountPoint(stick) + "/mp3/song.mp3"), "la la la");
                 } else {
                     EXPECT_EQ(catcher.urls.size(), 1);
                 }
@@ -323,7 +295,7 @@ TEST_F(DriveDestination, ARowWhoseDriveChangedActsOnNoDrive) {
             EXPECT_TRUE(catcher.urls.isEmpty());
             if (!other.isEmpty()) {
                 EXPECT_TRUE(fakeformat::Calls(other).isEmpty());
-                EXPECT_TRUE(EntryNames(udisks.MountPoint(other)).isEmpty()) << "nothing written to the new stick";
+                EXPECT_TRUE(EntryNames(fake.MountPoint(other)).isEmpty()) << "nothing written to the new stick";
             }
         }
     }
@@ -335,7 +307,7 @@ TEST_F(DriveDestination, OpenShowsTheDriveOrElseTheHomeFolder) {
     ui->Copen->click();
     ASSERT_EQ(catcher.urls.size(), 2);
     EXPECT_EQ(PathBytes(catcher.urls[0]), QFile::encodeName(QDir::homePath()));
-    EXPECT_EQ(PathBytes(catcher.urls[1]), udisks.MountPoint(stick));
+    EXPECT_EQ(PathBytes(catcher.urls[1]), fake.MountPoint(stick));
     EXPECT_TRUE(catcher.urls[1].isLocalFile());
 }
 

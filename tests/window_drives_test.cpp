@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -19,16 +18,12 @@
 #include <memory>
 
 #include "platform/drives.h"
-#include "platform/programfolder.h"
-#include "support/faccontrols.h"
-#include "support/fakeudisks.h"
 #include "support/fakeudisks_eject.h"
 #include "support/modal.h"
 #include "support/tempfolder.h"
-#include "support/urlcatcher.h"
 #include "support/waituntil.h"
+#include "support/windowfixture.h"
 #include "window/checkrowlist.h"
-#include "window/fac.h"
 
 namespace {
 // A row as the user sees it: "E:" and, when so, "ticked" and "current".
@@ -92,25 +87,12 @@ QStringList UseMenu(CheckRowList* list, int row, bool byKeyboard, int key = Qt::
     return entries;
 }
 
-class DrivesTest : public ::testing::Test {
+class DrivesTest : public WindowFixture {
   protected:
     void SetUp() override {
-        fake.Reset();
+        WindowFixture::SetUp();
         RemovableDrives();  // the letters of an earlier test's drives are freed now
         root.MakeFolder("Tarn/老歌");
-        SetProgramFolder(root.Join("Tarn"));
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
-    }
-    void TearDown() override {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        ui.reset();
-        fac.reset();
-        SetProgramFolder({});
-    }
-    void OpenWindow() {
-        fac = std::make_unique<Fac>();
-        ui = std::make_unique<FacControls>(fac.get());
-        fac->show();
     }
     // Waits until the list shows these rows; the test fails with what it shows otherwise.
     static void ExpectRows(const CheckRowList* list, const QStringList& expected) {
@@ -132,12 +114,6 @@ class DrivesTest : public ::testing::Test {
         });
         return shown;
     }
-
-    FakeUdisks& fake = FakeUdisks::Instance();
-    TempFolder root;
-    UrlCatcher catcher;
-    std::unique_ptr<Fac> fac;
-    std::unique_ptr<FacControls> ui;
 };
 }  // namespace
 

@@ -11,17 +11,12 @@
 #include <QRadioButton>
 #include <QToolTip>
 #include <algorithm>
-#include <memory>
 
-#include "platform/programfolder.h"
-#include "support/faccontrols.h"
-#include "support/fakeudisks.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
-#include "support/tempfolder.h"
+#include "support/windowfixture.h"
 #include "window/checkrowlist.h"
-#include "window/fac.h"
 
 namespace {
 const QString kNoCondition = QStringLiteral("请选择搜索条件！");
@@ -42,24 +37,8 @@ void MakeFileAt(const QByteArray& path, off_t bytes) {
     ASSERT_EQ(truncate(path.constData(), bytes), 0);
 }
 
-class SearchWindow : public ::testing::Test {
+class SearchWindow : public WindowFixture {
   protected:
-    void SetUp() override {
-        FakeUdisks::Instance().Reset();
-        root.MakeFolder("Tarn");
-        program = root.Join("Tarn");
-        SetProgramFolder(program);
-    }
-    void TearDown() override {
-        ui.reset();
-        fac.reset();
-        SetProgramFolder({});
-    }
-    void OpenWindow() {
-        fac = std::make_unique<Fac>();
-        ui = std::make_unique<FacControls>(fac.get());
-        fac->show();
-    }
     // The List1 row whose native bytes (category folder) or text (drive) begin with name.
     int RowOf(const QByteArray& name) const {
         for (int i = 0; i < List().Count(); ++i)
@@ -80,11 +59,6 @@ class SearchWindow : public ::testing::Test {
         for (int i = 0; i < List().Count(); ++i) paths << List().Row(i).native;
         return paths;
     }
-
-    TempFolder root;
-    QByteArray program;
-    std::unique_ptr<Fac> fac;
-    std::unique_ptr<FacControls> ui;
 };
 
 TEST_F(SearchWindow, SearchOfTickedFoldersListsTheirFilesAndReportsCountAndTotal) {
@@ -157,9 +131,8 @@ TEST_F(SearchWindow, NetworkSourcesListNothing) {
 }
 
 TEST_F(SearchWindow, TickedDrivesAreSearchedAtTheirMountPointWhileDrivesAreChosen) {
-    FakeUdisks& udisks = FakeUdisks::Instance();
-    const QString stick = udisks.AddDrive({});
-    const QByteArray mount = udisks.MountPoint(stick);
+    const QString stick = fake.AddDrive({});
+    const QByteArray mount = fake.MountPoint(stick);
     MakeFileAt(mount + "/music/song.mp3", 1536);
     OpenWindow();
     ui->fm[1]->click();
@@ -179,7 +152,7 @@ TEST_F(SearchWindow, TickedDrivesAreSearchedAtTheirMountPointWhileDrivesAreChose
     // A stick pulled out after it was ticked is searched no more: the user is told and chooses again.
     ui->fm[1]->click();
     ClickRow(ui->List1, 0);
-    udisks.RemoveDrive(stick);
+    fake.RemoveDrive(stick);
     EXPECT_EQ(Find(),
               QStringList{QStringLiteral("驱动器%1已拔出或已更换，请重新选择。").arg(QString::fromUtf8(letter))});
     EXPECT_EQ(List().Count(), 0) << "the list shows the drives there now";

@@ -5,15 +5,10 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <algorithm>
-#include <memory>
 
-#include "platform/programfolder.h"
-#include "support/faccontrols.h"
-#include "support/fakeudisks.h"
 #include "support/modal.h"
-#include "support/tempfolder.h"
+#include "support/windowfixture.h"
 #include "window/checkrowlist.h"
-#include "window/fac.h"
 
 namespace {
 QStringList Sorted(QStringList texts) {
@@ -36,33 +31,22 @@ QStringList DriveRoots(const CheckRowList* list) {
     return roots;
 }
 
-class SourcesTest : public ::testing::Test {
+class SourcesTest : public WindowFixture {
   protected:
     void SetUp() override {
-        fake.Reset();
-        program.WriteFile("歌曲/a.mp3", "aaaaa");
-        program.WriteFile("歌曲/b.mp3", "bbbbbbb");
-        program.MakeFolder(".hidden");
-        program.WriteFile("readme.txt");
-        SetProgramFolder(program.Path());
+        WindowFixture::SetUp();
+        root.WriteFile("Tarn/歌曲/a.mp3", "aaaaa");
+        root.WriteFile("Tarn/歌曲/b.mp3", "bbbbbbb");
+        root.MakeFolder("Tarn/.hidden");
+        root.WriteFile("Tarn/readme.txt");
         stick = fake.AddDrive({.name = "sdb"});
-        fac = std::make_unique<Fac>();
-        ui = std::make_unique<FacControls>(fac.get());
-    }
-    void TearDown() override {
-        ui.reset();
-        fac.reset();
-        SetProgramFolder({});
+        OpenWindow();
     }
 
     QStringList Folders() const { return Sorted({QStringLiteral("歌曲"), QStringLiteral(".hidden")}); }
 
-    FakeUdisks& fake = FakeUdisks::Instance();
-    TempFolder program;
     QString stick;
     const QStringList stickOnly = {QStringLiteral("D:\\")};
-    std::unique_ptr<Fac> fac;
-    std::unique_ptr<FacControls> ui;
 };
 }  // namespace
 
@@ -131,7 +115,7 @@ TEST_F(SourcesTest, DestinationOptionsFillTheirListAndNameTheCommand) {
 
 TEST_F(SourcesTest, AStickPluggedInLaterAppearsAtTheNextClick) {
     const QString later = fake.AddDrive({.name = "sdc"});
-    program.MakeFolder("新的");
+    root.MakeFolder("Tarn/新的");
     EXPECT_EQ(ui->List2->Rows().Count(), 1);
 
     ui->Outs[0]->click();

@@ -6,15 +6,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolTip>
-#include <memory>
 
-#include "platform/programfolder.h"
-#include "support/faccontrols.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
-#include "support/tempfolder.h"
-#include "window/fac.h"
+#include "support/windowfixture.h"
 
 namespace {
 
@@ -27,37 +23,32 @@ QString ToolTipOf(QLabel* label) {
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+class StatusLine : public WindowFixture {};
+
 // The status line is narrow; a long text there (the target of a copy) is whole in its tooltip.
-TEST(StatusLine, ALongTextIsShownWholeWhereTheMouseRests) {
-    TempFolder program;
-    SetProgramFolder(program.Path());
+TEST_F(StatusLine, ALongTextIsShownWholeWhereTheMouseRests) {
     const QByteArray name = "一首名字很长很长很长很长很长很长很长很长的歌.mp3";
-    program.WriteFile("来源/" + name, "la la la");
-    program.MakeFolder("流行金曲");
-    {
-        Fac fac;
-        FacControls ui(&fac);
-        fac.show();
-        EXPECT_EQ(ToolTipOf(ui.Lmsg), QString()) << "a text that fits has no tooltip";
+    root.WriteFile("Tarn/来源/" + name, "la la la");
+    root.MakeFolder("Tarn/流行金曲");
+    OpenWindow();
+    EXPECT_EQ(ToolTipOf(ui->Lmsg), QString()) << "a text that fits has no tooltip";
 
-        ClickRow(ui.List1, int(RowTexts(ui.List1).indexOf(QStringLiteral("来源"))));
-        ASSERT_EQ(ExpectMessage([&] { ui.Find->click(); }), QStringList());
-        WaitForSearchEnd(ui.Find);
-        ui.Sel->click();
-        ui.Outs[1]->click();
-        ClickRow(ui.List2, int(RowTexts(ui.List2).indexOf(QStringLiteral("流行金曲"))));
-        QStringList end;
-        end = ExpectMessage([&] {
-            ui.Cop->click();
-            WaitForCopyEnd(ui);
-        });
-        EXPECT_EQ(end, QStringList{QStringLiteral("复制完成！")});
+    ClickRow(ui->List1, int(RowTexts(ui->List1).indexOf(QStringLiteral("来源"))));
+    ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
+    WaitForSearchEnd(ui->Find);
+    ui->Sel->click();
+    ui->Outs[1]->click();
+    ClickRow(ui->List2, int(RowTexts(ui->List2).indexOf(QStringLiteral("流行金曲"))));
+    QStringList end;
+    end = ExpectMessage([&] {
+        ui->Cop->click();
+        WaitForCopyEnd(*ui);
+    });
+    EXPECT_EQ(end, QStringList{QStringLiteral("复制完成！")});
 
-        const QString target = QString::fromUtf8(program.Join("流行金曲/" + name));
-        EXPECT_EQ(ui.Lmsg->text(), target) << "the last file written";
-        EXPECT_EQ(ToolTipOf(ui.Lmsg), target);
-    }
-    SetProgramFolder({});
+    const QString target = QString::fromUtf8(InProgram("流行金曲/" + name));
+    EXPECT_EQ(ui->Lmsg->text(), target) << "the last file written";
+    EXPECT_EQ(ToolTipOf(ui->Lmsg), target);
 }
 
 }  // namespace

@@ -76,12 +76,15 @@ class DestinationWriter {
     Failure Check(const FoundFile& file, const QByteArray& folder) {
         if (destination_.root.isEmpty()) return {FailKind::Other, ENOENT};
         // A stick pulled out leaves its empty mount folder behind: nothing may go there.
-        if (destination_.drive && DeviceOf(destination_.root) != destination_.drive->mountDevice)
-            return {FailKind::DriveGone, ENODEV};
+        if (DriveGone()) return {FailKind::DriveGone, ENODEV};
         if (destination_.kind == FileSystemKind::Fat32 && TooLargeForFat32(file.bytes))
             return {FailKind::TooLargeForFat32, EFBIG};
         if (!destination_.drive) return {};
         return FolderReady(folder);
+    }
+
+    bool DriveGone() const {
+        return destination_.drive && DeviceOf(destination_.root) != destination_.drive->mountDevice;
     }
 
     // The extension folder, made once; something else by its name (a file, or a link that
@@ -110,7 +113,10 @@ class DestinationWriter {
             report_.namesakes.push_back({source, target, plan_.files[owner->second].path});
     }
 
-    void Fail(const QByteArray& source, const QByteArray& target, const Failure& failure) {
+    void Fail(const QByteArray& source, const QByteArray& target, Failure failure) {
+        // A stick pulled out mid-file fails whatever call was under way, mostly with EIO, which
+        // an in-kernel copy cannot even place on the source or the target: the drive tells.
+        if (failure.kind != FailKind::DriveGone && DriveGone()) failure.kind = FailKind::DriveGone;
         qCWarning(lcCopy).noquote() << "not copied:" << QString::fromLocal8Bit(source) << "to"
                                     << QString::fromLocal8Bit(target) << ":"
                                     << (failure.error ? QString::fromLocal8Bit(strerror(failure.error)) : QString())

@@ -1,0 +1,32 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <memory>
+
+#include "support/faccontrols.h"
+#include "support/fakeudisks.h"
+#include "support/tempfolder.h"
+#include "support/urlcatcher.h"
+#include "window/fac.h"
+
+// The setting of a test on the real window: the program folder is root/Tarn in a temporary
+// folder (so what lands beside it shows too), the stand-in UDisks2 service holds no drive yet,
+// and what the window asks the desktop to open is caught. Lay out files and drives first, then
+// OpenWindow(); the window goes, and the program folder is unset, when the test ends.
+class WindowFixture : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Makes the window, shows it and finds its controls.
+    void OpenWindow();
+    // A path inside the program folder.
+    QByteArray InProgram(const QByteArray& rel) const { return program + '/' + rel; }
+
+    FakeUdisks& fake = FakeUdisks::Instance();
+    TempFolder root;
+    const QByteArray program = root.Join("Tarn");
+    UrlCatcher catcher;
+    std::unique_ptr<Fac> fac;
+    std::unique_ptr<FacControls> ui;
+};
