@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QKeyEvent>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "copy/copyjob.h"
@@ -51,7 +52,14 @@ void ShowCopyEnd(QWidget* owner, const CopyReport& report) {
     box.button(QMessageBox::Ok)->setText(Fac::tr("确定"));
     const QStringList lines = ReportLines(report);
     for (const QString& line : lines) qCInfo(lcCopy).noquote() << line;
-    if (!lines.isEmpty()) box.setDetailedText(lines.join('\n'));
+    if (!lines.isEmpty()) {
+        box.setDetailedText(lines.join('\n'));
+        // Each line holds two paths and a reason: room enough to read most of them unbroken.
+        if (auto* details = box.findChild<QTextEdit*>()) {
+            details->setLineWrapMode(QTextEdit::NoWrap);
+            details->setMinimumWidth(560);
+        }
+    }
     box.exec();
 }
 }  // namespace
