@@ -218,14 +218,20 @@ TEST_F(DriveDestination, DoneFormatKeepsTheRowsAndTheirTicks) {
     ASSERT_TRUE(WaitUntil([&] { return ui->List2->Rows().Count() == 2; }));
     ClickRow(ui->List2, 1);
     ClickRow(ui->List2, 0);
-    const QStringList before = RowTexts();
+    // The drives by letter: their free space is the test machine's disk, which others fill meanwhile.
+    const auto letters = [&] {
+        QStringList rows = RowTexts();
+        for (QString& row : rows) row = row.section('\\', 0, 0);
+        return rows;
+    };
+    ASSERT_EQ(letters(), (QStringList{"D:", "E:"}));
     const FormatDialogSeen seen =
         RunFormatDialog([&] { ui->Cmd->click(); }, {.type = QStringLiteral("exfat"), .label = QStringLiteral("NEW")});
     EXPECT_EQ(seen.status, QStringLiteral("格式化完毕。"));
     EXPECT_EQ(fakeformat::Calls(stick),
               (QStringList{"Unmount", "Format exfat erase=zero label=NEW update-partition-type=true", "Mount"}));
-    WaitUntil([&] { return RowTexts() == before; });
-    EXPECT_EQ(RowTexts(), before);
+    WaitUntil([&] { return letters() == QStringList{"D:", "E:"}; });
+    EXPECT_EQ(letters(), (QStringList{"D:", "E:"}));
     EXPECT_TRUE(ui->List2->Rows().Ticked(0));
     EXPECT_TRUE(ui->List2->Rows().Ticked(1));
 }
