@@ -128,6 +128,13 @@ TEST_F(FatCopy, ShortageIsToldBeforeAnythingIsWrittenAndFullStickSaysWhy) {
     }
     for (const QByteArray& name : EntryNames(card.Path() + "/mp3"))
         EXPECT_EQ(ReadBytes(card.Path() + "/mp3/" + name), ReadBytes(sources.Join(name))) << "whole or absent";
+
+    // Copied again, only the files not there yet count.
+    CopyJob again(PlanDriveCopy(files, {drive}));
+    const std::vector<Shortage> left = again.Checks().shortages;
+    const int missing = 3 - int(EntryNames(card.Path() + "/mp3").size());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].needed, missing * (3 << 20));
 }
 
 }  // namespace

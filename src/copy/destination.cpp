@@ -58,6 +58,8 @@ std::vector<Shortage> Shortages(const CopyPlan& plan, const std::vector<Destinat
         const std::optional<DriveSpace> space = QueryDriveSpace(destination.root);
         if (!space) continue;
         const qint64 available = qint64(space->sectorsPerCluster * space->bytesPerSector * space->freeClusters);
+        // Room for every file: no need to look up which are there already.
+        if (plan.totalBytes <= available) continue;
         const qint64 needed = BytesNeeded(plan, destination);
         if (needed > available) shortages.push_back({destination.letter, destination.root, needed, available});
     }
