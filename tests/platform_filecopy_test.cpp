@@ -9,7 +9,9 @@
 #include <atomic>
 #include <thread>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QRandomGenerator>
 
 #include <numeric>
@@ -371,6 +373,60 @@ TEST_F(Batch, FileThatDoesNotFitFailsAloneOthersAreCopied) {
     EXPECT_EQ(tally.failed, 0);
     EXPECT_EQ(EntryNames(Out()), QList<QByteArray>{"a.mp3"});
     EXPECT_EQ(ReadBytes(Out() + "/a.mp3"), first);
+}
+
+// Batches are settled on a thread of their own while the next files are written: each file is
+// still reported once, in the order it was added, and a name is still taken only once.
+TEST_F(Batch, BatchesSettledInTheBackgroundReportEveryFileOnceInOrder) {
+    CopyBatch batch(CopyBatch::Limits{3, qint64(1) << 40, std::chrono::hours(1)});
+    std::vector<CopyBatch::Settled> settled;
+    auto take = [&] {
+        for (const CopyBatch::Settled& one : batch.TakeSettled()) settled.push_back(one);
+    };
+    for (quint64 i = 0; i < 10; ++i) {
+        const QByteArray name = QByteArray::number(i) + ".mp3";
+        temp.WriteFile("src/" + name, "song " + name);
+        ASSERT_EQ(batch.Add(temp.Join("src/" + name), Out() + "/" + name, i).outcome, CopyOutcome::Copied);
+        batch.SettleDue();
+        take();
+    }
+    temp.WriteFile("again/8.mp3", "another song of a name whose batch may still be settling");
+    EXPECT_EQ(batch.Add(temp.Join("again/8.mp3"), Out() + "/8.mp3", 99).outcome, CopyOutcome::Present);
+    // Nine files were handed over in full batches: they reach their names without a Settle.
+    QElapsedTimer waited;
+    waited.start();
+    while (!PathExists(Out() + "/8.mp3") && waited.elapsed() < 10000) QThread::msleep(10);
+    EXPECT_TRUE(PathExists(Out() + "/8.mp3"));
+    EXPECT_FALSE(PathExists(Out() + "/9.mp3")) << "the last batch is not due yet";
+
+    batch.Settle();
+    take();
+    EXPECT_EQ(batch.Pending(), 0);
+    ASSERT_EQ(settled.size(), 10u);
+    for (quint64 i = 0; i < 10; ++i) {
+        EXPECT_EQ(settled[i].tag, i);
+        EXPECT_EQ(settled[i].outcome, CopyOutcome::Copied);
+    }
+    const QList<QByteArray> names = EntryNames(Out());
+    EXPECT_EQ(names.size(), 10) << "no temporary or lock is left";
+    for (const QByteArray& name : names) EXPECT_EQ(ReadBytes(Out() + "/" + name), "song " + name);
+}
+
+// A batch ended while the one before is being settled: that one is finished, whole; the files
+// not handed over leave nothing.
+TEST_F(Batch, EndingWhileABatchIsSettledLeavesOnlyWholeFiles) {
+    for (int i = 0; i < 5; ++i) temp.WriteFile("src/" + QByteArray::number(i) + ".mp3", RandomBytes(64 << 10));
+    {
+        CopyBatch batch(CopyBatch::Limits{2, qint64(1) << 40, std::chrono::hours(1)});
+        for (int i = 0; i < 5; ++i) {
+            const QByteArray name = QByteArray::number(i) + ".mp3";
+            ASSERT_EQ(batch.Add(temp.Join("src/" + name), Out() + "/" + name).outcome, CopyOutcome::Copied);
+            batch.SettleDue();
+        }
+    }
+    const QList<QByteArray> names = EntryNames(Out());
+    EXPECT_EQ(names, (QList<QByteArray>{"0.mp3", "1.mp3", "2.mp3", "3.mp3"}));
+    for (const QByteArray& name : names) EXPECT_EQ(ReadBytes(Out() + "/" + name), ReadBytes(temp.Join("src/" + name)));
 }
 
 // A copy killed mid-way leaves its temporaries; the next copy into that folder clears them,

@@ -27,7 +27,7 @@ class DestinationWriter {
     DestinationReport Run() {
         for (size_t i = 0; i < plan_.files.size() && !progress_.stop; ++i) {
             WriteFile(i);
-            if (batch_.Due()) batch_.Settle();
+            batch_.SettleDue();
             Collect();
         }
         // Files already whole in their temporaries are given their names, stopped or not.

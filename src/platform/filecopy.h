@@ -41,7 +41,8 @@ CopyResult CopyIfAbsent(const QByteArray& source, const QByteArray& target, cons
 // Copies many files with one flush per file system instead of one per file. Add writes the
 // bytes into a hidden temporary beside the target; settling flushes, moves every temporary
 // into place without replacing anything, and flushes again, so that what it counts as
-// copied is on the device. Temporaries not settled are removed when the batch ends.
+// copied is on the device. Settling runs on a thread of its own while the next files are
+// written. Temporaries not settled are removed when the batch ends.
 class CopyBatch {
   public:
     // A batch is due when it holds this many files or bytes, or its oldest file was written
@@ -73,12 +74,17 @@ class CopyBatch {
     // Failed when the temporary could not be written; Copied means waiting to be settled.
     // The first Add into a folder removes the temporaries interrupted copies left there.
     CopyResult Add(const QByteArray& source, const QByteArray& target, quint64 tag = 0);
+    // Files written and not yet settled, the batch being settled included.
     int Pending() const;
     qint64 PendingBytes() const;
     bool Due() const;
-    // Settles every pending file.
+    // When due, starts settling the pending files and returns at once; it waits only while
+    // the files before them are still being settled.
+    void SettleDue();
+    // Settles every pending file before it returns.
     void Settle();
-    // The files settled since the last call, in the order they were added.
+    // The files settled since the last call, in the order they were added; files still being
+    // settled are not waited for.
     std::vector<Settled> TakeSettled();
     // Settle, then the tally of TakeSettled.
     Tally Commit();

@@ -1,11 +1,11 @@
 #include <cerrno>
-#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/batchsettle.h"
 #include "platform/filecopy.h"
 #include "platform/filestage.h"
 
@@ -27,23 +27,6 @@ struct Folder {
     int error = 0;  // why not usable
 };
 
-struct Entry {
-    size_t folder = 0;
-    QByteArray temp;
-    QByteArray name;
-    qint64 bytes = 0;
-    quint64 tag = 0;
-    bool moved = false;
-    Failure failure;
-};
-
-// The folder a path names now is still the one the temporaries were written into: a stick
-// pulled and another mounted in its place must not receive them.
-bool StillAt(const Folder& folder) {
-    struct stat info;
-    return stat(folder.path.constData(), &info) == 0 && info.st_dev == folder.dev && info.st_ino == folder.ino;
-}
-
 // Opens and claims a folder, first clearing what interrupted copies left there.
 int OpenInto(Folder& folder) {
     folder.fd = OpenWritableFolder(folder.path);
@@ -58,21 +41,30 @@ int OpenInto(Folder& folder) {
     return folder.claim ? 0 : error;
 }
 
+using Key = std::tuple<dev_t, ino_t, QByteArray>;
+
 }  // namespace
 
+// Files are written here while the batch before them is settled on the settler's thread.
 struct CopyBatch::State {
     Limits limits;
     CopyControl control;
     std::vector<Folder> folders;
-    std::vector<Entry> entries;
-    std::set<std::tuple<dev_t, ino_t, QByteArray>> claimed;
-    std::vector<Settled> settled;
+    std::vector<batchsettle::Entry> entries;
+    std::set<Key> claimed;
     qint64 bytes = 0;
     Clock::time_point oldest;
+    // The batch being settled: how many files and bytes, and the names it claims.
+    std::set<Key> settlingClaimed;
+    int settling = 0;
+    qint64 settlingBytes = 0;
+    std::vector<Settled> settled;
+    batchsettle::Settler settler;  // after folders: done with their descriptors before they close
 
     std::optional<size_t> FolderFor(const QByteArray& path, int& error);
     bool Due() const;
-    bool SyncDevices(bool onlyWithMoves);
+    void HandOff();
+    void TakeBack(bool wait);
     void Settle(bool release);
     void Clear();
 };
@@ -88,6 +80,7 @@ std::optional<size_t> CopyBatch::State::FolderFor(const QByteArray& path, int& e
         // Files of it still wait to settle: they must fail first, as their folder did.
         error = folders[i].error;
     } else if (!folders[i].usable) {
+        TakeBack(true);  // the batch being settled still uses the old descriptor
         folders[i].claim.reset();
         error = OpenInto(folders[i]);
     } else if (!folders[i].claim) {
@@ -104,64 +97,48 @@ bool CopyBatch::State::Due() const {
     return int(entries.size()) >= limits.files || bytes >= limits.bytes || Clock::now() - oldest >= limits.age;
 }
 
-// One flush per file system. syncfs reports write errors seen since the descriptor it is
-// given was opened; the earliest opened folder of a device is opened before any of its files
-// were written. A device whose flush fails makes all its folders unusable.
-bool CopyBatch::State::SyncDevices(bool onlyWithMoves) {
-    std::set<size_t> wanted;
-    for (const Entry& entry : entries)
-        if (!onlyWithMoves || entry.moved) wanted.insert(entry.folder);
-    std::map<dev_t, int> synced;
-    bool all = true;
-    for (size_t i = 0; i < folders.size(); ++i) {
-        Folder& folder = folders[i];
-        if (!wanted.contains(i) || !folder.usable) continue;
-        auto found = synced.find(folder.dev);
-        if (found == synced.end()) found = synced.emplace(folder.dev, syncfs(folder.fd.get()) == 0 ? 0 : errno).first;
-        folder.usable = found->second == 0;
-        if (!folder.usable) folder.error = found->second;
-        all = all && folder.usable;
+// Gives the pending files to the settler, once it is done with the batch before.
+void CopyBatch::State::HandOff() {
+    if (entries.empty()) return;
+    TakeBack(true);
+    batchsettle::Batch batch;
+    for (const Folder& folder : folders)
+        batch.folders.push_back({folder.path, folder.fd.get(), folder.dev, folder.ino, folder.usable, folder.error});
+    batch.entries = std::exchange(entries, {});
+    settling = int(batch.entries.size());
+    settlingBytes = std::exchange(bytes, 0);
+    settlingClaimed = std::exchange(claimed, {});
+    settler.Start(std::move(batch));
+}
+
+// What the settler found out: the files' outcomes, and the folders it found unusable.
+void CopyBatch::State::TakeBack(bool wait) {
+    std::optional<batchsettle::Batch> done = settler.Take(wait);
+    if (!done) return;
+    for (size_t i = 0; i < done->folders.size(); ++i) {
+        if (done->folders[i].usable || !folders[i].usable) continue;
+        folders[i].usable = false;
+        folders[i].error = done->folders[i].error;
     }
-    return all;
+    settled.insert(settled.end(), std::make_move_iterator(done->settled.begin()),
+                   std::make_move_iterator(done->settled.end()));
+    settlingClaimed.clear();
+    settling = 0;
+    settlingBytes = 0;
 }
 
 // Released claims take their lock files away; a claim whose temporary is being written
 // meanwhile is kept.
 void CopyBatch::State::Settle(bool release) {
-    if (entries.empty()) return;
-    for (Folder& folder : folders)
-        if (folder.usable && !StillAt(folder)) folder.usable = false, folder.error = ENODEV;
-    SyncDevices(false);
-    for (Entry& entry : entries) {
-        const Folder& folder = folders[entry.folder];
-        const Move move = folder.usable ? MoveNoReplace(folder.fd.get(), entry.temp, entry.name) : Move::Failed;
-        const int error = folder.usable ? errno : folder.error;
-        if (move != Move::Moved) RemoveTemp(folder.fd.get(), entry.temp);
-        if (move == Move::Failed) entry.failure = TargetFailure(error);
-        entry.moved = move == Move::Moved;
-        if (move == Move::Taken) settled.push_back({entry.tag, CopyOutcome::Present, {}});
-    }
-    // The new names are durable only once their file systems are flushed again.
-    SyncDevices(true);
-    for (const Entry& entry : entries) {
-        const Folder& folder = folders[entry.folder];
-        if (entry.moved && folder.usable)
-            settled.push_back({entry.tag, CopyOutcome::Copied, {}});
-        else if (entry.moved)
-            settled.push_back({entry.tag, CopyOutcome::Failed, TargetFailure(folder.error)});
-        else if (entry.failure)
-            settled.push_back({entry.tag, CopyOutcome::Failed, entry.failure});
-    }
-    entries.clear();
-    claimed.clear();
-    bytes = 0;
+    HandOff();
+    TakeBack(true);
     for (Folder& folder : folders)
         if (release || !folder.usable) folder.claim.reset();
 }
 
 void CopyBatch::State::Clear() {
-    for (const Entry& entry : entries)
-        if (!entry.moved) RemoveTemp(folders[entry.folder].fd.get(), entry.temp);
+    TakeBack(true);
+    for (const batchsettle::Entry& entry : entries) RemoveTemp(folders[entry.folder].fd.get(), entry.temp);
     entries.clear();
     claimed.clear();
     folders.clear();
@@ -186,7 +163,7 @@ CopyResult CopyBatch::Add(const QByteArray& source, const QByteArray& target, qu
     if (!index) return {CopyOutcome::Failed, TargetFailure(error)};
     Folder& folder = s.folders[*index];
     auto key = std::make_tuple(folder.dev, folder.ino, name);
-    if (s.claimed.contains(key)) return {CopyOutcome::Present, {}};
+    if (s.claimed.contains(key) || s.settlingClaimed.contains(key)) return {CopyOutcome::Present, {}};
     const int look = LookUp(folder.fd.get(), name);
     if (look == EEXIST) return {CopyOutcome::Present, {}};
     if (look != 0) return {CopyOutcome::Failed, TargetFailure(look)};
@@ -206,15 +183,22 @@ CopyResult CopyBatch::Add(const QByteArray& source, const QByteArray& target, qu
     return {CopyOutcome::Copied, {}};
 }
 
-int CopyBatch::Pending() const { return int(state_->entries.size()); }
+int CopyBatch::Pending() const { return int(state_->entries.size()) + state_->settling; }
 
-qint64 CopyBatch::PendingBytes() const { return state_->bytes; }
+qint64 CopyBatch::PendingBytes() const { return state_->bytes + state_->settlingBytes; }
 
 bool CopyBatch::Due() const { return state_->Due(); }
 
+void CopyBatch::SettleDue() {
+    if (state_->Due()) state_->HandOff();
+}
+
 void CopyBatch::Settle() { state_->Settle(true); }
 
-std::vector<CopyBatch::Settled> CopyBatch::TakeSettled() { return std::exchange(state_->settled, {}); }
+std::vector<CopyBatch::Settled> CopyBatch::TakeSettled() {
+    state_->TakeBack(false);
+    return std::exchange(state_->settled, {});
+}
 
 CopyBatch::Tally CopyBatch::Commit() {
     Settle();
