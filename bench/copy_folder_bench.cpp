@@ -35,6 +35,7 @@ struct FileSet {
     const char* name;
     int count;
     qint64 bytes;
+    double goal;  // Tarn's median time over the peer's, at most
 };
 
 // Bytes that no file system could shrink or share.
@@ -130,11 +131,11 @@ void Bench(const fs::path& work, const FileSet& set, int runs) {
     }
     const double single = TimeOneByOne(files, target);
     fs::remove_all(target);
-    const double tarnBest = *std::min_element(tarn.begin(), tarn.end());
-    const double cpBest = *std::min_element(cp.begin(), cp.end());
-    std::printf("  best:   tarn %.3f s, cp %.3f s, ratio %.2f\n", tarnBest, cpBest, tarnBest / cpBest);
-    std::printf("  median: tarn %.3f s, cp %.3f s, ratio %.2f (goal <= 1.20)\n", Median(tarn), Median(cp),
-                Median(tarn) / Median(cp));
+    const auto [tarnLow, tarnHigh] = std::minmax_element(tarn.begin(), tarn.end());
+    const auto [cpLow, cpHigh] = std::minmax_element(cp.begin(), cp.end());
+    std::printf("  median (range): tarn %.3f s (%.3f-%.3f), cp -n + sync %.3f s (%.3f-%.3f)\n", Median(tarn), *tarnLow,
+                *tarnHigh, Median(cp), *cpLow, *cpHigh);
+    std::printf("  ratio of medians %.2f (goal <= %.2f)\n", Median(tarn) / Median(cp), set.goal);
     std::printf("  each file flushed on its own (not used): %.3f s, ratio %.2f\n", single, single / Median(cp));
 }
 
@@ -151,9 +152,9 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     std::printf("work folder %s\n", work.c_str());
     const std::string only = argc > 3 ? argv[3] : "";
-    if (only.empty() || only == "large") Bench(work, {"large", 10, (qint64(1) << 30) / 10}, runs);
-    if (only.empty() || only == "small") Bench(work, {"small", 5000, qint64(200) << 10}, runs);
-    if (only.empty() || only == "tiny") Bench(work, {"tiny", 50000, qint64(4) << 10}, runs);
+    if (only.empty() || only == "large") Bench(work, {"large", 10, (qint64(1) << 30) / 10, 1.1}, runs);
+    if (only.empty() || only == "small") Bench(work, {"small", 5000, qint64(200) << 10, 1.2}, runs);
+    if (only.empty() || only == "tiny") Bench(work, {"tiny", 50000, qint64(4) << 10, 1.2}, runs);
     fs::remove_all(work);
     return 0;
 }
