@@ -42,7 +42,8 @@ CopyResult CopyIfAbsent(const QByteArray& source, const QByteArray& target, cons
 // bytes into a hidden temporary beside the target; settling flushes, moves every temporary
 // into place without replacing anything, and flushes again, so that what it counts as
 // copied is on the device. Settling runs on a thread of its own while the next files are
-// written. Temporaries not settled are removed when the batch ends.
+// written. When the batch ends, files being settled are finished and the temporaries not
+// yet handed over are removed.
 class CopyBatch {
   public:
     // A batch is due when it holds this many files or bytes, or its oldest file was written
