@@ -37,6 +37,7 @@ void CopyJob::RunChecks() {
     }
     reports_.resize(destinations_.size());
     checked_ = true;
+    if (notify_) notify_();
 }
 
 bool CopyJob::Checked() const { return checked_; }
@@ -54,7 +55,7 @@ void CopyJob::Start() {
     for (size_t i = 0; i < destinations_.size(); ++i) {
         writers_.emplace_back([this, i] {
             reports_[i] = WriteDestination(plan_, destinations_[i], progress_);
-            progress_.running.fetch_sub(1);
+            if (progress_.running.fetch_sub(1) == 1 && notify_) notify_();
         });
     }
 }

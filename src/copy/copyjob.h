@@ -2,6 +2,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -43,6 +44,9 @@ class CopyJob {
     CopyJob(const CopyJob&) = delete;
     CopyJob& operator=(const CopyJob&) = delete;
 
+    // Called on the job's own threads when the checks end and when the last writer ends; set
+    // before Check.
+    void Notify(std::function<void()> notify) { notify_ = std::move(notify); }
     // Starts the checks; nothing is written until Start.
     void Check();
     bool Checked() const;
@@ -70,6 +74,7 @@ class CopyJob {
     CopyPlan plan_;
     std::vector<Destination> destinations_;  // set by the checks
     CopyChecks checks_;
+    std::function<void()> notify_;
     std::thread checker_;
     std::atomic<bool> checked_ = false;
     std::atomic<bool> started_ = false;

@@ -68,6 +68,7 @@ class Fac : public QWidget {
     QList<QWidget*> pausedForCopy_;  // controls the copy disabled, to enable again
     QString copText_;
     bool askingStop_ = false;
+    bool askingSpace_ = false;
     bool closeAfterCopy_ = false;
     bool centred_ = false;
 

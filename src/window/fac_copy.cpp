@@ -108,6 +108,8 @@ void Fac::StartCopy(std::shared_ptr<CopyJob> job) {
         copyTimer_ = new QTimer(this);
         connect(copyTimer_, &QTimer::timeout, this, &Fac::ShowCopyProgress);
     }
+    // The checks' end and the writers' end are shown at once, not at the next tick.
+    copyJob_->Notify([this] { QMetaObject::invokeMethod(this, &Fac::ShowCopyProgress, Qt::QueuedConnection); });
     copyJob_->Check();
     copyTimer_->start(kProgressMs);
 }
@@ -124,14 +126,16 @@ void Fac::StartWriting() {
         return;
     }
     if (ask && !checks.shortages.empty()) {
-        copyTimer_->stop();
-        if (!AskYesNo(this, ShortageText(checks.shortages))) return EndCopyUnwritten();
-        copyTimer_->start(kProgressMs);
+        askingSpace_ = true;
+        const bool go = AskYesNo(this, ShortageText(checks.shortages));
+        askingSpace_ = false;
+        if (!go) return EndCopyUnwritten();
     }
     job.Start();
 }
 
 void Fac::ShowCopyProgress() {
+    if (!copyJob_ || askingSpace_) return;  // a late word, or the space question is open
     const CopyJob& job = *copyJob_;
     if (!job.Started()) {
         if (job.Checked() && !askingStop_) StartWriting();
@@ -149,8 +153,9 @@ void Fac::ShowCopyProgress() {
 
 void Fac::FinishCopy() {
     copyTimer_->stop();
-    copyJob_->Wait();
-    ShowCopyEnd(this, copyJob_->Report());
+    const std::shared_ptr<CopyJob> job = std::exchange(copyJob_, nullptr);  // ended: shown once
+    job->Wait();
+    ShowCopyEnd(this, job->Report());
     EndCopy();
     ShowDriveSpace();  // the drives written to have less room now
     if (closeAfterCopy_) close();
