@@ -24,7 +24,7 @@
 #include "median.h"
 #include "copy/copyplan.h"
 #include "copy/copyjob.h"
-#include "platform/filecopy.h"
+#include "fs/filecopy.h"
 
 namespace {
 

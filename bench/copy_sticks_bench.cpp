@@ -14,7 +14,7 @@
 
 #include "median.h"
 #include "copy/copyjob.h"
-#include "platform/filecopy.h"
+#include "fs/filecopy.h"
 #include "support/slowstick.h"
 #include "support/tempfolder.h"
 

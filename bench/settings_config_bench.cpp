@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "platform/programfolder.h"
+#include "settings/programfolder.h"
 #include "settings/config.h"
 
 namespace {

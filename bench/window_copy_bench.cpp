@@ -23,7 +23,7 @@
 
 #include "median.h"
 #include "copy/copyjob.h"
-#include "platform/programfolder.h"
+#include "settings/programfolder.h"
 #include "support/faccontrols.h"
 #include "support/searchwait.h"
 #include "window/checkrowlist.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "copy/copyjob.h"
-#include "platform/drives.h"
-#include "platform/filecopy.h"
+#include "drives/drives.h"
+#include "fs/filecopy.h"
 #include "support/faccontrols.h"
 #include "support/fakeudisks.h"
 #include "support/fatimage.h"

@@ -12,7 +12,7 @@
 
 #include "copy/copyplan.h"
 #include "copy/copyjob.h"
-#include "platform/filecopy.h"
+#include "fs/filecopy.h"
 #include "support/filefixtures.h"
 #include "support/qtprint.h"
 #include "support/slowstick.h"

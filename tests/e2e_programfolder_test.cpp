@@ -9,7 +9,7 @@
 #include <QThread>
 #include <optional>
 
-#include "platform/programfolder.h"
+#include "settings/programfolder.h"
 #include "support/filefixtures.h"
 #include "support/tempfolder.h"
 

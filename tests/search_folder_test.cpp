@@ -16,8 +16,8 @@
 
 #include "search/entryname.h"
 #include "search/searchjob.h"
-#include "platform/naturalorder.h"
-#include "platform/paths.h"
+#include "text/naturalorder.h"
+#include "text/paths.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
 

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/programfolder.h"
+#include "settings/programfolder.h"
 #include "settings/config.h"
 #include "support/filefixtures.h"
 #include "support/logcapture.h"

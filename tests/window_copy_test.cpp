@@ -25,8 +25,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/drives.h"
-#include "platform/filecopy.h"
+#include "drives/drives.h"
+#include "fs/filecopy.h"
 #include "support/filefixtures.h"
 #include "support/modal.h"
 #include "support/qtprint.h"

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "platform/drives.h"
+#include "drives/drives.h"
 #include "support/fakeudisks_format.h"
 #include "support/filefixtures.h"
 #include "support/formatdialogdriver.h"

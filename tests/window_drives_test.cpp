@@ -17,7 +17,7 @@
 #include <QUrl>
 #include <memory>
 
-#include "platform/drives.h"
+#include "drives/drives.h"
 #include "support/fakeudisks_eject.h"
 #include "support/modal.h"
 #include "support/tempfolder.h"

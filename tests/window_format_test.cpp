@@ -6,7 +6,7 @@
 #include <QProgressBar>
 #include <QThread>
 
-#include "platform/drives.h"
+#include "drives/drives.h"
 #include "window/formatdialog.h"
 #include "support/fakeudisks.h"
 #include "support/fakeudisks_format.h"

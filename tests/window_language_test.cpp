@@ -12,7 +12,7 @@
 #include <QStyle>
 #include <memory>
 
-#include "platform/programfolder.h"
+#include "settings/programfolder.h"
 #include "support/faccontrols.h"
 #include "support/modal.h"
 #include "support/qtprint.h"

@@ -6,7 +6,7 @@
 #include <QThreadPool>
 #include <memory>
 
-#include "platform/programfolder.h"
+#include "settings/programfolder.h"
 #include "support/faccontrols.h"
 #include "support/fakeudisks.h"
 #include "support/tempfolder.h"

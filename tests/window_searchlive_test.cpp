@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/programfolder.h"
+#include "settings/programfolder.h"
 #include "support/faccontrols.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <memory>
 
-#include "platform/programfolder.h"
+#include "settings/programfolder.h"
 #include "support/faccontrols.h"
 #include "support/modal.h"
 #include "support/filefixtures.h"

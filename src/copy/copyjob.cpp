@@ -1,7 +1,7 @@
 #include "copy/copyjob.h"
 
 #include "copy/destinationwriter.h"
-#include "platform/drives.h"
+#include "drives/drives.h"
 
 void CopyProgress::SetTarget(const QByteArray& target) {
     const std::lock_guard lock(mutex_);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/drives.h"
+#include "drives/drives.h"
 #include "search/foundfile.h"
 
 // What one copy works from, taken when it starts: later ticks, searches or drive changes

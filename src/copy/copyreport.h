@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/copyfailure.h"
+#include "fs/copyfailure.h"
 
 // What a copy did at each destination, as plain values: the window words them.
 

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "platform/blocktype.h"
-#include "platform/filecopy.h"
-#include "platform/paths.h"
+#include "drives/blocktype.h"
+#include "fs/filecopy.h"
+#include "text/paths.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "copy/copyplan.h"
-#include "platform/safename.h"
+#include "fs/fskind.h"
+#include "text/safename.h"
 
 // One place a copy writes to: a drive (each file into the folder named after its
 // extension) or the category folder.

@@ -7,9 +7,9 @@
 #include <map>
 #include <unordered_map>
 
-#include "platform/filecopy.h"
-#include "platform/logging.h"
-#include "platform/paths.h"
+#include "fs/filecopy.h"
+#include "copy/copylog.h"
+#include "text/paths.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/logging.h"
+#include "search/searchlog.h"
 
 SearchJob::SearchJob(const QString& extFilter, QList<QByteArray> folders, std::function<void()> ended)
     : matcher_(extFilter),

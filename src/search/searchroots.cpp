@@ -1,7 +1,7 @@
 #include "search/searchroots.h"
 
-#include "platform/paths.h"
-#include "platform/programfolder.h"
+#include "text/paths.h"
+#include "settings/programfolder.h"
 
 std::optional<QByteArray> RootFolder(SourceKind kind, const SourceRoot& root) {
     switch (kind) {

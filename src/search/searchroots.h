@@ -2,7 +2,7 @@
 #include <QByteArray>
 #include <optional>
 
-#include "platform/drives.h"
+#include "drives/drives.h"
 
 // What the rows of the source list stand for.
 enum class SourceKind { CategoryFolders, RemovableDrives, Nothing };

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "search/entryname.h"
-#include "platform/naturalorder.h"
-#include "search/openfolder.h"
+#include "text/naturalorder.h"
+#include "fs/openfolder.h"
 
 namespace {
 constexpr size_t kBufferBytes = 64 * 1024;

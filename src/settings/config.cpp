@@ -1,8 +1,8 @@
 #include "settings/config.h"
 
-#include "platform/logging.h"
-#include "platform/paths.h"
-#include "platform/programfolder.h"
+#include "settings/settingslog.h"
+#include "text/paths.h"
+#include "settings/programfolder.h"
 #include "settings/filebytes.h"
 #include "settings/profileedit.h"
 #include "settings/profilelines.h"

@@ -1,7 +1,7 @@
 #include "settings/filebytes.h"
 
-#include "platform/filestage.h"
-#include "platform/writeall.h"
+#include "fs/filestage.h"
+#include "fs/writeall.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

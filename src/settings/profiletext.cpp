@@ -1,6 +1,6 @@
 #include "settings/profiletext.h"
 
-#include "platform/codepage.h"
+#include "text/codepage.h"
 
 #include <QStringDecoder>
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-#include "platform/drives.h"
+#include "drives/drives.h"
 #include "search/foundfile.h"
 #include "window/foundrows.h"
 

@@ -2,7 +2,7 @@
 #include <QString>
 #include <optional>
 
-#include "platform/drives.h"
+#include "drives/drives.h"
 
 // What a drive row's tooltip says: label, vendor and model, size (and free space when it can be
 // read), file system, mount point and device, one per line.

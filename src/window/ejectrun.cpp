@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "platform/driveeject.h"
+#include "drives/driveeject.h"
 
 EjectRun::EjectRun(const QList<RemovableDrive>& drives, QObject* parent) : QObject(parent), drives_(drives) {}
 

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "platform/drives.h"
+#include "drives/drives.h"
 
 // How the eject of one drive ended.
 struct EjectOutcome {

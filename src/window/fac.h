@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/drives.h"
+#include "drives/drives.h"
 #include "search/searchjob.h"
 #include "search/searchroots.h"
 

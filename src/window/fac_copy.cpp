@@ -10,9 +10,9 @@
 
 #include "copy/copyjob.h"
 #include "copy/copyplan.h"
-#include "platform/logging.h"
-#include "platform/paths.h"
-#include "platform/programfolder.h"
+#include "copy/copylog.h"
+#include "text/paths.h"
+#include "settings/programfolder.h"
 #include "window/checkrowlist.h"
 #include "window/copyprogress.h"
 #include "window/copytexts.h"

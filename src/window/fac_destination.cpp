@@ -7,9 +7,9 @@
 #include <QRadioButton>
 #include <QUrl>
 
-#include "platform/drives.h"
-#include "platform/paths.h"
-#include "platform/programfolder.h"
+#include "drives/drives.h"
+#include "text/paths.h"
+#include "settings/programfolder.h"
 #include "window/checkrowlist.h"
 #include "window/fac.h"
 #include "window/formatdialog.h"

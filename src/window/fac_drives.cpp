@@ -3,7 +3,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
-#include "platform/drivewatcher.h"
+#include "drives/drivewatcher.h"
 #include "window/checkrowlist.h"
 #include "window/driverowtext.h"
 #include "window/ejectrun.h"

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/driveformat.h"
+#include "drives/driveformat.h"
 
 namespace {
 constexpr uint64_t kGiB = 1024ull * 1024 * 1024;

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "platform/drives.h"
+#include "drives/drives.h"
 
 class QCheckBox;
 class QComboBox;

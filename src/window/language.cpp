@@ -4,7 +4,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "platform/logging.h"
+#include "settings/settingslog.h"
 
 namespace {
 QTranslator& English() {

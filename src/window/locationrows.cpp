@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "locations/categoryfolders.h"
-#include "locations/removabledrives.h"
+#include "categories/categoryfolders.h"
+#include "drives/removabledrives.h"
 #include "window/checkrowmodel.h"
 #include "window/driverowtext.h"
 

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QList>
 
-#include "platform/codepage.h"
-#include "platform/paths.h"
+#include "text/codepage.h"
+#include "text/paths.h"
 #include "search/sizetext.h"
 
 namespace {

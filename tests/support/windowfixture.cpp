@@ -2,7 +2,7 @@
 
 #include <QDesktopServices>
 
-#include "platform/programfolder.h"
+#include "settings/programfolder.h"
 
 void WindowFixture::SetUp() {
     fake.Reset();

@@ -1,0 +1,4 @@
+#include "copy/copylog.h"
+
+// Critical is the threshold, so that the warnings and notes below it stay quiet until asked for.
+Q_LOGGING_CATEGORY(lcCopy, "tarn.copy", QtCriticalMsg)

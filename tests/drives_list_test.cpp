@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <functional>
+
+#include "drives/drives.h"
+#include "support/fakeudisks.h"
+#include "support/tempfolder.h"
+
+namespace {
+class DrivesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fake.Reset();
+        RemovableDrives();  // the letters of an earlier test's drives are freed now
+    }
+    FakeUdisks& fake = FakeUdisks::Instance();
+};
+
+QString Letters(const QList<RemovableDrive>& drives) {
+    QString letters;
+    for (const RemovableDrive& d : drives) letters += d.letter;
+    return letters;
+}
+
+QString LetterOf(const QList<RemovableDrive>& drives, const QString& block) {
+    for (const RemovableDrive& d : drives)
+        if (d.blockObject == block) return d.letter;
+    return {};
+}
+}  // namespace
+
+TEST_F(DrivesTest, OnlyMountedFilesystemsOnDrivesAUserCanUnplugAreListed) {
+    struct Kind {
+        const char* what;
+        FakeDriveSpec spec;
+        bool listed;
+    };
+    const std::vector<Kind> kinds = {
+        {"usb stick", {.name = "sdb"}, true},
+        {"sd card", {.name = "mmcblk0", .removable = false, .mediaRemovable = true, .bus = "sdio"}, true},
+        {"firewire disk", {.name = "sdc", .removable = false, .bus = "ieee1394"}, true},
+        {"ejectable drive on an internal bus", {.name = "sdd", .removable = false, .ejectable = true, .bus = ""}, true},
+        {"fixed disk", {.name = "sda", .removable = false, .bus = "ata"}, false},
+        {"system device", {.name = "sde", .hintSystem = true}, false},
+        {"hidden device", {.name = "sdf", .hintIgnore = true}, false},
+        {"loop device", {.name = "loop0", .removable = false, .bus = "", .loop = true}, false},
+        {"unmounted filesystem", {.name = "sdg", .mounted = false}, false},
+        {"optical disc",
+         {.name = "sr0", .ejectable = true, .mediaRemovable = true, .bus = "usb", .optical = true},
+         false},
+    };
+    QSet<QString> expected;
+    for (const Kind& kind : kinds) {
+        const QString block = fake.AddDrive(kind.spec);
+        if (kind.listed) expected.insert(block);
+    }
+
+    const QList<RemovableDrive> drives = RemovableDrives();
+    QSet<QString> listed;
+    for (const RemovableDrive& d : drives) listed.insert(d.blockObject);
+    for (const Kind& kind : kinds) {
+        const QString block = QStringLiteral("%1/block_devices/%2")
+                                  .arg(QLatin1String(FakeUdisks::kRoot), kind.spec.name + (kind.spec.loop ? "" : "1"));
+        EXPECT_EQ(listed.contains(block), kind.listed) << kind.what;
+    }
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(Letters(drives), QStringLiteral("DEFG"));
+}
+
+TEST_F(DrivesTest, ReportsMountPointDeviceLabelAndSize) {
+    TempFolder media;
+    media.MakeFolder("\xff\xfe stick");  // a mount point that is not valid UTF-8 keeps its bytes
+    const FakeDriveSpec spec{
+        .name = "sdb", .mountPoint = media.Join("\xff\xfe stick"), .size = 7999999999, .label = QStringLiteral("音乐")};
+    const QString block = fake.AddDrive(spec);
+
+    const QList<RemovableDrive> drives = RemovableDrives();
+    ASSERT_EQ(drives.size(), 1);
+    EXPECT_EQ(drives[0].letter, QChar('D'));
+    EXPECT_EQ(drives[0].blockObject, block);
+    EXPECT_EQ(drives[0].mountPoint, spec.mountPoint);  // without UDisks2's trailing NUL
+    EXPECT_EQ(drives[0].device, QStringLiteral("/dev/sdb1"));
+    EXPECT_EQ(drives[0].label, QStringLiteral("音乐"));
+    EXPECT_EQ(drives[0].size, 7999999999u);
+}
+
+TEST_F(DrivesTest, LettersStayWhileMountedAndFreedLettersGoToNewDrivesLowestFirst) {
+    const QString stick = fake.AddDrive({.name = "sdb"});
+    const QString card = fake.AddDrive({.name = "sdc", .bus = "sdio"});
+    QList<RemovableDrive> drives = RemovableDrives();
+    EXPECT_EQ(LetterOf(drives, stick), QStringLiteral("D"));
+    EXPECT_EQ(LetterOf(drives, card), QStringLiteral("E"));
+
+    fake.RemoveDrive(stick);
+    drives = RemovableDrives();
+    EXPECT_EQ(Letters(drives), QStringLiteral("E"));
+    EXPECT_EQ(LetterOf(drives, card), QStringLiteral("E"));
+
+    const QString later = fake.AddDrive({.name = "sdd"});
+    drives = RemovableDrives();
+    EXPECT_EQ(LetterOf(drives, later), QStringLiteral("D"));
+    EXPECT_EQ(LetterOf(drives, card), QStringLiteral("E"));
+
+    // Unmounting frees the letter just as unplugging does.
+    const QByteArray cardMount = fake.MountPoint(card);
+    fake.SetMountPoints(card, {});
+    EXPECT_EQ(Letters(RemovableDrives()), QStringLiteral("D"));
+    const QString another = fake.AddDrive({.name = "sde"});
+    drives = RemovableDrives();
+    EXPECT_EQ(LetterOf(drives, another), QStringLiteral("E"));
+    fake.SetMountPoints(card, {cardMount});
+    drives = RemovableDrives();
+    EXPECT_EQ(LetterOf(drives, card), QStringLiteral("F"));
+    EXPECT_EQ(Letters(drives), QStringLiteral("DEF"));
+}
+
+// A drive as it was listed is only still that drive while the same block is mounted at the same
+// place under the same letter: a stick pulled and another plugged in under the freed letter is not.
+TEST_F(DrivesTest, ADriveAsListedIsStillMountedOnlyWhileNothingAboutItChanged) {
+    TempFolder elsewhere;
+    struct Case {
+        const char* what;
+        std::function<void(const QString& block)> change;
+        bool still;
+    } const cases[] =
+        {
+            {"nothing changed", [](const QString&) {}, true},
+            {"mounted elsewhere", [&](const QString& block) { fake.SetMountPoints(block, {elsewhere.Path()}); }, false},
+            {"unmounted", [&](const QString& block) { fake.SetMountPoints(block, {}); }, false},
+            {"pulled out", [&](const QString& block) { fake.RemoveDrive(block); }, false},
+            {"pulled out and another took its letter",
+             [&](const QString& block) {
+        fake.RemoveDrive(block);
+        fake.AddDrive({.name = "sdc"});
+        ASSERT_EQ(Letters(RemovableDrives()), QStringLiteral("D"));
+             },
+             false},
+            {"the service went away", [&](const QString&) { fake.StopService(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.Reset();
+        const QString stick = fake.AddDrive({.name = "sdb"});
+        const QList<RemovableDrive> listed = RemovableDrives();
+        ASSERT_EQ(listed.size(), 1);
+        c.change(stick);
+        EXPECT_EQ(StillMounted(listed.front()), c.still);
+    }
+}
+
+TEST_F(DrivesTest, DrivesBeyondZWaitForALetterToBeFreed) {
+    QStringList blocks;
+    for (int i = 0; i < 24; ++i)
+        blocks.append(fake.AddDrive({.name = QStringLiteral("u%1").arg(i, 2, 10, QChar('0'))}));
+    QList<RemovableDrive> drives = RemovableDrives();
+    EXPECT_EQ(Letters(drives), QStringLiteral("DEFGHIJKLMNOPQRSTUVWXYZ"));
+    EXPECT_EQ(LetterOf(drives, blocks.last()), QString());
+
+    fake.RemoveDrive(blocks[5]);  // it had I
+    drives = RemovableDrives();
+    EXPECT_EQ(LetterOf(drives, blocks.last()), QStringLiteral("I"));
+    EXPECT_EQ(drives.size(), 23);
+}
+
+TEST_F(DrivesTest, WithoutTheServiceNothingIsListedAndLaterCallsRecover) {
+    const QString stick = fake.AddDrive({.name = "sdb"});
+    ASSERT_EQ(RemovableDrives().size(), 1);
+
+    fake.StopService();
+    EXPECT_TRUE(RemovableDrives().isEmpty());
+
+    fake.StartService();
+    fake.AddDrive({.name = "sdc"});
+    EXPECT_EQ(Letters(RemovableDrives()), QStringLiteral("D"));
+}
+
+TEST_F(DrivesTest, AServiceThatDoesNotAnswerDoesNotHangTheCaller) {
+    fake.AddDrive({.name = "sdb"});
+    fake.PauseService();
+    QElapsedTimer clock;
+    clock.start();
+    const QList<RemovableDrive> drives = RemovableDrives();
+    const qint64 waited = clock.elapsed();
+    fake.ResumeService();
+    EXPECT_TRUE(drives.isEmpty());
+    EXPECT_LT(waited, 5000) << "the default D-Bus time-out is 25 s";
+}
+
+// statvfs fields land where the row text expects them: s × b bytes per cluster, free and total.
+TEST(DriveSpaceTest, ReportsTheSizeAndFreeSpaceOfTheFilesystem) {
+    TempFolder folder;
+    if (mount("tarn-test", folder.Path().constData(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    folder.WriteFile("one-mebibyte", QByteArray(1 << 20, 'x'));
+    const std::optional<DriveSpace> space = QueryDriveSpace(folder.Path());
+    umount2(folder.Path().constData(), MNT_DETACH);
+    ASSERT_TRUE(space.has_value());
+    const uint64_t cluster = space->sectorsPerCluster * space->bytesPerSector;
+    EXPECT_EQ(space->totalClusters * cluster, uint64_t(4) << 20);
+    EXPECT_EQ(space->freeClusters * cluster, uint64_t(3) << 20);
+}
+
+TEST(DriveSpaceTest, FailsForAFolderThatIsNotThere) {
+    TempFolder folder;
+    EXPECT_EQ(QueryDriveSpace(folder.Join("gone")), std::nullopt);
+    EXPECT_EQ(QueryDriveSpace(QByteArray()), std::nullopt);
+}

@@ -1,0 +1,497 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QRandomGenerator>
+
+#include <numeric>
+
+#include "fs/filecopy.h"
+#include "support/filefixtures.h"
+#include "support/qtprint.h"
+#include "support/tempfolder.h"
+
+namespace {
+
+QByteArray RandomBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    for (qsizetype i = size / 4 * 4; i < size; ++i) bytes[i] = char(i);
+    return bytes;
+}
+
+QByteArray LinkText(const QByteArray& path) {
+    char buffer[4096];
+    const ssize_t n = readlink(path.constData(), buffer, sizeof buffer);
+    return n < 0 ? QByteArray() : QByteArray(buffer, n);
+}
+
+// Both ways of copying must treat the user's files alike: one file made durable at once, or a
+// batch of one settled by Commit.
+enum class Way { Single, Batch };
+
+CopyResult CopyBy(Way way, const QByteArray& source, const QByteArray& target, const CopyControl& control = {}) {
+    if (way == Way::Single) return CopyIfAbsent(source, target, control);
+    CopyBatch batch(CopyBatch::Limits{}, control);
+    const CopyResult staged = batch.Add(source, target, 7);
+    if (staged.outcome != CopyOutcome::Copied) return staged;
+    batch.Settle();
+    const std::vector<CopyBatch::Settled> settled = batch.TakeSettled();
+    EXPECT_EQ(settled.size(), 1u);
+    if (settled.size() != 1) return {};
+    EXPECT_EQ(settled[0].tag, 7u);
+    return {settled[0].outcome, settled[0].failure};
+}
+
+class EitherWay : public ::testing::TestWithParam<Way> {
+  protected:
+    void SetUp() override { temp.MakeFolder("out"); }
+    CopyOutcome Copy(const QByteArray& source, const QByteArray& target) { return Result(source, target).outcome; }
+    CopyResult Result(const QByteArray& source, const QByteArray& target, const CopyControl& control = {}) {
+        return CopyBy(GetParam(), source, target, control);
+    }
+    QByteArray Out() const { return temp.Join("out"); }
+
+    TempFolder temp;
+};
+
+TEST_P(EitherWay, CopiesBytesModeAndModificationTime) {
+    const QByteArray name = "\xb8\xe8 song.mp3";  // not UTF-8: the bytes are the name
+    for (const qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(3 << 20) + 17}) {
+        SCOPED_TRACE(size);
+        const QByteArray content = RandomBytes(size);
+        const QByteArray source = temp.Join("src/" + QByteArray::number(size) + name);
+        temp.WriteFile("src/" + QByteArray::number(size) + name, content);
+        chmod(source.constData(), 0640);
+        SetModTime(source, 1234567890);
+        const QByteArray target = Out() + "/" + QByteArray::number(size) + name;
+
+        EXPECT_EQ(Copy(source, target), CopyOutcome::Copied);
+        EXPECT_EQ(ReadBytes(target), content);
+        EXPECT_EQ(ModTime(target), 1234567890);
+        struct stat info;
+        ASSERT_EQ(stat(target.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u);
+    }
+    EXPECT_EQ(EntryNames(Out()).size(), 3) << "no temporary file is left";
+}
+
+TEST_P(EitherWay, LeavesWhateverHoldsTheTargetNameAlone) {
+    temp.WriteFile("src/a.mp3", "new");
+    temp.WriteFile("elsewhere/kept.mp3", "kept");
+    struct Case {
+        const char* what;
+        std::function<void(const QByteArray& target)> make;
+        std::function<void(const QByteArray& target)> check;
+    };
+    const QByteArray kept = temp.Join("elsewhere/kept.mp3");
+    const QByteArray nowhere = temp.Join("elsewhere/nowhere.mp3");
+    const std::vector<Case> cases =
+        {
+            {"file", [&](auto& t) { temp.WriteFile(t, "old"); },
+             [&](auto& t) { EXPECT_EQ(ReadBytes(temp.Join(t)), "old"); }},
+            {"folder", [&](auto& t) { temp.MakeFolder(t); },
+             [&](auto& t) {
+        EXPECT_TRUE(IsFolder(temp.Join(t)));
+        EXPECT_TRUE(EntryNames(temp.Join(t)).isEmpty());
+             }},
+            {"link", [&](auto& t) { ASSERT_EQ(symlink(kept.constData(), temp.Join(t).constData()), 0); },
+             [&](auto& t) {
+        EXPECT_EQ(LinkText(temp.Join(t)), kept);
+        EXPECT_EQ(ReadBytes(kept), "kept");
+             }},
+                            {"dangling link",
+                             [&](auto& t) { ASSERT_EQ(symlink(nowhere.constData(), temp.Join(t).constData()), 0); },
+                             [&](auto& t) {
+        EXPECT_EQ(LinkText(temp.Join(t)), nowhere);
+        EXPECT_FALSE(PathExists(nowhere));
+                             }},
+        };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray rel = QByteArray("out/") + c.what;
+        c.make(rel);
+        const QList<QByteArray> before = EntryNames(Out());
+        EXPECT_EQ(Copy(temp.Join("src/a.mp3"), temp.Join(rel)), CopyOutcome::Present);
+        c.check(rel);
+        EXPECT_EQ(EntryNames(Out()), before);
+    }
+    EXPECT_EQ(EntryNames(temp.Join("elsewhere")), QList<QByteArray>{"kept.mp3"});
+}
+
+TEST_P(EitherWay, FailsWithoutLeavingAnything) {
+    temp.MakeFolder("src/folder.mp3");
+    const QByteArray fifo = temp.Join("src/pipe.mp3");
+    ASSERT_EQ(mkfifo(fifo.constData(), 0644), 0);
+    temp.WriteFile("src/real.mp3", "x");
+    struct Case {
+        const char* what;
+        QByteArray source;
+        QByteArray target;
+        FailKind kind;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {"source gone", temp.Join("src/gone.mp3"), Out() + "/gone.mp3", FailKind::SourceUnreadable, ENOENT},
+        {"source is a folder", temp.Join("src/folder.mp3"), Out() + "/folder.mp3", FailKind::SourceUnreadable, EISDIR},
+        {"source is a pipe (must not block)", fifo, Out() + "/pipe.mp3", FailKind::SourceUnreadable, EINVAL},
+        {"target folder gone", temp.Join("src/real.mp3"), Out() + "/missing/real.mp3", FailKind::Other, ENOENT},
+        {"target folder is a file", temp.Join("src/real.mp3"), temp.Join("src/real.mp3") + "/real.mp3", FailKind::Other,
+         ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CopyResult result = Result(c.source, c.target);
+        EXPECT_EQ(result.outcome, CopyOutcome::Failed);
+        EXPECT_EQ(result.failure.kind, c.kind);
+        EXPECT_EQ(result.failure.error, c.error);
+        EXPECT_TRUE(EntryNames(Out()).isEmpty());
+    }
+}
+
+TEST_P(EitherWay, ReadOnlyTargetFolderFails) {
+    TmpfsMount readOnly(Out(), "size=1m", true);
+    if (!readOnly.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a read-only tmpfs";
+    temp.WriteFile("src/a.mp3", "abc");
+    const CopyResult result = Result(temp.Join("src/a.mp3"), Out() + "/a.mp3");
+    EXPECT_EQ(result.outcome, CopyOutcome::Failed);
+    EXPECT_EQ(result.failure.kind, FailKind::ReadOnly);
+    EXPECT_EQ(result.failure.error, EROFS);
+    EXPECT_TRUE(EntryNames(Out()).isEmpty());
+}
+
+TEST_P(EitherWay, FullDiskFailsAndLeavesTheSpaceFree) {
+    TmpfsMount small(Out(), "size=1m");
+    if (!small.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a small tmpfs";
+    temp.WriteFile("src/big.mp3", RandomBytes(2 << 20));
+    const QByteArray fits = RandomBytes(900 << 10);
+    temp.WriteFile("src/fits.mp3", fits);
+
+    const CopyResult result = Result(temp.Join("src/big.mp3"), Out() + "/big.mp3");
+    EXPECT_EQ(result.outcome, CopyOutcome::Failed);
+    EXPECT_EQ(result.failure.kind, FailKind::DiskFull);
+    EXPECT_EQ(result.failure.error, ENOSPC);
+    EXPECT_TRUE(EntryNames(Out()).isEmpty());
+    // Nothing of the failed copy holds space: a file that nearly fills the disk still fits.
+    EXPECT_EQ(Copy(temp.Join("src/fits.mp3"), Out() + "/fits.mp3"), CopyOutcome::Copied);
+    EXPECT_EQ(ReadBytes(Out() + "/fits.mp3"), fits);
+}
+
+TEST_P(EitherWay, CopiesAcrossFileSystems) {
+    temp.MakeFolder("stick");
+    TmpfsMount stick(temp.Join("stick"), "size=16m");
+    if (!stick.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+    const QByteArray content = RandomBytes((5 << 20) + 3);
+    temp.WriteFile("src/a.mp4", content);
+    SetModTime(temp.Join("src/a.mp4"), 1500000000);
+
+    ASSERT_EQ(Copy(temp.Join("src/a.mp4"), temp.Join("stick/a.mp4")), CopyOutcome::Copied);
+    ASSERT_EQ(Copy(temp.Join("stick/a.mp4"), Out() + "/a.mp4"), CopyOutcome::Copied);
+    EXPECT_EQ(ReadBytes(temp.Join("stick/a.mp4")), content);
+    EXPECT_EQ(ReadBytes(Out() + "/a.mp4"), content);
+    EXPECT_EQ(ModTime(Out() + "/a.mp4"), 1500000000);
+}
+
+TEST_P(EitherWay, LongFileReportsProgressInChunksAndCanBeStopped) {
+    const QByteArray content = RandomBytes(8 << 20);
+    temp.WriteFile("src/long.mp4", content);
+    std::vector<qint64> steps;
+    const CopyControl watch{[&](qint64 bytes) { steps.push_back(bytes); }, nullptr};
+    ASSERT_EQ(Result(temp.Join("src/long.mp4"), Out() + "/long.mp4", watch).outcome, CopyOutcome::Copied);
+    EXPECT_GE(steps.size(), 3u) << "the progress moves within the file";
+    EXPECT_EQ(std::accumulate(steps.begin(), steps.end(), qint64(0)), content.size());
+    EXPECT_EQ(ReadBytes(Out() + "/long.mp4"), content);
+
+    std::atomic<bool> stop = false;
+    qint64 written = 0;
+    const CopyControl stopper{[&](qint64 bytes) {
+        written += bytes;
+        stop = true;  // as the user answering the stop question during the file
+                              },
+                              &stop};
+    EXPECT_EQ(Result(temp.Join("src/long.mp4"), Out() + "/again.mp4", stopper).outcome, CopyOutcome::Stopped);
+    EXPECT_LT(written, content.size());
+    EXPECT_EQ(EntryNames(Out()), QList<QByteArray>{"long.mp4"}) << "the stopped file's temporary is removed";
+}
+
+TEST_P(EitherWay, SourceChangedWhileCopyingLeavesNothingUnderItsName) {
+    struct Case {
+        const char* what;
+        std::function<void(const QByteArray& source)> change;
+    };
+    const std::vector<Case> cases =
+        {
+            {"grows",
+             [](const QByteArray& source) {
+        QFile f(QFile::decodeName(source));
+        f.open(QIODevice::Append), f.write("more");
+             }},
+            {"shrinks", [](const QByteArray& source) { ASSERT_EQ(truncate(source.constData(), 1000), 0); }},
+            {"rewritten in place", [](const QByteArray& source) { SetModTime(source, 1000000000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray source = temp.Join(QByteArray("src/") + c.what + ".mp4");
+        temp.WriteFile(QByteArray("src/") + c.what + ".mp4", RandomBytes(4 << 20));
+        bool changed = false;
+        const CopyControl meddle{[&](qint64) {
+            if (!std::exchange(changed, true)) c.change(source);
+                                 },
+                                 nullptr};
+        const CopyResult result = Result(source, Out() + "/song.mp4", meddle);
+        EXPECT_EQ(result.outcome, CopyOutcome::Failed);
+        EXPECT_EQ(result.failure.kind, FailKind::SourceChanged);
+        EXPECT_TRUE(EntryNames(Out()).isEmpty());
+    }
+}
+
+// A found file deep in a tree whose path is longer than one system call takes.
+TEST_P(EitherWay, SourceOfAnyPathLengthIsCopied) {
+    const QByteArray part(200, 'd');
+    int at = open(temp.Path().constData(), O_RDONLY | O_DIRECTORY);
+    QByteArray path = temp.Path();
+    std::vector<int> chain{at};
+    for (int depth = 0; depth < 30; ++depth) {
+        ASSERT_EQ(mkdirat(at, part.constData(), 0755), 0);
+        at = openat(at, part.constData(), O_RDONLY | O_DIRECTORY);
+        chain.push_back(at);
+        path += '/' + part;
+    }
+    const int file = openat(at, "deep.mp3", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(write(file, "deep", 4), 4);
+    close(file);
+    ASSERT_GT(path.size(), 4096);
+
+    EXPECT_EQ(Copy(path + "/deep.mp3", Out() + "/deep.mp3"), CopyOutcome::Copied);
+    EXPECT_EQ(ReadBytes(Out() + "/deep.mp3"), "deep");
+    unlinkat(at, "deep.mp3", 0);
+    for (size_t i = chain.size() - 1; i > 0; --i) {
+        close(chain[i]);
+        unlinkat(chain[i - 1], part.constData(), AT_REMOVEDIR);
+    }
+    close(chain[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copy, EitherWay, ::testing::Values(Way::Single, Way::Batch),
+                         [](const auto& info) { return info.param == Way::Single ? "Single" : "Batch"; });
+
+class Batch : public ::testing::Test {
+  protected:
+    void SetUp() override { temp.MakeFolder("out"); }
+    QByteArray Out() const { return temp.Join("out"); }
+    TempFolder temp;
+};
+
+TEST_F(Batch, SecondFileOfTheSameNameIsSkippedHoweverTheFolderIsSpelled) {
+    temp.WriteFile("a/x.mp3", "first");
+    temp.WriteFile("b/x.mp3", "second!");
+    temp.WriteFile("c/x.mp3", "third");
+    ASSERT_EQ(symlink(Out().constData(), temp.Join("alias").constData()), 0);
+    CopyBatch batch;
+
+    EXPECT_EQ(batch.Add(temp.Join("a/x.mp3"), Out() + "/x.mp3").outcome, CopyOutcome::Copied);
+    EXPECT_EQ(batch.Add(temp.Join("b/x.mp3"), Out() + "/x.mp3").outcome, CopyOutcome::Present);
+    EXPECT_EQ(batch.Add(temp.Join("c/x.mp3"), temp.Join("alias/x.mp3")).outcome, CopyOutcome::Present);
+    EXPECT_EQ(batch.Pending(), 1);
+    EXPECT_EQ(batch.PendingBytes(), 5);
+    EXPECT_EQ(ReadBytes(Out() + "/x.mp3"), QByteArray()) << "nothing takes the name before Commit";
+
+    const CopyBatch::Tally tally = batch.Commit();
+    EXPECT_EQ(tally.copied, 1);
+    EXPECT_EQ(tally.present + tally.failed, 0);
+    EXPECT_EQ(batch.Pending(), 0);
+    EXPECT_EQ(batch.PendingBytes(), 0);
+    EXPECT_EQ(ReadBytes(Out() + "/x.mp3"), "first");
+    EXPECT_EQ(EntryNames(Out()), QList<QByteArray>{"x.mp3"});
+}
+
+TEST_F(Batch, NameTakenBeforeCommitIsLeftAlone) {
+    temp.WriteFile("src/a.mp3", "ours");
+    temp.WriteFile("src/b.mp3", "ours too");
+    CopyBatch batch;
+    ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome, CopyOutcome::Copied);
+    ASSERT_EQ(batch.Add(temp.Join("src/b.mp3"), Out() + "/b.mp3").outcome, CopyOutcome::Copied);
+    temp.WriteFile("out/a.mp3", "someone else's");
+
+    const CopyBatch::Tally tally = batch.Commit();
+    EXPECT_EQ(tally.copied, 1);
+    EXPECT_EQ(tally.present, 1);
+    EXPECT_EQ(tally.failed, 0);
+    EXPECT_EQ(ReadBytes(Out() + "/a.mp3"), "someone else's");
+    EXPECT_EQ(ReadBytes(Out() + "/b.mp3"), "ours too");
+    EXPECT_EQ(EntryNames(Out()), (QList<QByteArray>{"a.mp3", "b.mp3"}));
+}
+
+TEST_F(Batch, UncommittedBatchLeavesNothing) {
+    temp.WriteFile("src/a.mp3", "a");
+    {
+        CopyBatch batch;
+        ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome, CopyOutcome::Copied);
+        ASSERT_FALSE(EntryNames(Out()).isEmpty()) << "the temporary is written beside its target";
+    }
+    EXPECT_TRUE(EntryNames(Out()).isEmpty());
+}
+
+TEST_F(Batch, FolderReplacedBeforeCommitReceivesNothing) {
+    temp.WriteFile("src/a.mp3", "a");
+    CopyBatch batch;
+    ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome, CopyOutcome::Copied);
+    // As a stick pulled out and another mounted at the same place.
+    TmpfsMount other(Out(), "size=1m");
+    if (!other.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+
+    const CopyBatch::Tally tally = batch.Commit();
+    EXPECT_EQ(tally.failed, 1);
+    EXPECT_EQ(tally.copied, 0);
+    EXPECT_TRUE(EntryNames(Out()).isEmpty());
+    other.Unmount();
+    EXPECT_TRUE(EntryNames(Out()).isEmpty()) << "the temporary in the first folder is removed too";
+}
+
+TEST_F(Batch, FileThatDoesNotFitFailsAloneOthersAreCopied) {
+    TmpfsMount small(Out(), "size=1m");
+    if (!small.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a small tmpfs";
+    const QByteArray first = RandomBytes(600 << 10);
+    temp.WriteFile("src/a.mp3", first);
+    temp.WriteFile("src/b.mp3", RandomBytes(600 << 10));
+    CopyBatch batch;
+
+    EXPECT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome, CopyOutcome::Copied);
+    EXPECT_EQ(batch.Add(temp.Join("src/b.mp3"), Out() + "/b.mp3").outcome, CopyOutcome::Failed);
+    const CopyBatch::Tally tally = batch.Commit();
+    EXPECT_EQ(tally.copied, 1);
+    EXPECT_EQ(tally.failed, 0);
+    EXPECT_EQ(EntryNames(Out()), QList<QByteArray>{"a.mp3"});
+    EXPECT_EQ(ReadBytes(Out() + "/a.mp3"), first);
+}
+
+// Batches are settled on a thread of their own while the next files are written: each file is
+// still reported once, in the order it was added, and a name is still taken only once.
+TEST_F(Batch, BatchesSettledInTheBackgroundReportEveryFileOnceInOrder) {
+    CopyBatch batch(CopyBatch::Limits{3, qint64(1) << 40, std::chrono::hours(1)});
+    std::vector<CopyBatch::Settled> settled;
+    auto take = [&] {
+        for (const CopyBatch::Settled& one : batch.TakeSettled()) settled.push_back(one);
+    };
+    for (quint64 i = 0; i < 10; ++i) {
+        const QByteArray name = QByteArray::number(i) + ".mp3";
+        temp.WriteFile("src/" + name, "song " + name);
+        ASSERT_EQ(batch.Add(temp.Join("src/" + name), Out() + "/" + name, i).outcome, CopyOutcome::Copied);
+        batch.SettleDue();
+        take();
+    }
+    temp.WriteFile("again/8.mp3", "another song of a name whose batch may still be settling");
+    EXPECT_EQ(batch.Add(temp.Join("again/8.mp3"), Out() + "/8.mp3", 99).outcome, CopyOutcome::Present);
+    // Nine files were handed over in full batches: they reach their names without a Settle.
+    QElapsedTimer waited;
+    waited.start();
+    while (!PathExists(Out() + "/8.mp3") && waited.elapsed() < 10000) QThread::msleep(10);
+    EXPECT_TRUE(PathExists(Out() + "/8.mp3"));
+    EXPECT_FALSE(PathExists(Out() + "/9.mp3")) << "the last batch is not due yet";
+
+    batch.Settle();
+    take();
+    EXPECT_EQ(batch.Pending(), 0);
+    ASSERT_EQ(settled.size(), 10u);
+    for (quint64 i = 0; i < 10; ++i) {
+        EXPECT_EQ(settled[i].tag, i);
+        EXPECT_EQ(settled[i].outcome, CopyOutcome::Copied);
+    }
+    const QList<QByteArray> names = EntryNames(Out());
+    EXPECT_EQ(names.size(), 10) << "no temporary or lock is left";
+    for (const QByteArray& name : names) EXPECT_EQ(ReadBytes(Out() + "/" + name), "song " + name);
+}
+
+// A batch ended while the one before is being settled: that one is finished, whole; the files
+// not handed over leave nothing.
+TEST_F(Batch, EndingWhileABatchIsSettledLeavesOnlyWholeFiles) {
+    for (int i = 0; i < 5; ++i) temp.WriteFile("src/" + QByteArray::number(i) + ".mp3", RandomBytes(64 << 10));
+    {
+        CopyBatch batch(CopyBatch::Limits{2, qint64(1) << 40, std::chrono::hours(1)});
+        for (int i = 0; i < 5; ++i) {
+            const QByteArray name = QByteArray::number(i) + ".mp3";
+            ASSERT_EQ(batch.Add(temp.Join("src/" + name), Out() + "/" + name).outcome, CopyOutcome::Copied);
+            batch.SettleDue();
+        }
+    }
+    const QList<QByteArray> names = EntryNames(Out());
+    EXPECT_EQ(names, (QList<QByteArray>{"0.mp3", "1.mp3", "2.mp3", "3.mp3"}));
+    for (const QByteArray& name : names) EXPECT_EQ(ReadBytes(Out() + "/" + name), ReadBytes(temp.Join("src/" + name)));
+}
+
+// A copy killed mid-way leaves its temporaries; the next copy into that folder clears them,
+// but never those of a copy still running.
+TEST_F(Batch, InterruptedCopysTemporariesAreClearedLiveOnesKept) {
+    temp.WriteFile("src/a.mp3", "a");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CopyBatch batch;
+        const bool staged = batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome == CopyOutcome::Copied;
+        (void)!write(ready[1], staged ? "y" : "n", 1);
+        pause();
+        _exit(0);
+    }
+    char staged = 0;
+    ASSERT_EQ(read(ready[0], &staged, 1), 1);
+    ASSERT_EQ(staged, 'y');
+    const QList<QByteArray> live = EntryNames(Out());
+    ASSERT_EQ(live.size(), 2) << "a lock and a temporary";
+
+    EXPECT_EQ(RemoveStaleTempsIn(Out()), 0);
+    {
+        CopyBatch other;
+        ASSERT_EQ(other.Add(temp.Join("src/a.mp3"), Out() + "/b.mp3").outcome, CopyOutcome::Copied);
+        EXPECT_EQ(other.Commit().copied, 1);
+    }
+    EXPECT_EQ(EntryNames(Out()), QList<QByteArray>(live) << "b.mp3") << "a running copy's files are kept";
+
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    {
+        CopyBatch next;
+        ASSERT_EQ(next.Add(temp.Join("src/a.mp3"), Out() + "/c.mp3").outcome, CopyOutcome::Copied);
+        EXPECT_EQ(next.Commit().copied, 1);
+    }
+    EXPECT_EQ(EntryNames(Out()), (QList<QByteArray>{"b.mp3", "c.mp3"}));
+    close(ready[0]);
+    close(ready[1]);
+}
+
+// Files written before a long one reach their names while it is still being written.
+TEST_F(Batch, WrittenFilesAreSettledOnTimeDuringALongFile) {
+    temp.WriteFile("src/a.mp3", "short");
+    temp.WriteFile("src/long.mp4", RandomBytes(4 << 20));
+    bool seenDuringLong = false;
+    const CopyControl slow{[&](qint64) {
+        seenDuringLong = seenDuringLong || ReadBytes(Out() + "/a.mp3") == "short";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a slow stick
+                           },
+                           nullptr};
+    CopyBatch batch(CopyBatch::Limits{1000, qint64(1) << 40, std::chrono::milliseconds(150)}, slow);
+    ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3", 1).outcome, CopyOutcome::Copied);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(batch.Add(temp.Join("src/long.mp4"), Out() + "/long.mp4", 2).outcome, CopyOutcome::Copied);
+    EXPECT_TRUE(seenDuringLong);
+    const std::vector<CopyBatch::Settled> early = batch.TakeSettled();
+    ASSERT_EQ(early.size(), 1u);
+    EXPECT_EQ(early[0].tag, 1u);
+    EXPECT_EQ(early[0].outcome, CopyOutcome::Copied);
+    EXPECT_FALSE(PathExists(Out() + "/long.mp4"));
+    EXPECT_EQ(batch.Commit().copied, 1);
+    EXPECT_TRUE(PathExists(Out() + "/long.mp4"));
+}
+
+}  // namespace
