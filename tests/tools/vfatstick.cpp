@@ -473,7 +473,8 @@ int TakeBacking(void*, const char* arg, int key, fuse_args*) {
 int main(int argc, char** argv) {
     fuse_args args = FUSE_ARGS_INIT(argc, argv);
     if (fuse_opt_parse(&args, &options, optionSpecs, TakeBacking) != 0 || !options.backing) {
-        fprintf(stderr, "usage: %s [--no-rename-flags] [--no-link] [--journal=FILE] BACKING MOUNTPOINT [-f]\n", argv[0]);
+        fprintf(stderr, "usage: %s [--no-rename-flags] [--no-link] [--journal=FILE] BACKING MOUNTPOINT [-f]\n",
+                argv[0]);
         return 2;
     }
     backingFd = open(options.backing, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
