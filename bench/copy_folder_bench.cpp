@@ -98,7 +98,8 @@ double TimeOneByOne(const std::vector<FoundFile>& files, const fs::path& target)
     FreshTarget(target);
     const QByteArray folder = QByteArray::fromStdString(target.string());
     const auto start = Clock::now();
-    for (const FoundFile& file : files) CopyIfAbsent(file.path, folder + file.path.mid(file.path.lastIndexOf('/')));
+    for (const FoundFile& file : files)
+        CopyIfAbsent({file.path, file.bytes}, folder + file.path.mid(file.path.lastIndexOf('/')));
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 

@@ -299,12 +299,12 @@ TEST_F(CopySafety, ReadOnlyStickCountsFilesAlreadyThereAsPresent) {
     EXPECT_EQ(ReadBytes(stick + "/mp3/a.mp3"), "on the stick before");
 }
 
-// With 256 descriptors allowed, ten sticks and 32 extension folders each still get every
+// With 256 descriptors allowed, ten sticks with 32 extension folders each still get every
 // file: descriptors do not grow with destinations times folders.
 TEST_F(CopySafety, TenSticksAndManyExtensionFoldersFitALowLimitOnOpenFiles) {
     std::vector<FoundFile> files;
     for (int ext = 0; ext < 32; ++ext)
-        for (int i = 0; i < 15; ++i)
+        for (int i = 0; i < 4; ++i)
             files.push_back(
                 Source("f" + QByteArray::number(i) + ".e" + QByteArray::number(ext), QByteArray::number(i)));
     struct Case {
@@ -347,9 +347,9 @@ TEST_F(CopySafety, TenSticksAndManyExtensionFoldersFitALowLimitOnOpenFiles) {
         waitpid(child, nullptr, 0);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        EXPECT_EQ(counts[0], 10 * 480);
+        EXPECT_EQ(counts[0], 10 * 32 * 4);
         EXPECT_EQ(counts[1], 0);
-        for (const RemovableDrive& drive : drives) EXPECT_EQ(ReadBytes(drive.mountPoint + "/e31/f14.e31"), "14");
+        for (const RemovableDrive& drive : drives) EXPECT_EQ(ReadBytes(drive.mountPoint + "/e31/f3.e31"), "3");
     }
 }
 

@@ -134,8 +134,8 @@ TEST(VfatStickTest, RefusesRenameFlagsAndLinksWhenAskedAndJournalsWhatItDoes) {
     EXPECT_EQ(fsync(folder), 0);
     close(folder);
     ASSERT_EQ(mkfifo((d + "/pipe").constData(), 0644), 0);
-    EXPECT_EQ(stick.Journal(),
-              (QList<QByteArray>{"create /a", "fsync /a", "rename /a /b", "fsyncdir /", "mknod /pipe"}));
+    EXPECT_EQ(stick.Journal(), (QList<QByteArray>{"create /a", "refused-rename /a /b", "refused-link /a /b", "fsync /a",
+                                                  "rename /a /b", "fsyncdir /", "mknod /pipe"}));
     EXPECT_EQ(stick.Order(""), (QList<QByteArray>{"pipe", "b"})) << "the pipe took the slots the rename freed";
 }
 

@@ -32,14 +32,16 @@
 // - A pass-through onto the backing folder's file system (ext4 or tmpfs here): names are
 //   case-sensitive and any byte but "/" and NUL; no FAT name rules, no size limit, no rate.
 // - The mount's type is "fuse.vfatstick", so Tarn takes it for a FAT stick mounted through FUSE.
-// - Open, create (O_EXCL), read, write, fsync, fsync of a folder, mknod (FIFOs), mkdir, rmdir,
-//   unlink, symlink, utimens, chmod, truncate and statfs pass through. With refuseRenameFlags
+// - Open, create (O_EXCL), read, write, mknod (FIFOs), mkdir, rmdir, unlink, symlink, utimens,
+//   chmod, truncate and statfs pass through. fsync and fsync of a folder are journaled and
+//   answered at once without flushing the backing disk, which keeps tests quick. With refuseRenameFlags
 //   renameat2 with a flag answers EINVAL; with refuseLink link answers EPERM; plain rename
 //   replaces a taken name as a FUSE FAT driver does. O_TMPFILE is not offered.
 // - flock and POSIX locks are the kernel's: they hold between users of this mount.
 // - Journal(): the operations that changed a folder or flushed, in the order they were done,
 //   one line each ("create P", "mknod P", "mkdir P", "symlink P", "link P Q", "unlink P",
-//   "rmdir P", "rename P Q", "fsync P", "fsyncdir P"; paths from the mount's root).
+//   "rmdir P", "rename P Q", "fsync P", "fsyncdir P"; paths from the mount's root), and the calls
+//   the options refused ("refused-rename P Q", "refused-link P Q").
 class VfatStick {
   public:
     struct Options {

@@ -22,9 +22,11 @@
 // --no-link          link answers EPERM, as fusefat and exfat-fuse do.
 // --journal=FILE     one line per operation that changes a folder or flushes, in the order they
 //                    were done: "create P", "mknod P", "mkdir P", "symlink P", "link P Q",
-//                    "unlink P", "rmdir P", "rename P Q", "fsync P", "fsyncdir P" (paths from the
-//                    mount's root, "/" for the root itself).
-// Locks are left to the kernel: flock and POSIX locks hold between users of the mount.
+//                    "unlink P", "rmdir P", "rename P Q", "fsync P", "fsyncdir P", and the calls
+//                    refused by the two options above, "refused-rename P Q", "refused-link P Q"
+//                    (paths from the mount's root, "/" for the root itself).
+// fsync and fsync of a folder are journaled and answered at once, not passed on to the backing
+// folder. Locks are left to the kernel: flock and POSIX locks hold between users of the mount.
 // Runs in the foreground when given -f; every operation works on the backing folder through an
 // open descriptor (the *at calls), so nothing outside it is reached.
 #define FUSE_USE_VERSION 31
@@ -278,7 +280,10 @@ int Symlink(const char* target, const char* path) {
 }
 
 int Rename(const char* from, const char* to, unsigned int flags) {
-    if (flags && options.noRenameFlags) return -EINVAL;
+    if (flags && options.noRenameFlags) {
+        Note("refused-rename", from, to);
+        return -EINVAL;
+    }
     std::lock_guard<std::mutex> hold(modelLock);
     const bool replaces = Exists(to);
     struct stat info;
@@ -297,7 +302,10 @@ int Rename(const char* from, const char* to, unsigned int flags) {
 }
 
 int Link(const char* from, const char* to) {
-    if (options.noLink) return -EPERM;
+    if (options.noLink) {
+        Note("refused-link", from, to);
+        return -EPERM;
+    }
     std::lock_guard<std::mutex> hold(modelLock);
     if (linkat(backingFd, Rel(from), backingFd, Rel(to), 0) != 0) return -errno;
     Added(to);
@@ -361,9 +369,9 @@ int ReleaseFile(const char*, fuse_file_info* fi) {
     return 0;
 }
 
-int Fsync(const char* path, int dataOnly, fuse_file_info* fi) {
-    const int fd = int(fi->fh);
-    if ((dataOnly ? fdatasync(fd) : fsync(fd)) != 0) return -errno;
+// Flushes are journaled, not passed on: nothing here needs the backing disk flushed, and
+// flushing it for every file would make the tests slow.
+int Fsync(const char* path, int, fuse_file_info*) {
     Note("fsync", path);
     return 0;
 }
@@ -400,8 +408,7 @@ int ReleaseDir(const char*, fuse_file_info* fi) {
     return 0;
 }
 
-int FsyncDir(const char* path, int, fuse_file_info* fi) {
-    if (fsync(int(fi->fh)) != 0) return -errno;
+int FsyncDir(const char* path, int, fuse_file_info*) {
     Note("fsyncdir", path);
     return 0;
 }
