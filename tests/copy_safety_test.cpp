@@ -77,27 +77,44 @@ class CopySafety : public ::testing::Test {
 };
 
 // A link put in place of the extension folder mid-copy: no file goes through it, the user's
-// file where it points is left alone, and what is counted as copied is on the stick.
+// file where it points is left alone, and what is counted as copied is on the stick. The stick
+// is a folder of the local disk: a FUSE pass-through fixture turns the folders Tarn holds open
+// back into paths, and would follow the link itself. A film found on a stick that stops
+// answering holds the copy for a few seconds, as a slow stick would, once the first songs have
+// their names; it has changed since it was found, so it fails, and the songs after it come when
+// the batch of songs before it has failed for the link.
 TEST_F(CopySafety, ExtensionFolderSwappedForALinkMidCopySendsNothingOffTheStick) {
-    SlowStick stick(2'000'000);
-    REQUIRE_MOUNTED(stick);
+    SlowStick holding(0);
+    REQUIRE_MOUNTED(holding);
     place.WriteFile("elsewhere/.tarn-notes.lock", "the user's notes");
+    place.MakeFolder("stick");
+    // Empty files: thousands of files with data are slow to remove on a disk mounted with discard.
     std::vector<FoundFile> files;
-    for (int i = 0; i < 16; ++i)
-        files.push_back(Source("song" + QByteArray::number(i) + ".mp3", QByteArray(512 << 10, char('a' + i))));
+    auto add = [&](const char* prefix, int count) {
+        for (int i = 0; i < count; ++i) files.push_back(Source(prefix + QByteArray::number(i) + ".mp3", {}));
+    };
+    constexpr int kBefore = 5000;
+    add("before", kBefore);
+    holding.Freeze();
+    place.WriteFile("film.avi", "held");
+    ASSERT_EQ(rename(place.Join("film.avi").constData(), (holding.BackingPath() + "/film.avi").constData()), 0);
+    files.push_back({holding.Path() + "/film.avi", 5});
+    add("after", 100);
 
-    CopyJob job(PlanDriveCopy(files, {DriveAt(stick.Path(), 'D')}));
+    CopyJob job(PlanDriveCopy(files, {DriveAt(place.Join("stick"), 'D')}));
     job.Start();
-    const QByteArray mp3 = stick.BackingPath() + "/mp3";
-    // Once the first files have their names, the folder is swapped for a link.
+    const QByteArray mp3 = place.Join("stick/mp3");
+    int named = 0;
     ASSERT_TRUE(WaitUntil(
         [&] {
-        const QList<QByteArray> names = EntryNames(mp3);
-        return std::any_of(names.begin(), names.end(), [](const QByteArray& n) { return !n.startsWith('.'); });
+        const int before = std::exchange(named, int(EntryNames(mp3).size()));
+        return job.Progress().filesDone == kBefore && named > 0 && named == before;
         },
-        20000));
+        60000));
     ASSERT_EQ(rename(mp3.constData(), (mp3 + ".old").constData()), 0);
     ASSERT_EQ(symlink(place.Join("elsewhere").constData(), mp3.constData()), 0);
+    QThread::msleep(2500);
+    holding.Thaw();
     job.Wait();
     const CopyReport report = job.Report();
 
@@ -105,11 +122,13 @@ TEST_F(CopySafety, ExtensionFolderSwappedForALinkMidCopySendsNothingOffTheStick)
     EXPECT_EQ(ReadBytes(place.Join("elsewhere/.tarn-notes.lock")), "the user's notes");
     ASSERT_EQ(report.destinations.size(), 1u);
     int whole = 0;
-    for (const FoundFile& file : files)
-        whole += ReadBytes(mp3 + ".old/" + FileNameOf(file.path)) == ReadBytes(file.path);
+    for (const FoundFile& file : files) {
+        const QByteArray copy = mp3 + ".old/" + FileNameOf(file.path);
+        whole += PathExists(copy) && ReadBytes(copy) == ReadBytes(file.path);
+    }
     EXPECT_GT(report.destinations[0].copied, 0);
     EXPECT_EQ(report.destinations[0].copied, whole) << "every file counted as copied is on the stick, whole";
-    EXPECT_EQ(report.destinations[0].copied + report.Failed(), 16);
+    EXPECT_EQ(report.destinations[0].copied + report.Failed(), int(files.size()));
 }
 
 // A found file swapped for a link after the search, or changed in size, is not copied: the

@@ -1,6 +1,7 @@
 #include "fs/batchsettle.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "fs/placefile.h"
@@ -24,9 +25,9 @@ void Confirm(std::vector<Settled>& results, int flushError, std::vector<Settled>
 // Gives one file its name; its temporary or nameless file is let go of either way.
 Settled Place(const CopyRoot& root, Staging* staging, Entry& entry, int folder) {
     Placing placing;
-    if (entry.tmpFile.valid()) {
-        placing = LinkTmpFile(entry.tmpFile.get(), folder, entry.name);
-        entry.tmpFile = Fd();
+    if (entry.temp.isEmpty()) {
+        placing = LinkTmpFile(entry.file.get(), folder, entry.name);
+        entry.file = Fd();
     } else {
         placing = MoveInto(root, staging->fd(), entry.temp, folder, entry.name);
         if (placing.placed == Placed::Done)
@@ -40,8 +41,29 @@ Settled Place(const CopyRoot& root, Staging* staging, Entry& entry, int folder) 
 }
 
 void Drop(Staging* staging, Entry& entry) {
-    entry.tmpFile = Fd();
+    entry.file = Fd();
     if (!entry.temp.isEmpty()) staging->Remove(entry.temp);
+}
+
+// 0, or the errno of flushing the file. A temporary, closed when it was written, is opened
+// again only to be flushed: a FUSE driver then has no pending change of the file to write
+// each time, which makes the flush several times quicker than through the writer's handle.
+int FlushFile(int staging, const Entry& entry) {
+    if (entry.temp.isEmpty()) return fsync(entry.file.get()) == 0 ? 0 : errno;
+    const Opened file = OpenAt(staging, entry.temp.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (!file.fd.valid()) return file.error;
+    return fsync(file.fd.get()) == 0 ? 0 : errno;
+}
+
+// Flushes each file on its own, one after another before any takes its name.
+void FlushEachFile(Batch& batch, std::vector<std::optional<Settled>>& results) {
+    for (size_t i = 0; i < batch.entries.size(); ++i) {
+        Entry& entry = batch.entries[i];
+        const int error = FlushFile(batch.staging ? batch.staging->fd() : -1, entry);
+        if (error == 0) continue;
+        Drop(batch.staging, entry);
+        results[i] = Settled{entry.tag, CopyOutcome::Failed, TargetFailure(error)};
+    }
 }
 
 // Places the entries of one folder, in their order; on FUSE the folder is then flushed, so the
@@ -62,7 +84,7 @@ void PlaceFolder(Batch& batch, const CopyRoot& root, const QByteArray& name, Fai
         results[i] = Place(root, batch.staging, entry, folder.fd.get());
         placed = placed || results[i]->outcome == CopyOutcome::Copied;
     }
-    if (!placed || !root.FlushEachFile() || fsync(folder.fd.get()) == 0) return;
+    if (!placed || !batch.flushEach || fsync(folder.fd.get()) == 0) return;
     const Failure unflushed = TargetFailure(errno);
     for (size_t i = 0; i < batch.entries.size(); ++i)
         if (batch.entries[i].folder == name && results[i]->outcome == CopyOutcome::Copied)
@@ -78,7 +100,7 @@ void FlushNames(const CopyRoot& root, std::vector<Settled>& unconfirmed, std::ve
 void Settle(Batch& batch, const CopyRoot& root, std::vector<Settled>& unconfirmed, std::vector<Settled>& out) {
     // One flush: the bytes of this batch's files, and the names of the batch before. On FUSE
     // it would reach nothing; each file and folder was flushed on its own.
-    const bool flushAll = !root.FlushEachFile() && (!batch.entries.empty() || !unconfirmed.empty());
+    const bool flushAll = !batch.flushEach && (!batch.entries.empty() || !unconfirmed.empty());
     const int flushError = flushAll ? FlushFileSystem(root) : 0;
     Confirm(unconfirmed, flushError, out);
     if (batch.entries.empty()) return;
@@ -88,13 +110,14 @@ void Settle(Batch& batch, const CopyRoot& root, std::vector<Settled>& unconfirme
     // Folder by folder, each in the order its files were added: that is the order a FAT
     // folder then holds them in.
     std::vector<std::optional<Settled>> results(batch.entries.size());
+    if (!failure && batch.flushEach) FlushEachFile(batch, results);
     for (size_t i = 0; i < batch.entries.size(); ++i)
         if (!results[i]) PlaceFolder(batch, root, batch.entries[i].folder, failure, results);
     std::vector<Settled> placed;
     for (const std::optional<Settled>& result : results) placed.push_back(*result);
     batch.entries.clear();
 
-    if (root.FlushEachFile())
+    if (batch.flushEach)
         Confirm(placed, 0, out);
     else if (batch.last)
         Confirm(placed, FlushFileSystem(root), out);

@@ -24,14 +24,15 @@ namespace batchsettle {
 struct Entry {
     QByteArray folder;  // below the root; empty: the root itself
     QByteArray name;
-    Fd tmpFile;       // written nameless (O_TMPFILE), or:
-    QByteArray temp;  // its temporary in the staging folder
+    QByteArray temp;  // its temporary in the staging folder; empty: written nameless (O_TMPFILE)
+    Fd file;          // a nameless file, held open until it is named
     quint64 tag = 0;
 };
 
 struct Batch {
     std::vector<Entry> entries;
-    bool last = false;  // no batch follows: its names are flushed at once
+    bool last = false;       // no batch follows: its names are flushed at once
+    bool flushEach = false;  // each file and folder is flushed on its own
     Staging* staging = nullptr;
 };
 

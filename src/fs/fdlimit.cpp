@@ -9,7 +9,7 @@ namespace {
 // folders, staging place, lock, source and target.
 constexpr long kReserved = 64;
 constexpr long kPerDestination = 16;
-constexpr long kMostPerBatch = 1024;
+constexpr long kMostPerBatch = 4096;
 constexpr long kFewestPerBatch = 4;
 }  // namespace
 

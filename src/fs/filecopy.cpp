@@ -21,7 +21,9 @@ CopyResult CopyIfAbsent(const SourceFile& source, const QByteArray& target, cons
     if (!IsPlainEntryName(name)) return {CopyOutcome::Failed, {FailKind::Other, EINVAL}};
     const RootOpening opening = CopyRoot::Open(folder, std::nullopt);
     if (!opening.root) return {CopyOutcome::Failed, opening.failure};
-    CopyBatch batch(opening.root, CopyBatch::Limits{}, control);
+    CopyBatch::Limits limits;
+    limits.flushEachFile = true;
+    CopyBatch batch(opening.root, limits, control);
     const CopyResult written = batch.Add(source, {}, name);
     if (written.outcome != CopyOutcome::Copied) return written;
     batch.Settle();

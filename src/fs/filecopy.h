@@ -39,10 +39,13 @@ class CopyBatch {
     // file was written this long ago. The age is also kept while a long file is written: files
     // written before it are settled between its chunks.
     struct Limits {
-        int files = 1024;
+        int files = 4096;
         qint64 bytes = qint64(256) << 20;
         std::chrono::milliseconds age{2000};
         int openFiles = 256;
+        // Each file and then its folder flushed on its own (always so on FUSE), for a copy of
+        // one file, where flushing the whole file system would cost more.
+        bool flushEachFile = false;
     };
     struct Tally {
         int copied = 0;

@@ -62,6 +62,7 @@ struct CopyBatch::State {
     bool handedLast = false;       // the names given so far are flushed: nothing waits for a flush
     batchsettle::Settler settler;  // last: done with the staging folder before it goes
 
+    bool FlushEach() const { return limits.flushEachFile || root->FlushEachFile(); }
     bool Due() const;
     void HandOff(bool last);
     void TakeBack(bool wait);
@@ -87,6 +88,7 @@ void CopyBatch::State::HandOff(bool last) {
     batchsettle::Batch batch;
     batch.entries = std::exchange(entries, {});
     batch.last = last;
+    batch.flushEach = FlushEach();
     batch.staging = staging.get();
     handedLast = last;
     handedAny = true;
@@ -135,7 +137,7 @@ CopyResult CopyBatch::State::WriteNameless(const OpenedSource& source, int folde
     const Filled filled = FillFile(source, out.fd.get(), false, ControlDuringFile());
     if (filled.stopped) return {CopyOutcome::Stopped, {}};
     if (filled.failure) return {CopyOutcome::Failed, filled.failure};
-    entry.tmpFile = std::move(out.fd);
+    entry.file = std::move(out.fd);
     ++openFiles;
     return {CopyOutcome::Copied, {}};
 }
@@ -150,7 +152,7 @@ CopyResult CopyBatch::State::WriteStaged(const OpenedSource& source, batchsettle
         place->Gone(temp);  // never made: whatever has its name is not ours
         return {CopyOutcome::Failed, TargetFailure(out.error)};
     }
-    Filled filled = FillFile(source, out.fd.get(), root->FlushEachFile(), ControlDuringFile());
+    Filled filled = FillFile(source, out.fd.get(), false, ControlDuringFile());
     // Write errors may show up only when the file is closed.
     const int closed = out.fd.Close();
     if (!filled.failure && !filled.stopped && closed) filled.failure = TargetFailure(closed);
@@ -172,7 +174,7 @@ CopyResult CopyBatch::State::Write(const OpenedSource& source, int folder, batch
 void CopyBatch::State::Clear() {
     TakeBack(true);
     for (batchsettle::Entry& entry : entries) {
-        entry.tmpFile = Fd();
+        entry.file = Fd();
         if (!entry.temp.isEmpty()) staging->Remove(entry.temp);
     }
     entries.clear();
@@ -199,7 +201,7 @@ CopyResult CopyBatch::Add(const SourceFile& source, const QByteArray& folder, co
     if (look != 0) return {CopyOutcome::Failed, TargetFailure(look)};
     const OpenedSource opened = OpenSource(source);
     if (opened.failure) return {CopyOutcome::Failed, opened.failure};
-    batchsettle::Entry entry{folder, name, Fd(), {}, tag};
+    batchsettle::Entry entry{folder, name, {}, Fd(), tag};
     const CopyResult written = s.Write(opened, into.fd, entry);
     if (written.outcome != CopyOutcome::Copied) return written;
     if (s.entries.empty()) s.oldest = Clock::now();

@@ -1,5 +1,6 @@
 #include "fs/placefile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -66,11 +67,15 @@ Placing MoveInto(const CopyRoot& root, int staging, const QByteArray& temp, int 
 }
 
 Placing LinkTmpFile(int file, int folder, const QByteArray& name) {
-    // Linking by descriptor itself needs a privilege; its name under /proc does not.
+    // Linking by descriptor is quicker, but needs a privilege the user may lack (ENOENT then);
+    // the descriptor's name under /proc needs none. Learnt once.
+    static std::atomic<bool> byDescriptor = true;
+    if (byDescriptor.load(std::memory_order_relaxed)) {
+        const int error = linkat(file, "", folder, name.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+        if (error != ENOENT) return Result(error);
+        byDescriptor = false;
+    }
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", file);
-    const int error = linkat(AT_FDCWD, path, folder, name.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-    if (error == ENOENT && access("/proc/self/fd", F_OK) != 0)
-        return Result(linkat(file, "", folder, name.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno);
-    return Result(error);
+    return Result(linkat(AT_FDCWD, path, folder, name.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno);
 }
