@@ -160,6 +160,7 @@ Timings Bench(const fs::path& work, const FileSet& set, int runs) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes, also into a log file
     const fs::path base = argc > 1 ? argv[1] : "/var/tmp";
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     struct statfs info;

@@ -125,6 +125,7 @@ int BenchExfat(int runs, int count) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes, also into a log file
     if (argc > 1 && std::string(argv[1]) == "exfat")
         return BenchExfat(argc > 2 ? std::max(1, std::atoi(argv[2])) : 3,
                           argc > 3 ? std::max(1, std::atoi(argv[3])) : 5000);

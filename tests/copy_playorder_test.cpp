@@ -14,6 +14,7 @@
 #include "copy/copyjob.h"
 #include "copy/copyplan.h"
 #include "support/filefixtures.h"
+#include "support/slowstick.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
 #include "support/vfatstick.h"
@@ -99,16 +100,34 @@ TEST_P(PlayOrder, LongChineseNamesKeepTheirOrder) {
     ExpectOnlyFolders({"mp3"});
 }
 
-// More files than one batch holds: the second batch's files come after the first's.
+// A batch ends in the middle: a song found on a stick that stops answering holds the copy past
+// the batch's age. The second batch's files come after the first's, in the order shown.
 TEST_P(PlayOrder, FilesOfLaterBatchesComeAfterThoseOfEarlierOnes) {
     REQUIRE_MOUNTED(*stick);
-    const QList<QByteArray> names = Names(1, 1100, "%1 song.mp3");
-    std::vector<FoundFile> files = Sources(names);
+    SlowStick holding(0);
+    REQUIRE_MOUNTED(holding);
+    const QList<QByteArray> names = Names(1, 100, "%1 song.mp3");
+    std::vector<FoundFile> files = Sources(names.mid(0, 50));
+    holding.Freeze();
+    sources.WriteFile("held/" + names[50], "held");
+    ASSERT_EQ(
+        rename(sources.Join("held/" + names[50]).constData(), (holding.BackingPath() + "/" + names[50]).constData()),
+        0);
+    files.push_back({holding.Path() + "/" + names[50], 4});
+    for (const FoundFile& file : Sources(names.mid(51))) files.push_back(file);
     files.push_back(Source("01 film.avi"));
-    EXPECT_EQ(Copy(files).Copied(), 1101);
+
+    CopyJob job(PlanDriveCopy(files, {DriveAt(stick->Path())}));
+    job.Start();
+    ASSERT_TRUE(WaitUntil([&] { return job.Progress().filesDone == 50; }, 20000));
+    QThread::msleep(2500);
+    holding.Thaw();
+    job.Wait();
+    EXPECT_EQ(job.Report().Copied(), 101);
     EXPECT_EQ(stick->Order("mp3"), names);
     EXPECT_EQ(stick->Order("avi"), QList<QByteArray>{"01 film.avi"});
     ExpectOnlyFolders({"avi", "mp3"});
+    EXPECT_GE(stick->Journal().count("fsyncdir /mp3"), 2) << "the songs were named in more than one batch";
 }
 
 // A copy stopped during a long file, then a new one: the files follow one another as shown.
@@ -185,6 +204,10 @@ TEST_P(PlayOrder, EachFileAndThenItsFolderAreFlushedBeforeTheCopyEnds) {
             << "its bytes were flushed before it took its name";
         EXPECT_TRUE(journal.mid(placed).contains("fsyncdir /mp3")) << "its folder was flushed after";
     }
+    // The staging folder's going is flushed too: a stick pulled out at once keeps nothing of it.
+    const qsizetype gone = journal.lastIndexOf("rmdir /.tarn-staging");
+    ASSERT_GE(gone, 0);
+    EXPECT_TRUE(journal.mid(gone).contains("fsyncdir /"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Copy, PlayOrder,

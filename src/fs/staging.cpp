@@ -82,8 +82,9 @@ Staging::~Staging() {
     for (const QByteArray& temp : temps_) unlinkat(folder_.get(), temp.constData(), 0);
     unlinkat(folder_.get(), LockOf(run_).constData(), 0);
     lock_.Close();
-    // Fails while another run still uses the folder, as it should.
-    unlinkat(root_->fd(), kFolder, AT_REMOVEDIR);
+    // Fails while another run still uses the folder, as it should. Its going is flushed too: a
+    // stick pulled out at once must not keep an empty folder a car stereo would list.
+    if (unlinkat(root_->fd(), kFolder, AT_REMOVEDIR) == 0) fsync(root_->fd());
 }
 
 QByteArray Staging::NextTemp() {
