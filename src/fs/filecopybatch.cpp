@@ -16,9 +16,9 @@ using Clock = std::chrono::steady_clock;
 
 // Few folders stay open per destination (see FolderCache).
 constexpr size_t kOpenFolders = 4;
-// Files written nameless stay open until their batch is settled. With fewer descriptors to
-// spare than this a batch, batches would be so small that their flushes cost more than
-// naming files in the staging folder does.
+// Files written nameless stay open until their batch is settled. Where a batch may hold fewer
+// open than this, batches would be so small that their flushes cost more than naming files in
+// the staging folder does.
 constexpr int kFewestNameless = 64;
 
 // 0 when nothing of that name is in the folder, EEXIST when anything is (a link included),
