@@ -193,13 +193,16 @@ TEST_F(CopyWindow, CategoryFolderOfTheCurrentRowGetsTheFilesOnce) {
     EXPECT_EQ(seen.barWidth, kFullWidth) << "full width until the message is closed";
     EXPECT_FALSE(seen.list1Enabled);
 
-    int firstSong = -1;
-    for (int i = 0; i < ui->List1->Rows().Count() && firstSong < 0; ++i)
-        if (ui->List1->Rows().Row(i).native.endsWith("/song.mp3")) firstSong = i;
-    EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/song.mp3"), ReadBytes(ui->List1->Rows().Row(firstSong).native));
+    // The song listed first takes the name, the other lands numbered.
+    QList<QByteArray> songs;
+    for (int i = 0; i < ui->List1->Rows().Count(); ++i)
+        if (ui->List1->Rows().Row(i).native.endsWith("/song.mp3")) songs << ui->List1->Rows().Row(i).native;
+    ASSERT_EQ(songs.size(), 2);
+    EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/song.mp3"), ReadBytes(songs[0]));
+    EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/song (2).mp3"), ReadBytes(songs[1]));
     EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/old.mp3"), "already there");
     EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/new.mp3"), "new");
-    EXPECT_EQ(EntryNames(Folder("流行金曲")), (QList<QByteArray>{"new.mp3", "old.mp3", "song.mp3"}));
+    EXPECT_EQ(EntryNames(Folder("流行金曲")), (QList<QByteArray>{"new.mp3", "old.mp3", "song (2).mp3", "song.mp3"}));
     EXPECT_TRUE(EntryNames(Folder("经典老歌")).isEmpty());
 
     ASSERT_GE(bar.widths.size(), 2u);
@@ -662,15 +665,14 @@ TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
     EXPECT_EQ(texts[1], SomeFailed(1));
     const QString big = QFile::decodeName(InProgram("来源/a/big.mp3"));
     const QString target = QFile::decodeName(d + "/mp3/big.mp3");
-    // The song listed first takes the name; the other is named with it.
+    // The song listed first takes the name; the other is numbered, and says so.
     QList<QByteArray> songs;
     for (int i = 0; i < ui->List1->Rows().Count(); ++i)
         if (ui->List1->Rows().Row(i).native.endsWith("/song.mp3")) songs << ui->List1->Rows().Row(i).native;
     ASSERT_EQ(songs.size(), 2);
-    EXPECT_EQ(details,
-              QStringLiteral("D:\n  %1 → %2：磁盘已满\n  1个文件已存在，未覆盖\n  %3 → %4：同名文件已由 %5 写入")
-                  .arg(big, target, QFile::decodeName(songs[1]), QFile::decodeName(d + "/mp3/song.mp3"),
-                       QFile::decodeName(songs[0])));
+    EXPECT_EQ(details, QStringLiteral("D:\n  %1 → %2：磁盘已满\n  已改名：%3 → %4（与 %5 同名）")
+                           .arg(big, target, QFile::decodeName(songs[1]), QFile::decodeName(d + "/mp3/song (2).mp3"),
+                                QFile::decodeName(songs[0])));
     EXPECT_FALSE(PathExists(d + "/mp3/big.mp3"));
     const QString all = logged.join('\n');
     EXPECT_TRUE(all.contains(target)) << all.toStdString();

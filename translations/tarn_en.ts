@@ -72,8 +72,20 @@
         </translation>
     </message>
     <message>
-        <source>同名文件已由 %1 写入</source>
-        <translation>a file of that name was written from %1</translation>
+        <source>文件系统不接受名称中的字符</source>
+        <translation>the file system refuses a character of the name</translation>
+    </message>
+    <message>
+        <source>与 %1 同名</source>
+        <translation>same name as %1</translation>
+    </message>
+    <message>
+        <source>已改名：%1 → %2（%3）</source>
+        <translation>Renamed: %1 → %2 (%3)</translation>
+    </message>
+    <message>
+        <source>内容相同，只写一次：%1 → %2（与 %3 相同）</source>
+        <translation>Same content, written once: %1 → %2 (same as %3)</translation>
     </message>
 </context>
 <context>

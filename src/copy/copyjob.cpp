@@ -54,7 +54,7 @@ void CopyJob::Start() {
     progress_.running = int(destinations_.size());
     for (size_t i = 0; i < destinations_.size(); ++i) {
         writers_.emplace_back([this, i] {
-            reports_[i] = WriteDestination(plan_, destinations_[i], progress_);
+            reports_[i] = WriteDestination(plan_, destinations_[i], progress_, comparisons_);
             if (progress_.running.fetch_sub(1) == 1 && notify_) notify_();
         });
     }

@@ -11,6 +11,7 @@
 #include "copy/copyplan.h"
 #include "copy/copyreport.h"
 #include "copy/destination.h"
+#include "copy/targetnames.h"
 
 // What the writers share with whoever watches them: read at any time from any thread.
 struct CopyProgress {
@@ -79,6 +80,7 @@ class CopyJob {
     std::atomic<bool> checked_ = false;
     std::atomic<bool> started_ = false;
     std::vector<DestinationReport> reports_;
+    SourceComparisons comparisons_;  // shared by the writers
     std::vector<std::thread> writers_;
     CopyProgress progress_;
 };
