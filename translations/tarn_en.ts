@@ -77,18 +77,11 @@
     </message>
 </context>
 <context>
-    <name>DriveEject</name>
+    <name>DriveTexts</name>
     <message>
-        <source>UDisks2 不再列出这个驱动器。</source>
-        <translation>UDisks2 no longer lists this drive.</translation>
+        <source>驱动器%1:已拔出或已更换，请重新选择。</source>
+        <translation>Drive %1: was unplugged or replaced. Please choose again.</translation>
     </message>
-    <message>
-        <source>卸载后仍有挂载点。</source>
-        <translation>It is still mounted after unmounting.</translation>
-    </message>
-</context>
-<context>
-    <name>DriveFormatJob</name>
     <message>
         <source>驱动器 %1: 已不是原来的可移动磁盘（可能已被拔出），未进行格式化。</source>
         <translation>Drive %1: is no longer the same removable drive (it may have been unplugged). Nothing was formatted.</translation>
@@ -112,6 +105,18 @@
     <message>
         <source>格式化已完成，但未能重新挂载驱动器：%1</source>
         <translation>Formatting finished, but the drive could not be mounted again: %1</translation>
+    </message>
+    <message>
+        <source>格式化完毕。</source>
+        <translation>Formatting finished.</translation>
+    </message>
+    <message>
+        <source>UDisks2 不再列出这个驱动器。</source>
+        <translation>UDisks2 no longer lists this drive.</translation>
+    </message>
+    <message>
+        <source>卸载后仍有挂载点。</source>
+        <translation>It is still mounted after unmounting.</translation>
     </message>
 </context>
 <context>
@@ -410,10 +415,6 @@ Format it now?</translation>
     <message>
         <source>否(&amp;N)</source>
         <translation>&amp;No</translation>
-    </message>
-    <message>
-        <source>格式化完毕。</source>
-        <translation>Formatting finished.</translation>
     </message>
 </context>
 <context>
