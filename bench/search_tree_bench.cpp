@@ -121,6 +121,7 @@ void BareWalk(const std::string& folder, long& files) {
 
 std::vector<FoundFile> Search(const QByteArray& root) {
     SearchJob search(QString::fromLatin1(kFilter), {root});
+    search.Start();
     search.WaitEnded(std::chrono::hours(1));
     return search.Take();
 }
@@ -215,6 +216,7 @@ void MillionRows(const Tree& tree) {
     const QByteArray root = QFile::encodeName(QString::fromStdString(tree.root));
     while (list.Rows().Count() < 1000000) {
         SearchJob search(QString::fromLatin1(kFilter), {root});
+        search.Start();
         while (!search.WaitEnded(std::chrono::milliseconds(200))) {
             list.Rows().AppendFound(search.Take());
             QApplication::processEvents();
