@@ -125,7 +125,7 @@ void CopyController::StartWriting() {
         askingSpace_ = false;
         if (!go) return EndUnwritten();
     }
-    // Part of the window's status only for a copy onto drives, which shows each target there.
+    // Targets show in the status line only for a copy onto drives; a folder's copy gives it back.
     if (!toDrives_) search_.ShowSelectedTotal();
     job_->Start();
     progress_.start();
