@@ -126,6 +126,7 @@ void BareWalk(const std::string& folder, long& files) {
 
 std::vector<FoundFile> Search(const QByteArray& root) {
     SearchJob search(QString::fromLatin1(kFilter), {root});
+    search.Start();
     search.WaitEnded(std::chrono::hours(1));
     return search.Take();
 }
@@ -257,6 +258,7 @@ template <typename Rows>
 void FillMillion(Rows& rows, const QByteArray& root) {
     while (rows.Count() < 1000000) {
         SearchJob search(QString::fromLatin1(kFilter), {root});
+        search.Start();
         while (!search.WaitEnded(std::chrono::milliseconds(200))) {
             rows.Append(search.Take());
             QApplication::processEvents();

@@ -17,6 +17,7 @@
 #include "support/qtprint.h"
 #include "support/slowstick.h"
 #include "support/tempfolder.h"
+#include "support/waituntil.h"
 
 namespace {
 
@@ -236,3 +237,31 @@ TEST_F(CopyRunTest, KilledCopyThenASecondOneLeavesOnlyWholeFiles) {
 }
 
 }  // namespace
+
+// The owner hears of each phase's end when it comes, once, on its own thread, without looking:
+// the checks, then (once started) the writers; and a copy stopped before any destination was
+// known still says its writers are done.
+TEST_F(CopyRunTest, SaysOnceWhenItsChecksAndItsWritersEnd) {
+    for (const bool stopEarly : {false, true}) {
+        SCOPED_TRACE(stopEarly ? "stopped before the checks" : "left to run");
+        plan = PlanDriveCopy({}, {Drive('D', stopEarly ? "d2" : "d"), Drive('E', stopEarly ? "e2" : "e")});
+        AddFile("song.mp3", "la la la");
+        CopyJob job(plan);
+        QStringList heard;
+        QObject context;
+        QObject::connect(&job, &CopyJob::ChecksEnded, &context, [&] {
+            heard << QStringLiteral("checks");
+            job.Start();
+        });
+        QObject::connect(&job, &CopyJob::WritersEnded, &context, [&] { heard << QStringLiteral("writers"); });
+        if (stopEarly) job.Stop();
+        job.Check();
+        EXPECT_TRUE(WaitUntil([&] { return heard.size() == 2; }));
+        WaitUntil([] { return false; }, 100);  // a second word would come now
+        EXPECT_EQ(heard, (QStringList{"checks", "writers"}));
+        EXPECT_TRUE(job.Finished());
+        const CopyReport report = job.Report();
+        EXPECT_EQ(report.Copied(), stopEarly ? 0 : 2);
+        EXPECT_EQ(report.stopped, stopEarly);
+    }
+}

@@ -34,6 +34,7 @@ struct Found {
 
 Found Search(const QList<QByteArray>& roots, const QString& filter = kMp3) {
     SearchJob search(filter, roots);
+    search.Start();
     EXPECT_TRUE(search.WaitEnded(std::chrono::seconds(60)));
     Found found;
     for (FoundFile& file : search.Take()) {
@@ -307,6 +308,7 @@ TEST(FolderSearch, UnreadFoldersAreNotLoggedUnlessAsked) {
     logged.clear();
     qInstallMessageHandler(KeepLogLine);
     SearchJob search(kMp3, {temp.Join("missing"), temp.Path()});
+    search.Start();
     ASSERT_TRUE(search.WaitEnded(std::chrono::seconds(60)));
     qInstallMessageHandler(nullptr);
     EXPECT_EQ(logged, "");

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "support/modal.h"
+#include "support/searchwait.h"
 #include "support/windowfixture.h"
 #include "window/checkrowlist.h"
 
@@ -67,6 +68,7 @@ TEST_F(SourcesTest, SourceOptionsFillTheResultListAndMarkItAsSources) {
 
     ClickRow(ui->List1, int(Texts(ui->List1).indexOf(QStringLiteral("歌曲"))));
     ExpectMessage([&] { ui->Find->click(); });
+    WaitForSearchEnd(ui->Find);
     ASSERT_FALSE(ShowsSources(*ui));
     ui->fm[0]->click();
     EXPECT_EQ(Sorted(Texts(ui->List1)), Folders());
@@ -77,6 +79,7 @@ TEST_F(SourcesTest, SourceOptionsFillTheResultListAndMarkItAsSources) {
 TEST_F(SourcesTest, NetworkSourcesShowTheMessageAndKeepTheRows) {
     ClickRow(ui->List1, int(Texts(ui->List1).indexOf(QStringLiteral("歌曲"))));
     ExpectMessage([&] { ui->Find->click(); });
+    WaitForSearchEnd(ui->Find);
     ASSERT_EQ(ui->List1->Rows().Count(), 2);
     ClickRow(ui->List1, 1);
     const QStringList before = Texts(ui->List1);

@@ -2,6 +2,76 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>CategoryText</name>
+    <message>
+        <source>没有在程序目录中新建目录的权限</source>
+        <translation>you may not make folders in the program folder</translation>
+    </message>
+    <message>
+        <source>程序目录所在的磁盘是只读的</source>
+        <translation>the program folder is on a read-only disk</translation>
+    </message>
+    <message>
+        <source>磁盘已满</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>程序目录已不存在</source>
+        <translation>the program folder is gone</translation>
+    </message>
+    <message>
+        <source>目录名称不能只有空格。</source>
+        <translation>A folder name cannot be only spaces.</translation>
+    </message>
+    <message>
+        <source>目录名称不能是“.”或“..”。</source>
+        <translation>A folder name cannot be “.” or “..”.</translation>
+    </message>
+    <message>
+        <source>目录名称不能含有“/”。</source>
+        <translation>A folder name cannot hold “/”.</translation>
+    </message>
+    <message>
+        <source>目录名称太长：最多%1个字节（一个汉字占3个字节）。</source>
+        <translation>The folder name is too long: at most %1 bytes (a Chinese character takes 3).</translation>
+    </message>
+    <message>
+        <source>程序目录中已有名为“%1”的目录或文件。</source>
+        <translation>The program folder already holds a folder or file named “%1”.</translation>
+    </message>
+    <message>
+        <source>无法新建目录“%1”：%2。</source>
+        <translation>Cannot make the folder “%1”: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>CopyController</name>
+    <message>
+        <source>请搜索要复制的来源！</source>
+        <translation>Search for the files to copy first!</translation>
+    </message>
+    <message>
+        <source>请选择要复制的文件！</source>
+        <translation>Tick the files to copy!</translation>
+    </message>
+    <message>
+        <source>请选择复制到的路径！</source>
+        <translation>Choose where to copy them to!</translation>
+    </message>
+    <message>
+        <source>停止(&amp;T)</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>正在检查复制目标…</source>
+        <translation>Checking where the files go…</translation>
+    </message>
+    <message>
+        <source>确定要停止复制吗？</source>
+        <translation>Stop copying?</translation>
+    </message>
+</context>
+<context>
     <name>CopyProgress</name>
     <message>
         <source>复制完成！</source>
@@ -89,18 +159,42 @@
     </message>
 </context>
 <context>
-    <name>DriveEject</name>
+    <name>DestinationsController</name>
     <message>
-        <source>UDisks2 不再列出这个驱动器。</source>
-        <translation>UDisks2 no longer lists this drive.</translation>
+        <source>添加目录</source>
+        <translation>New folder</translation>
     </message>
     <message>
-        <source>卸载后仍有挂载点。</source>
-        <translation>It is still mounted after unmounting.</translation>
+        <source>请输入影音分类名称</source>
+        <translation>Name of the new category:</translation>
+    </message>
+    <message>
+        <source>流行金曲</source>
+        <translation>Pop hits</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>格盘(&amp;D)</source>
+        <translation>&amp;Format</translation>
+    </message>
+    <message>
+        <source>新建(&amp;N)</source>
+        <translation>&amp;New</translation>
     </message>
 </context>
 <context>
-    <name>DriveFormatJob</name>
+    <name>DriveTexts</name>
+    <message>
+        <source>驱动器%1:已拔出或已更换，请重新选择。</source>
+        <translation>Drive %1: was unplugged or replaced. Please choose again.</translation>
+    </message>
     <message>
         <source>驱动器 %1: 已不是原来的可移动磁盘（可能已被拔出），未进行格式化。</source>
         <translation>Drive %1: is no longer the same removable drive (it may have been unplugged). Nothing was formatted.</translation>
@@ -124,6 +218,18 @@
     <message>
         <source>格式化已完成，但未能重新挂载驱动器：%1</source>
         <translation>Formatting finished, but the drive could not be mounted again: %1</translation>
+    </message>
+    <message>
+        <source>格式化完毕。</source>
+        <translation>Formatting finished.</translation>
+    </message>
+    <message>
+        <source>UDisks2 不再列出这个驱动器。</source>
+        <translation>UDisks2 no longer lists this drive.</translation>
+    </message>
+    <message>
+        <source>卸载后仍有挂载点。</source>
+        <translation>It is still mounted after unmounting.</translation>
     </message>
 </context>
 <context>
@@ -163,6 +269,25 @@
     <message>
         <source>设备：%1</source>
         <translation>Device: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DrivesController</name>
+    <message>
+        <source>打开(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>弹出(&amp;E)</source>
+        <translation>&amp;Eject</translation>
+    </message>
+    <message>
+        <source>格式化(&amp;D)…</source>
+        <translation>&amp;Format…</translation>
+    </message>
+    <message>
+        <source>弹出所有勾选的驱动器(&amp;J)</source>
+        <translation>E&amp;ject all ticked drives</translation>
     </message>
 </context>
 <context>
@@ -239,98 +364,9 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>请搜索要复制的来源！</source>
-        <translation>Search for the files to copy first!</translation>
-    </message>
-    <message>
-        <source>请选择要复制的文件！</source>
-        <translation>Tick the files to copy!</translation>
-    </message>
-    <message>
-        <source>请选择复制到的路径！</source>
-        <translation>Choose where to copy them to!</translation>
-    </message>
-    <message>
-        <source>添加目录</source>
-        <translation>New folder</translation>
-    </message>
-    <message>
-        <source>请输入影音分类名称</source>
-        <translation>Name of the new category:</translation>
-    </message>
-    <message>
-        <source>流行金曲</source>
-        <translation>Pop hits</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message numerus="yes">
-        <source>正在搜索，已找到%n个文件</source>
-        <translation>
-            <numerusform>Searching: %n file found</numerusform>
-            <numerusform>Searching: %n files found</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>选择文件总大小：</source>
-        <translation>Selected:</translation>
-    </message>
-    <message>
-        <source>请选择搜索条件！</source>
-        <translation>Tick a file type to search for!</translation>
-    </message>
-    <message>
-        <source>请选择来源路径！</source>
-        <translation>Tick a folder or drive to search!</translation>
-    </message>
-    <message numerus="yes">
-        <source>共找到%n个文件，总大小：%1</source>
-        <translation>
-            <numerusform>%n file found, size:%1</numerusform>
-            <numerusform>%n files found, size:%1</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>普通版不能下载网络资源！</source>
-        <translation>This edition cannot download from the network!</translation>
-    </message>
-    <message>
-        <source>新建(&amp;N)</source>
-        <translation>&amp;New</translation>
-    </message>
-    <message>
-        <source>驱动器%1:已拔出或已更换，请重新选择。</source>
-        <translation>Drive %1: was unplugged or replaced. Please choose again.</translation>
-    </message>
-    <message>
         <source>68%</source>
         <comment>line height of the instructions below the buttons</comment>
         <translation>100%</translation>
-    </message>
-    <message numerus="yes">
-        <source>搜索已停止，共找到%n个文件，总大小：%1</source>
-        <translation>
-            <numerusform>Stopped: %n file, size:%1</numerusform>
-            <numerusform>Stopped: %n files, size:%1</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>停止(&amp;T)</source>
-        <translation>S&amp;top</translation>
-    </message>
-    <message>
-        <source>弹出(&amp;E)</source>
-        <translation>&amp;Eject</translation>
-    </message>
-    <message>
-        <source>格式化(&amp;D)…</source>
-        <translation>&amp;Format…</translation>
-    </message>
-    <message>
-        <source>弹出所有勾选的驱动器(&amp;J)</source>
-        <translation>E&amp;ject all ticked drives</translation>
     </message>
     <message>
         <source>是(&amp;Y)</source>
@@ -339,14 +375,6 @@
     <message>
         <source>否(&amp;N)</source>
         <translation>&amp;No</translation>
-    </message>
-    <message>
-        <source>确定要停止复制吗？</source>
-        <translation>Stop copying?</translation>
-    </message>
-    <message>
-        <source>正在检查复制目标…</source>
-        <translation>Checking where the files go…</translation>
     </message>
 </context>
 <context>
@@ -423,16 +451,63 @@ Format it now?</translation>
         <source>否(&amp;N)</source>
         <translation>&amp;No</translation>
     </message>
-    <message>
-        <source>格式化完毕。</source>
-        <translation>Formatting finished.</translation>
-    </message>
 </context>
 <context>
     <name>ResultRow</name>
     <message>
         <source>%1 字节</source>
         <translation>%1 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>SearchController</name>
+    <message>
+        <source>选择文件总大小：</source>
+        <translation>Selected:</translation>
+    </message>
+    <message>
+        <source>请选择搜索条件！</source>
+        <translation>Tick a file type to search for!</translation>
+    </message>
+    <message>
+        <source>请选择来源路径！</source>
+        <translation>Tick a folder or drive to search!</translation>
+    </message>
+    <message numerus="yes">
+        <source>正在搜索，已找到%n个文件</source>
+        <translation>
+            <numerusform>Searching: %n file found</numerusform>
+            <numerusform>Searching: %n files found</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>搜索已停止，共找到%n个文件，总大小：%1</source>
+        <translation>
+            <numerusform>Stopped: %n file, size:%1</numerusform>
+            <numerusform>Stopped: %n files, size:%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>共找到%n个文件，总大小：%1</source>
+        <translation>
+            <numerusform>%n file found, size:%1</numerusform>
+            <numerusform>%n files found, size:%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>停止(&amp;T)</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>搜索(&amp;S)</source>
+        <translation>&amp;Search</translation>
+    </message>
+</context>
+<context>
+    <name>SourcesController</name>
+    <message>
+        <source>普通版不能下载网络资源！</source>
+        <translation>This edition cannot download from the network!</translation>
     </message>
 </context>
 </TS>

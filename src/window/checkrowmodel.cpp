@@ -94,6 +94,13 @@ std::vector<FoundFile> CheckRowModel::TickedFound() const {
     return files;
 }
 
+std::vector<RemovableDrive> CheckRowModel::TickedDrives() const {
+    std::vector<RemovableDrive> drives;
+    for (int i = 0; i < int(rows_.size()); ++i)
+        if (rows_[size_t(i)].ticked && Drive(i)) drives.push_back(*Drive(i));
+    return drives;
+}
+
 // Other rows come before found files; none are added once found files are there.
 void CheckRowModel::AppendRows(std::vector<CheckRow>&& rows) {
     if (rows.empty()) return;

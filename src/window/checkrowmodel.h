@@ -55,6 +55,8 @@ class CheckRowModel : public QAbstractListModel {
     const RemovableDrive* Drive(int i) const;
     // The ticked found files, in row order.
     std::vector<FoundFile> TickedFound() const;
+    // The drives of the ticked drive rows, in row order.
+    std::vector<RemovableDrive> TickedDrives() const;
     QString Text(int i) const;
     bool Ticked(int i) const;
     void SetTicked(int i, bool ticked);

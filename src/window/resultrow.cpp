@@ -7,6 +7,7 @@
 #include "text/codepage.h"
 #include "text/paths.h"
 #include "search/sizetext.h"
+#include "window/plaintext.h"
 
 namespace {
 constexpr int kNameField = 56;
@@ -36,6 +37,6 @@ QString ResultRowText(const QByteArray& path, double bytes) {
 }
 
 QString FoundToolTip(const QByteArray& path, qint64 bytes) {
-    return QFile::decodeName(path) + QLatin1Char('\n') +
-           QCoreApplication::translate("ResultRow", "%1 字节").arg(QString::number(bytes));
+    return PlainAsRichText(QFile::decodeName(path) + QLatin1Char('\n') +
+                           QCoreApplication::translate("ResultRow", "%1 字节").arg(QString::number(bytes)));
 }

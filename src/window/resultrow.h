@@ -10,5 +10,6 @@ QString ResultRowText(const QByteArray& path, double bytes);
 // never splitting a character (a character cut in half becomes one space).
 QString DisplayName(const QString& name);
 
-// A found file's tooltip: its full path, and below it the size in bytes ("5242880 字节").
+// A found file's tooltip: its full path, and below it the size in bytes ("5242880 字节"), both
+// shown exactly as they are (rich text that escapes them).
 QString FoundToolTip(const QByteArray& path, qint64 bytes);
