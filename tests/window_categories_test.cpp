@@ -288,20 +288,23 @@ TEST_F(CategoriesTest, AFolderDroppedFromAFileManagerIsTakenInTheSameWay) {
     EXPECT_EQ(EntryNames(program), (QList<QByteArray>{"Album", "Live", "Tarn.ini", "老歌"}));
 }
 
-// Whether the middle of the list shows something drawn in a grey other than the list's background.
+// Whether the middle of the list shows text drawn in grey: most of what is drawn there is grey,
+// neither the background nor the rows' colour.
 bool GreyTextInTheMiddle(CheckRowList* list) {
     const QImage image = list->viewport()->grab().toImage();
     const QColor background = list->viewport()->palette().color(QPalette::Base);
-    const QRect middle(image.width() / 4, image.height() / 3, image.width() / 2, image.height() / 3);
+    const QRect middle(image.width() / 8, image.height() / 4, image.width() * 3 / 4, image.height() / 2);
+    int grey = 0;
+    int coloured = 0;
     for (int y = middle.top(); y <= middle.bottom(); ++y)
         for (int x = middle.left(); x <= middle.right(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
             if (pixel == background) continue;
             const int spread = std::max({pixel.red(), pixel.green(), pixel.blue()}) -
                                std::min({pixel.red(), pixel.green(), pixel.blue()});
-            if (spread < 24) return true;
+            (spread < 24 ? grey : coloured) += 1;
         }
-    return false;
+    return grey >= 20 && grey > 4 * coloured;
 }
 
 class EmptyList : public CategoriesTest {
@@ -332,6 +335,8 @@ TEST_F(EmptyList, SaysWhatToDoUntilThereIsAFolder) {
         ApplyLanguage(c.languages);
         OpenWindow();
         ui->Outs[1]->click();
+        const QString shots = qEnvironmentVariable("TARN_SCREENSHOTS");  // as the README shows it
+        if (!shots.isEmpty() && c.languages.isEmpty()) fac->grab().save(shots + QStringLiteral("/first-start.png"));
         for (CheckRowList* list : {ui->List1, ui->List2}) {
             EXPECT_EQ(list->Rows().EmptyText(), c.text);
             EXPECT_TRUE(GreyTextInTheMiddle(list)) << list->objectName().toStdString();

@@ -133,7 +133,7 @@ void CheckRowList::PaintEmptyText() {
     QFont plain = font();
     plain.setUnderline(false);
     painter.setFont(plain);
-    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.setPen(palette().color(QPalette::PlaceholderText));
     const int margin = fontMetrics().averageCharWidth();
     painter.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin), Qt::AlignCenter | Qt::TextWordWrap,
                      model_.EmptyText());
