@@ -336,7 +336,9 @@ TEST_F(EmptyList, SaysWhatToDoUntilThereIsAFolder) {
         OpenWindow();
         ui->Outs[1]->click();
         const QString shots = qEnvironmentVariable("TARN_SCREENSHOTS");  // as the README shows it
-        if (!shots.isEmpty() && c.languages.isEmpty()) fac->grab().save(shots + QStringLiteral("/first-start.png"));
+        if (!shots.isEmpty())
+            fac->grab().save(shots + (c.languages.isEmpty() ? QStringLiteral("/first-start.png")
+                                                            : QStringLiteral("/first-start-en.png")));
         for (CheckRowList* list : {ui->List1, ui->List2}) {
             EXPECT_EQ(list->Rows().EmptyText(), c.text);
             EXPECT_TRUE(GreyTextInTheMiddle(list)) << list->objectName().toStdString();

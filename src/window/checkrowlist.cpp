@@ -134,9 +134,13 @@ void CheckRowList::PaintEmptyText() {
     plain.setUnderline(false);
     painter.setFont(plain);
     painter.setPen(palette().color(QPalette::PlaceholderText));
-    const int margin = fontMetrics().averageCharWidth();
-    painter.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin), Qt::AlignCenter | Qt::TextWordWrap,
-                     model_.EmptyText());
+    // At most about half the text's length wide, so that it breaks into lines of like length.
+    const QFontMetrics metrics(plain);
+    const int margin = metrics.averageCharWidth();
+    QRect room = viewport()->rect().adjusted(margin, margin, -margin, -margin);
+    const int width = std::min(room.width(), metrics.horizontalAdvance(model_.EmptyText()) / 2 + 4 * margin);
+    room.adjust((room.width() - width) / 2, 0, -(room.width() - width) / 2, 0);
+    painter.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, model_.EmptyText());
 }
 
 void CheckRowList::TakeDroppedFolders(std::function<bool()> when) {
