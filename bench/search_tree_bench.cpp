@@ -1,8 +1,11 @@
 // Times the folder search side by side with a bare traversal, GNU find and fd on trees of
 // 10,000 to 1,000,000 files, and measures the resident memory of a million found rows held
-// by the window's list, before and after ticking them all.
+// by the window's list while the search fills it (its peak) and once settled, side by side
+// with the same rows in vectors that double as they grow (as the list held them before), and
+// what ticking them all adds.
 //
-// Usage: search_tree_bench [folder for the trees]   (default /var/tmp; trees are built once)
+// Usage: search_tree_bench [--memory] [folder for the trees]
+//        (default /var/tmp; trees are built once; --memory: only the million rows)
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "median.h"
 #include "search/searchjob.h"
 #include "search/treewalk.h"
 #include "window/checkrowlist.h"
@@ -121,6 +126,7 @@ void BareWalk(const std::string& folder, long& files) {
 
 std::vector<FoundFile> Search(const QByteArray& root) {
     SearchJob search(QString::fromLatin1(kFilter), {root});
+    search.Start();
     search.WaitEnded(std::chrono::hours(1));
     return search.Take();
 }
@@ -203,57 +209,197 @@ void TimeTree(const Tree& tree) {
     std::fflush(stdout);
 }
 
-// The rows of a million found files, as the window's list holds them.
-void MillionRows(const Tree& tree) {
+// --- The memory of a million found rows ------------------------------------------------
+
+// The rows as the list held them before: one vector for the paths, one for where each ends,
+// one for the sizes, each doubling as it grows.
+class DoublingRows {
+  public:
+    void Append(std::vector<FoundFile>&& files) {
+        for (const FoundFile& file : files) {
+            paths_.insert(paths_.end(), file.path.begin(), file.path.end());
+            ends_.push_back(paths_.size());
+            bytes_.push_back(file.bytes);
+        }
+        ticks_.resize((bytes_.size() + 63) / 64, 0);
+        files = {};
+    }
+    size_t Count() const { return bytes_.size(); }
+
+  private:
+    std::vector<char> paths_;
+    std::vector<uint64_t> ends_;
+    std::vector<qint64> bytes_;
+    std::vector<uint64_t> ticks_;
+};
+
+// The most this process has held resident since ResetPeak(), from /proc/self/status.
+double PeakResidentBytes() {
+    FILE* status = fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    double kib = 0;
+    while (fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %lf kB", &kib) == 1) break;
+    fclose(status);
+    return kib * 1024;
+}
+
+void ResetPeak() {
+    FILE* clear = fopen("/proc/self/clear_refs", "w");
+    if (clear) {
+        std::fputs("5", clear);
+        fclose(clear);
+    }
+}
+
+// As the window does it: what the search has found is appended every 200 ms, until a million.
+template <typename Rows>
+void FillMillion(Rows& rows, const QByteArray& root) {
+    while (rows.Count() < 1000000) {
+        SearchJob search(QString::fromLatin1(kFilter), {root});
+        search.Start();
+        while (!search.WaitEnded(std::chrono::milliseconds(200))) {
+            rows.Append(search.Take());
+            QApplication::processEvents();
+        }
+        rows.Append(search.Take());
+    }
+}
+
+// The list's model takes found files as the window gives them.
+struct ListRows {
+    CheckRowList& list;
+    void Append(std::vector<FoundFile>&& files) { list.Rows().AppendFound(std::move(files)); }
+    size_t Count() const { return size_t(list.Rows().Count()); }
+};
+
+// Measured in a process of its own, so that neither way inherits the other's heap. Prints
+// "rows pathBytes before peak settled tickAdded tickSeconds".
+int MeasureRowsChild(const QString& way, const std::string& root) {
     CheckRowList list;
     list.resize(640, 480);
     list.show();
     QApplication::processEvents();
     malloc_trim(0);
     const double before = ResidentBytes();
-    // As the window does it: what the search has found is appended every 200 ms.
-    const QByteArray root = QFile::encodeName(QString::fromStdString(tree.root));
-    while (list.Rows().Count() < 1000000) {
-        SearchJob search(QString::fromLatin1(kFilter), {root});
-        while (!search.WaitEnded(std::chrono::milliseconds(200))) {
-            list.Rows().AppendFound(search.Take());
-            QApplication::processEvents();
-        }
-        list.Rows().AppendFound(search.Take());
+    ResetPeak();
+    const QByteArray native = QFile::encodeName(QString::fromStdString(root));
+    DoublingRows vectors;
+    ListRows listed{list};
+    if (way == "list") {
+        FillMillion(listed, native);
+    } else {
+        FillMillion(vectors, native);
     }
+    const size_t count = way == "list" ? listed.Count() : vectors.Count();
+    const double peak = PeakResidentBytes();
     malloc_trim(0);  // as the window does when a search ends
     QApplication::processEvents();
-    const double filled = ResidentBytes();
-    double pathBytes = 0;
-    const double rows = list.Rows().Count();
-    for (int i = 0; i < list.Rows().Count(); ++i) pathBytes += double(list.Rows().Row(i).native.size());
-    const double selecting = Seconds([&] {
-        list.Rows().TickAll();
-        list.viewport()->repaint();
-        QApplication::processEvents();
-    });
-    const double ticked = ResidentBytes();
-    std::printf("%.0f rows in the list, %.1f bytes of path a row on average:\n", rows, pathBytes / rows);
-    std::printf("  resident memory a row beyond its path:  %.1f B (goal <= 90)\n",
-                (filled - before - pathBytes) / rows);
-    std::printf("  added by ticking all (%.3f s):          %.1f B a row (goal <= 16)\n", selecting,
-                (ticked - filled) / rows);
+    const double settled = ResidentBytes();
+    double pathBytes = 0, tickAdded = 0, tickSeconds = 0;
+    if (way == "list") {
+        for (int i = 0; i < list.Rows().Count(); ++i) pathBytes += double(list.Rows().Row(i).native.size());
+        tickSeconds = Seconds([&] {
+            list.Rows().TickAll();
+            list.viewport()->repaint();
+            QApplication::processEvents();
+        });
+        tickAdded = ResidentBytes() - settled;
+    }
+    std::printf("%zu %.0f %.0f %.0f %.0f %.0f %.6f\n", count, pathBytes, before, peak, settled, tickAdded, tickSeconds);
+    return 0;
+}
+
+struct RowsRun {
+    double rows = 0, pathBytes = 0, peak = 0, settled = 0, tickAdded = 0, tickSeconds = 0;
+};
+
+bool RunRowsChild(const QString& way, const std::string& root, RowsRun& run) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--rows-child=" + way, QString::fromStdString(root)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) return false;
+    const QStringList f = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(' ');
+    if (f.size() != 7) return false;
+    const double before = f[2].toDouble();
+    run = {f[0].toDouble(),          f[1].toDouble(), f[3].toDouble() - before,
+           f[4].toDouble() - before, f[5].toDouble(), f[6].toDouble()};
+    return true;
+}
+
+QString MegabytesText(const std::vector<double>& bytes) {
+    std::vector<double> s = bytes;
+    std::sort(s.begin(), s.end());
+    return QStringLiteral("%1 MB [%2-%3]")
+        .arg(Median(s) / 1e6, 0, 'f', 1)
+        .arg(s.front() / 1e6, 0, 'f', 1)
+        .arg(s.back() / 1e6, 0, 'f', 1);
+}
+
+// The rows of a million found files, as the window's list holds them, beside the vectors that
+// held them before; each run in a fresh process, the two ways alternated.
+void MillionRows(const Tree& tree, int runs) {
+    struct Way {
+        QString name, label;
+        std::vector<double> peak{}, settled{}, ratio{}, beyondPath{};
+    } ways[] = {{"list", "the list (blocks)"}, {"vectors", "doubling vectors"}};
+    RowsRun last;
+    for (int run = 0; run < runs; ++run) {
+        for (Way& way : ways) {
+            RowsRun r;
+            if (!RunRowsChild(way.name, tree.root, r)) {
+                std::printf("the %s run failed\n", qPrintable(way.name));
+                return;
+            }
+            way.peak.push_back(r.peak);
+            way.settled.push_back(r.settled);
+            way.ratio.push_back(r.peak / r.settled);
+            if (way.name == "list") last = r;
+            way.beyondPath.push_back((r.settled - last.pathBytes) / r.rows);
+        }
+    }
+    std::printf(
+        "%.0f found rows, %.1f bytes of path a row on average, %d runs each, resident memory added\n"
+        "(median [min-max]):\n",
+        last.rows, last.pathBytes / last.rows, runs);
+    for (const Way& way : ways) {
+        std::vector<double> ratio = way.ratio, beyond = way.beyondPath;
+        std::sort(ratio.begin(), ratio.end());
+        std::sort(beyond.begin(), beyond.end());
+        std::printf(
+            "  %-18s  peak %s  settled %s  peak/settled %.2f [%.2f-%.2f]  settled %.1f B a row beyond "
+            "its path\n",
+            qPrintable(way.label), qPrintable(MegabytesText(way.peak)), qPrintable(MegabytesText(way.settled)),
+            Median(ratio), ratio.front(), ratio.back(), Median(beyond));
+    }
+    std::printf("  goals: the list's peak <= 1.2x settled; <= 90 B a row beyond its path\n");
+    std::printf("  added by ticking all (%.3f s): %.1f B a row (goal <= 16)\n", last.tickSeconds,
+                last.tickAdded / last.rows);
+    std::fflush(stdout);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const std::string base = argc > 1 ? argv[1] : "/var/tmp";
+    QStringList args = app.arguments().mid(1);
+    for (const QString& arg : args)
+        if (arg.startsWith("--rows-child=")) return MeasureRowsChild(arg.mid(13), args.value(1).toStdString());
+    const bool memoryOnly = args.removeAll("--memory") > 0;
+    const std::string base = args.isEmpty() ? "/var/tmp" : args.first().toStdString();
     const Tree trees[] = {
         {1000, 9, base + "/tarn-bench-10k"},
         {10000, 7, base + "/tarn-bench-100k"},
         {20000, 7, base + "/tarn-bench-tree"},  // 200,000 files in 20,000 folders
         {100000, 5, base + "/tarn-bench-1m"},
     };
+    if (memoryOnly) {
+        EnsureTree(trees[3]);
+        MillionRows(trees[3], 5);
+        return 0;
+    }
     for (const Tree& tree : trees) EnsureTree(tree);
-    // The million rows come first, while the heap holds nothing freed that they could reuse.
-    MillionRows(trees[3]);
+    MillionRows(trees[3], 3);
     for (const Tree& tree : trees) TimeTree(tree);
     return 0;
 }

@@ -2,7 +2,7 @@
 # Installs the Debian packages needed to build, run and test Tarn. Quick when all are present.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6dbus6
-      libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth imagemagick xdotool
+      libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth imagemagick xdotool libxcb1-dev
       dbus-daemon python3-dbusmock python3-gi fd-find
       fuse3 libfuse3-dev dosfstools fusefat exfat-fuse exfatprogs
       lintian desktop-file-utils appstream udisks2 qt6-l10n-tools qt6-tools-dev

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <optional>
+
 #include "categories/categoryfolders.h"
 #include "settings/programfolder.h"
+#include "support/filefixtures.h"
+#include "support/qtprint.h"
 #include "support/tempfolder.h"
 
 namespace {
@@ -42,4 +47,62 @@ TEST_F(CategoryFoldersTest, AFolderWithoutSubFoldersOrThatIsGoneGivesAnEmptyList
 
     SetProgramFolder(program.Join("gone"));
     EXPECT_TRUE(ListCategoryFolders().isEmpty());
+}
+
+// One entry of the program folder, or none: a name that would lead elsewhere has no path.
+TEST_F(CategoryFoldersTest, APathIsOnlyForANameThatIsOneEntryOfTheProgramFolder) {
+    EXPECT_EQ(CategoryFolderPath("流行金曲"), program.Join("流行金曲"));
+    EXPECT_EQ(CategoryFolderPath(" a,b|c\\d "), program.Join(" a,b|c\\d "));
+    for (const QByteArray& name : {QByteArray(), QByteArray("."), QByteArray(".."), QByteArray("a/b"),
+                                   QByteArray("../up"), QByteArray("a\0b", 3)})
+        EXPECT_EQ(CategoryFolderPath(name), std::nullopt) << name.toStdString();
+}
+
+TEST_F(CategoryFoldersTest, ANewFolderIsMadeOrRefusedWithItsReason) {
+    program.MakeFolder("老歌");
+    program.WriteFile("song.mp3");
+    struct Case {
+        QByteArray name;
+        std::optional<CategoryRefusal> refusal;  // nullopt: made
+    };
+    const Case cases[] = {
+        {"新歌", std::nullopt},
+        {" 新歌 ", std::nullopt},
+        {QByteArray(255, 'a'), std::nullopt},
+        {"", CategoryRefusal::Blank},
+        {" \t ", CategoryRefusal::Blank},
+        {".", CategoryRefusal::DotName},
+        {"..", CategoryRefusal::DotName},
+        {"a/b", CategoryRefusal::HoldsSlash},
+        {"/tmp", CategoryRefusal::HoldsSlash},
+        {QByteArray("a\0b", 3), CategoryRefusal::HoldsSlash},
+        {QByteArray(256, 'a'), CategoryRefusal::TooLong},
+        {"老歌", CategoryRefusal::Exists},
+        {"song.mp3", CategoryRefusal::Exists},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QList<QByteArray> before = ListCategoryFolders();
+        const std::optional<CategoryFailure> failure = MakeCategoryFolder(c.name);
+        EXPECT_EQ(failure ? std::optional(failure->kind) : std::nullopt, c.refusal);
+        if (failure) {
+            EXPECT_EQ(failure->error, 0);
+            EXPECT_EQ(ListCategoryFolders(), before);
+        } else {
+            EXPECT_TRUE(ListCategoryFolders().contains(c.name));
+        }
+    }
+}
+
+// The file system's own refusal is handed up with its errno, for the window to word.
+TEST_F(CategoryFoldersTest, AProgramFolderThatTakesNoNewFolderGivesTheSystemsReason) {
+    TmpfsMount readOnly(program.Path(), "size=1m", true);
+    if (!readOnly.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+    const std::optional<CategoryFailure> failure = MakeCategoryFolder("新歌");
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind, CategoryRefusal::NotMade);
+    EXPECT_EQ(failure->error, EROFS);
+
+    SetProgramFolder(program.Join("gone"));
+    EXPECT_EQ(MakeCategoryFolder("新歌")->error, ENOENT);
 }

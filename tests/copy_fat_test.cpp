@@ -75,8 +75,8 @@ TEST_F(FatCopy, NamesExfatRefusesAreWrittenWithFullWidthCharacters) {
     EXPECT_EQ(ReadBytes(card.Path() + "/_/trailing"), "no extension");
 }
 
-// Names that differ only in case are one name on these file systems: the first is written,
-// the second is reported as skipped for it.
+// Names that differ only in case are one name on these file systems: the second is numbered,
+// and one with the first's bytes is written once.
 TEST_F(FatCopy, NamesDifferingOnlyInCaseAreOneName) {
     for (const FatKind kind : {FatKind::Fat32, FatKind::Exfat}) {
         SCOPED_TRACE(kind == FatKind::Fat32 ? "FAT32" : "exFAT");
@@ -84,22 +84,75 @@ TEST_F(FatCopy, NamesDifferingOnlyInCaseAreOneName) {
         files.clear();
         FatImage stick(kind, kind == FatKind::Fat32 ? 80 << 20 : 16 << 20);
         REQUIRE_MOUNTED(stick);
-        sources.WriteFile("b/SONG.mp3", "second");
         AddFile("a/song.mp3", "first");
-        files.push_back({sources.Join("b/SONG.mp3"), 6});
+        AddFile("b/SONG.mp3", "second");
+        AddFile("c/Song.MP3", "first");
 
         const CopyReport report = Run(Listed(stick));
         ASSERT_EQ(report.destinations.size(), 1u);
         const DestinationReport& stickReport = report.destinations[0];
         EXPECT_EQ(report.Failed(), 0);
-        EXPECT_EQ(stickReport.copied, 1);
-        EXPECT_EQ(stickReport.present, 1);
-        ASSERT_EQ(stickReport.namesakes.size(), 1u);
-        EXPECT_EQ(stickReport.namesakes[0].source, sources.Join("b/SONG.mp3"));
-        EXPECT_EQ(stickReport.namesakes[0].writtenFrom, sources.Join("a/song.mp3"));
-        EXPECT_EQ(EntryNames(stick.Path() + "/mp3"), QList<QByteArray>{"song.mp3"});
+        EXPECT_EQ(stickReport.copied, 2);
+        ASSERT_EQ(stickReport.renamed.size(), 1u);
+        EXPECT_EQ(stickReport.renamed[0].source, sources.Join("b/SONG.mp3"));
+        EXPECT_EQ(stickReport.renamed[0].sameNameAs, sources.Join("a/song.mp3"));
+        ASSERT_EQ(stickReport.duplicates.size(), 1u) << "another folder's .MP3 goes to the same folder";
+        EXPECT_EQ(stickReport.duplicates[0].source, sources.Join("c/Song.MP3"));
+        EXPECT_EQ(stickReport.duplicates[0].writtenFrom, sources.Join("a/song.mp3"));
+        EXPECT_EQ(EntryNames(stick.Path()), QList<QByteArray>{"mp3"});
+        EXPECT_EQ(EntryNames(stick.Path() + "/mp3"), (QList<QByteArray>{"SONG (2).mp3", "song.mp3"}));
         EXPECT_EQ(ReadBytes(stick.Path() + "/mp3/song.mp3"), "first");
+        EXPECT_EQ(ReadBytes(stick.Path() + "/mp3/SONG (2).mp3"), "second");
     }
+}
+
+// "a?.mp3" is written as "a？.mp3", so it meets a file of that very name: the second is
+// numbered, each says why, and a second run of the same copy writes nothing.
+TEST_F(FatCopy, NamesThatMeetOnceMappedAreNumberedAndASecondRunWritesNothing) {
+    FatImage card(FatKind::Exfat, 16 << 20);
+    REQUIRE_MOUNTED(card);
+    AddFile("x/a?.mp3", "question mark");
+    AddFile("y/a？.mp3", "full-width question mark");
+    AddFile("z/A?.mp3", "question mark");
+    AddFile("z/你好吗?.mp3", "how are you");
+    const RemovableDrive drive = Listed(card);
+
+    const CopyReport first = Run(drive);
+    EXPECT_EQ(first.Failed(), 0);
+    const QByteArray mp3 = card.Path() + "/mp3/";
+    const QList<QByteArray> names{"a？ (2).mp3", "a？.mp3", "你好吗？.mp3"};
+    EXPECT_EQ(EntryNames(mp3), names);
+    EXPECT_EQ(ReadBytes(mp3 + "a？.mp3"), "question mark");
+    EXPECT_EQ(ReadBytes(mp3 + "a？ (2).mp3"), "full-width question mark");
+    EXPECT_EQ(ReadBytes(mp3 + "你好吗？.mp3"), "how are you");
+    const DestinationReport& d = first.destinations.at(0);
+    EXPECT_EQ(d.copied, 3);
+    ASSERT_EQ(d.renamed.size(), 3u);
+    struct Said {
+        QByteArray source, target;
+        bool refusedCharacter;
+        QByteArray sameNameAs;
+    };
+    const Said said[] = {
+        {"x/a?.mp3", "a？.mp3", true, {}},
+        {"y/a？.mp3", "a？ (2).mp3", false, sources.Join("x/a?.mp3")},
+        {"z/你好吗?.mp3", "你好吗？.mp3", true, {}},
+    };
+    for (size_t i = 0; i < d.renamed.size(); ++i) {
+        EXPECT_EQ(d.renamed[i].source, sources.Join(said[i].source));
+        EXPECT_EQ(d.renamed[i].target, mp3 + said[i].target);
+        EXPECT_EQ(d.renamed[i].refusedCharacter, said[i].refusedCharacter);
+        EXPECT_EQ(d.renamed[i].sameNameAs, said[i].sameNameAs);
+    }
+    ASSERT_EQ(d.duplicates.size(), 1u);
+    EXPECT_EQ(d.duplicates[0].source, sources.Join("z/A?.mp3"));
+    EXPECT_EQ(d.duplicates[0].target, mp3 + "a？.mp3");
+
+    const CopyReport second = Run(drive);
+    EXPECT_EQ(second.Failed(), 0);
+    EXPECT_EQ(second.Copied(), 0);
+    EXPECT_EQ(second.destinations.at(0).present.size(), 4u);
+    EXPECT_EQ(EntryNames(mp3), names);
 }
 
 TEST_F(FatCopy, ShortageIsToldBeforeAnythingIsWrittenAndFullStickSaysWhy) {

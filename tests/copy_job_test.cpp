@@ -17,6 +17,7 @@
 #include "support/qtprint.h"
 #include "support/slowstick.h"
 #include "support/tempfolder.h"
+#include "support/waituntil.h"
 
 namespace {
 
@@ -75,16 +76,17 @@ TEST_F(CopyRunTest, CategoryFolderGetsEveryFileOnceAndKeepsWhatIsThere) {
 
     EXPECT_EQ(Run(), 0) << "present targets are not failures";
     EXPECT_EQ(ReadBytes(*plan.folder + "/song.mp3"), "first song");
+    EXPECT_EQ(ReadBytes(*plan.folder + "/song (2).mp3"), "another song of the same name");
     EXPECT_EQ(ReadBytes(*plan.folder + "/old.mp3"), "already here");
     EXPECT_EQ(ReadBytes(*plan.folder + "/\xb8\xe8.mp3"), "gbk name");
-    EXPECT_EQ(EntryNames(*plan.folder), (QList<QByteArray>{"old.mp3", "song.mp3", "\xb8\xe8.mp3"}));
+    EXPECT_EQ(EntryNames(*plan.folder), (QList<QByteArray>{"old.mp3", "song (2).mp3", "song.mp3", "\xb8\xe8.mp3"}));
     ASSERT_EQ(report.destinations.size(), 1u);
-    EXPECT_EQ(report.destinations[0].copied, 2);
-    EXPECT_EQ(report.destinations[0].present, 2);
-    ASSERT_EQ(report.destinations[0].namesakes.size(), 1u)
-        << "the second song is named, with the one that took its name";
-    EXPECT_EQ(report.destinations[0].namesakes[0].source, temp.Join("src/b/song.mp3"));
-    EXPECT_EQ(report.destinations[0].namesakes[0].writtenFrom, temp.Join("src/a/song.mp3"));
+    EXPECT_EQ(report.destinations[0].copied, 3);
+    ASSERT_EQ(report.destinations[0].present.size(), 1u);
+    EXPECT_EQ(report.destinations[0].present[0].source, temp.Join("src/old.mp3"));
+    ASSERT_EQ(report.destinations[0].renamed.size(), 1u) << "the second song is named, with the one that took its name";
+    EXPECT_EQ(report.destinations[0].renamed[0].source, temp.Join("src/b/song.mp3"));
+    EXPECT_EQ(report.destinations[0].renamed[0].sameNameAs, temp.Join("src/a/song.mp3"));
     EXPECT_EQ(bytesDone, plan.totalBytes) << "skipped files count towards the bar";
     EXPECT_EQ(filesDone, 4);
 }
@@ -107,15 +109,16 @@ TEST_F(CopyRunTest, FilesThatCannotBeWrittenAreCounted) {
     EXPECT_EQ(EntryNames(*plan.folder), (QList<QByteArray>{"a.mp3", "b.mp3"}));
 }
 
-TEST_F(CopyRunTest, ManyFilesSpanSeveralFlushesAndStillSkipRepeatedNames) {
+TEST_F(CopyRunTest, ManyFilesSpanSeveralFlushesAndStillNumberRepeatedNames) {
     plan.toFolder = true;
     temp.MakeFolder("cat");
     plan.folder = temp.Join("cat");
     for (int i = 0; i < 2100; ++i) AddFile("many/" + QByteArray::number(i) + ".mp3", QByteArray::number(i));
     AddFile("later/0.mp3", "same name as the first, in a later flush");
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(EntryNames(*plan.folder).size(), 2100);
+    EXPECT_EQ(EntryNames(*plan.folder).size(), 2101);
     EXPECT_EQ(ReadBytes(*plan.folder + "/0.mp3"), "0");
+    EXPECT_EQ(ReadBytes(*plan.folder + "/0 (2).mp3"), "same name as the first, in a later flush");
     EXPECT_EQ(ReadBytes(*plan.folder + "/2099.mp3"), "2099");
 }
 
@@ -232,3 +235,31 @@ TEST_F(CopyRunTest, KilledCopyThenASecondOneLeavesOnlyWholeFiles) {
 }
 
 }  // namespace
+
+// The owner hears of each phase's end when it comes, once, on its own thread, without looking:
+// the checks, then (once started) the writers; and a copy stopped before any destination was
+// known still says its writers are done.
+TEST_F(CopyRunTest, SaysOnceWhenItsChecksAndItsWritersEnd) {
+    for (const bool stopEarly : {false, true}) {
+        SCOPED_TRACE(stopEarly ? "stopped before the checks" : "left to run");
+        plan = PlanDriveCopy({}, {Drive('D', stopEarly ? "d2" : "d"), Drive('E', stopEarly ? "e2" : "e")});
+        AddFile("song.mp3", "la la la");
+        CopyJob job(plan);
+        QStringList heard;
+        QObject context;
+        QObject::connect(&job, &CopyJob::ChecksEnded, &context, [&] {
+            heard << QStringLiteral("checks");
+            job.Start();
+        });
+        QObject::connect(&job, &CopyJob::WritersEnded, &context, [&] { heard << QStringLiteral("writers"); });
+        if (stopEarly) job.Stop();
+        job.Check();
+        EXPECT_TRUE(WaitUntil([&] { return heard.size() == 2; }));
+        WaitUntil([] { return false; }, 100);  // a second word would come now
+        EXPECT_EQ(heard, (QStringList{"checks", "writers"}));
+        EXPECT_TRUE(job.Finished());
+        const CopyReport report = job.Report();
+        EXPECT_EQ(report.Copied(), stopEarly ? 0 : 2);
+        EXPECT_EQ(report.stopped, stopEarly);
+    }
+}

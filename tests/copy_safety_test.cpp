@@ -311,7 +311,7 @@ TEST_F(CopySafety, ReadOnlyStickCountsFilesAlreadyThereAsPresent) {
     umount2(stick.constData(), MNT_DETACH);
     ASSERT_TRUE(readOnly);
     ASSERT_EQ(report.destinations.size(), 1u);
-    EXPECT_EQ(report.destinations[0].present, 1);
+    EXPECT_EQ(report.destinations[0].present.size(), 1u);
     EXPECT_EQ(report.destinations[0].copied, 0);
     EXPECT_EQ(Kinds(report.destinations[0]), std::vector<FailKind>(2, FailKind::ReadOnly));
     EXPECT_EQ(TreeOf(stick), (QList<QByteArray>{"mp3", "mp3/a.mp3"}));

@@ -24,16 +24,10 @@ class EjectTest : public ::testing::Test {
         return {};
     }
 
-    struct Outcome {
-        bool ejected = false;
-        QString reason;
-    };
-    Outcome Eject(const RemovableDrive& drive) {
+    EjectResult Eject(const RemovableDrive& drive) {
         DriveEjectJob job(drive);
-        QList<Outcome> finished;
-        QObject::connect(&job, &DriveEjectJob::Finished, [&](bool ejected, const QString& reason) {
-            finished.append({ejected, reason});
-        });
+        QList<EjectResult> finished;
+        QObject::connect(&job, &DriveEjectJob::Finished, [&](const EjectResult& result) { finished.append(result); });
         QElapsedTimer clock;
         clock.start();
         job.Start();
@@ -73,10 +67,10 @@ TEST_F(EjectTest, UnmountsEveryMountPointThenPowersOffOrEjectsTheDrive) {
         fakeeject::AddEjectMethods(other);
         fake.TakeCalls();
 
-        const Outcome outcome = Eject(Listed(block));
+        const EjectResult outcome = Eject(Listed(block));
 
         EXPECT_TRUE(outcome.ejected);
-        EXPECT_EQ(outcome.reason, QString());
+        EXPECT_EQ(outcome.failedAt, EjectStep::None);
         QStringList expected;
         for (int i = 0; i < c.mountPoints; ++i) expected << block + QStringLiteral(" Unmount");
         if (c.last) expected << drive + QLatin1Char(' ') + QLatin1String(c.last);
@@ -93,10 +87,12 @@ TEST_F(EjectTest, ABusyStickIsRefusedWithTheServicesReasonAndStaysMounted) {
     fakeeject::FailUnmount(block, QStringLiteral("Error unmounting /dev/sdb1: target is busy"));
     fake.TakeCalls();
 
-    const Outcome outcome = Eject(Listed(block));
+    const EjectResult outcome = Eject(Listed(block));
 
     EXPECT_FALSE(outcome.ejected);
-    EXPECT_EQ(outcome.reason, QStringLiteral("Error unmounting /dev/sdb1: target is busy"));
+    EXPECT_EQ(outcome.failedAt, EjectStep::Unmount);
+    EXPECT_EQ(outcome.error, (BusError{QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy"),
+                                       QStringLiteral("Error unmounting /dev/sdb1: target is busy")}));
     EXPECT_EQ(fake.TakeCalls(), QStringList{block + QStringLiteral(" Unmount")});  // never powered off
     ASSERT_EQ(RemovableDrives().size(), 1);
 }
@@ -108,7 +104,7 @@ TEST_F(EjectTest, APowerOffRefusedAfterUnmountingStillEjects) {
     fakeeject::FailPowerOff(block, QStringLiteral("Not authorized"));
     fake.TakeCalls();
 
-    const Outcome outcome = Eject(Listed(block));
+    const EjectResult outcome = Eject(Listed(block));
 
     EXPECT_TRUE(outcome.ejected);
     EXPECT_EQ(fake.TakeCalls(),
@@ -120,10 +116,10 @@ TEST_F(EjectTest, AStickPulledOutBeforeTheEjectIsRefused) {
     const RemovableDrive drive = Listed(block);
     fake.RemoveDrive(block);
 
-    const Outcome outcome = Eject(drive);
+    const EjectResult outcome = Eject(drive);
 
     EXPECT_FALSE(outcome.ejected);
-    EXPECT_FALSE(outcome.reason.isEmpty());
+    EXPECT_EQ(outcome.failedAt, EjectStep::NotListed);
 }
 
 TEST_F(EjectTest, AServiceThatDoesNotAnswerEndsTheEjectWithAReason) {
@@ -131,9 +127,10 @@ TEST_F(EjectTest, AServiceThatDoesNotAnswerEndsTheEjectWithAReason) {
     const RemovableDrive drive = Listed(block);
     fake.PauseService();
 
-    const Outcome outcome = Eject(drive);
+    const EjectResult outcome = Eject(drive);
 
     EXPECT_FALSE(outcome.ejected);
-    EXPECT_FALSE(outcome.reason.isEmpty());
+    EXPECT_EQ(outcome.failedAt, EjectStep::Look);
+    EXPECT_EQ(outcome.error.name, QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
     fake.ResumeService();
 }

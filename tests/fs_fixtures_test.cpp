@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -17,7 +19,9 @@
 #include "support/fatimage.h"
 #include "support/filefixtures.h"
 #include "support/fusemount.h"
+#include "support/qtprint.h"
 #include "support/slowstick.h"
+#include "support/waituntil.h"
 
 namespace {
 
@@ -241,6 +245,252 @@ TEST(SlowStickTest, GoesAwayWithItsObjectEvenWithAFileHeldOpen) {
     EXPECT_LT(clock.elapsed(), 8000);
     EXPECT_FALSE(IsMountPoint(mountPoint));
     close(fd);
+}
+
+TEST(SlowStickTest, ReadsNoFasterThanItsReadRateOnTheClockItsWritesUse) {
+    SlowStick stick(2'000'000, {.readBytesPerSecond = 2'000'000});
+    REQUIRE_MOUNTED(stick);
+    const QByteArray first = Pattern(1'500'000, 'r'), second = Pattern(1'500'000, 's');
+    ASSERT_EQ(WriteNew(stick.Path() + "/first.mp3", first), 0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(ReadBytes(stick.Path() + "/first.mp3"), first);
+    // 0.75 s at the read rate, less the credit left from the idle moment before.
+    EXPECT_GE(clock.nsecsElapsed() / 1e9, 0.6);
+
+    // A read and a write at once take turns on the one device: about the time of both (1.5 s).
+    clock.restart();
+    QByteArray readBack;
+    std::thread reader([&] { readBack = ReadBytes(stick.Path() + "/first.mp3"); });
+    EXPECT_EQ(WriteNew(stick.Path() + "/second.mp3", second), 0);
+    reader.join();
+    const double both = clock.nsecsElapsed() / 1e9;
+    EXPECT_GE(both, 1.3);
+    EXPECT_LE(both, 6.0);
+    EXPECT_EQ(readBack, first);
+    EXPECT_EQ(ReadBytes(stick.BackingPath() + "/second.mp3"), second);
+}
+
+// The journal as "op path [-> to] result" lines, reads and releases left out: the kernel sends
+// a release once the file is let go, after close() has returned, so it may come after requests
+// made later.
+QList<QByteArray> JournalLines(const SlowStick& stick) {
+    QList<QByteArray> lines;
+    for (const SlowStick::Event& event : stick.Journal()) {
+        if (event.op == "read" || event.op == "release") continue;
+        QByteArray line = event.op + ' ' + event.path;
+        if (!event.to.isEmpty()) line += " -> " + event.to;
+        if (event.op == "write") line += ' ' + QByteArray::number(event.offset) + '+' + QByteArray::number(event.bytes);
+        lines.append(line + ' ' + QByteArray::number(event.result));
+    }
+    return lines;
+}
+
+TEST(SlowStickTest, JournalRecordsTheWritesFlushesAndRenamesThatReachedIt) {
+    SlowStick stick(0, {.journal = true});
+    REQUIRE_MOUNTED(stick);
+    const QByteArray dir = stick.Path() + "/mp3";
+    ASSERT_EQ(mkdir(dir.constData(), 0755), 0);
+    const int fd = open((dir + "/.a.tmp").constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, Pattern(1000, 'j').constData(), 1000), 1000);
+    EXPECT_EQ(fdatasync(fd), 0);
+    EXPECT_EQ(fsync(fd), 0);
+    EXPECT_EQ(close(fd), 0);
+    const int dirFd = open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_EQ(fsync(dirFd), 0);
+    // syncfs on a FUSE mount sends the stick nothing at all: only fsync reaches it.
+    EXPECT_EQ(syncfs(dirFd), 0);
+    close(dirFd);
+    EXPECT_EQ(RenameNoReplace(dir + "/.a.tmp", dir + "/a.mp3"), 0);
+    EXPECT_EQ(rmdir(dir.constData()), -1);  // a failure the stick itself answers
+    EXPECT_EQ(CreateError(dir + "/tab\there\nnewline\\.mp3"), 0);
+    EXPECT_EQ(ReadBytes(dir + "/a.mp3"), Pattern(1000, 'j'));
+
+    EXPECT_EQ(JournalLines(stick), QList<QByteArray>({
+                                       "mkdir /mp3 0",
+                                       "create /mp3/.a.tmp 0",
+                                       "write /mp3/.a.tmp 0+1000 1000",
+                                       "fdatasync /mp3/.a.tmp 0",
+                                       "fsync /mp3/.a.tmp 0",
+                                       "flush /mp3/.a.tmp 0",
+                                       "fsyncdir /mp3 0",
+                                       "rename /mp3/.a.tmp -> /mp3/a.mp3 0",
+                                       "rmdir /mp3 " + QByteArray::number(-ENOTEMPTY),
+                                       "create /mp3/tab\there\nnewline\\.mp3 0",
+                                       "flush /mp3/tab\there\nnewline\\.mp3 0",
+                                       "flush /mp3/a.mp3 0",
+                                   }));
+    qint64 read = 0;
+    for (const SlowStick::Event& event : stick.Journal())
+        if (event.op == "read" && event.path == "/mp3/a.mp3" && event.offset == read) read += event.result;
+    EXPECT_EQ(read, 1000);
+    const auto released = [&](const QByteArray& path) {
+        for (const SlowStick::Event& event : stick.Journal())
+            if (event.op == "release" && event.path == path) return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return released("/mp3/.a.tmp") && released("/mp3/a.mp3"); }));
+}
+
+// Whether a read came from the stick or from the page cache shows in its bytes: the stick reads
+// every file wrong, the cache holds what was written.
+TEST(SlowStickTest, ReadsReachTheStickUnlessItKeepsThePageCacheAndNothingDropsIt) {
+    enum class Way { SameDescriptor, AfterDroppingTheCache, NewOpen, Direct };
+    struct Case {
+        bool keepsCache;
+        Way way;
+        bool readsTheStick;
+    };
+    const Case cases[] = {
+        {false, Way::SameDescriptor, true}, {false, Way::AfterDroppingTheCache, true},
+        {false, Way::NewOpen, true},        {false, Way::Direct, true},
+        {true, Way::SameDescriptor, false}, {true, Way::AfterDroppingTheCache, true},
+        {true, Way::NewOpen, false},        {true, Way::Direct, true},
+    };
+    const QByteArray written = Pattern(64 * 1024, 'k');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "keeps cache " << c.keepsCache << ", way " << int(c.way));
+        SlowStick stick(0, {.journal = true, .keepsCache = c.keepsCache, .wrongReads = {{"*"}}});
+        REQUIRE_MOUNTED(stick);
+        const QByteArray path = stick.Path() + "/song.mp3";
+        int fd = open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, written.constData(), size_t(written.size())), written.size());
+        ASSERT_EQ(fsync(fd), 0);
+        if (c.way == Way::AfterDroppingTheCache) {
+            EXPECT_EQ(posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+        }
+        if (c.way == Way::NewOpen || c.way == Way::Direct) {
+            close(fd);
+            fd = open(path.constData(), O_RDONLY | O_CLOEXEC | (c.way == Way::Direct ? O_DIRECT : 0));
+            ASSERT_GE(fd, 0);
+        }
+        // Aligned as O_DIRECT may want; a FUSE mount takes any alignment.
+        void* buffer = nullptr;
+        ASSERT_EQ(posix_memalign(&buffer, 4096, 4096), 0);
+        EXPECT_EQ(pread(fd, buffer, 4096, 0), 4096);
+        close(fd);
+        const bool sawTheStick = memcmp(buffer, written.constData(), 4096) != 0;
+        free(buffer);
+        EXPECT_EQ(sawTheStick, c.readsTheStick);
+        qsizetype reads = 0;
+        for (const SlowStick::Event& event : stick.Journal()) reads += event.op == "read";
+        EXPECT_EQ(reads > 0, c.readsTheStick);
+    }
+}
+
+TEST(SlowStickTest, ReadsTheFilesItIsToldToReadWrong) {
+    struct Case {
+        SlowStick::WrongReads rule;
+        QByteArray path;       // the file read, from the stick's root
+        QByteArray writtenAs;  // written under this name and renamed to path; empty: path
+        qint64 wrongFrom;      // the bytes read wrong: [wrongFrom, wrongTo)
+        qint64 wrongTo;
+    };
+    constexpr qint64 size = 12'000;
+    const Case cases[] = {
+        {{"b.mp3"}, "mp3/b.mp3", "", 0, size},                // a name alone names it in any folder
+        {{"b.mp3"}, "b.mp3", "", 0, size},                    // and at the root
+        {{"b.mp3"}, "mp3/c.mp3", "", 0, 0},                   // not another name
+        {{"mp3/*.mp3"}, "mp3/b.mp3", "", 0, size},            // a path names it from the root
+        {{"mp3/*.mp3"}, "mp3/sub/b.mp3", "", 0, 0},           // whose * does not cross a "/"
+        {{"*.mp3", 5000, 100}, "mp3/b.mp3", "", 5000, 5100},  // only these bytes
+        {{"*.mp3", 9000}, "mp3/b.mp3", "", 9000, size},       // from here to the end
+        {{"b.mp3"}, "mp3/b.mp3", "mp3/.b.tmp", 0, size},      // by the name it has when read
+    };
+    const QByteArray written = Pattern(size, 'w');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rule.glob.constData() << " " << c.path.constData());
+        SlowStick stick(0, {.wrongReads = {c.rule}});
+        REQUIRE_MOUNTED(stick);
+        for (const QByteArray folder : {"/mp3", "/mp3/sub"}) mkdir((stick.Path() + folder).constData(), 0755);
+        const QByteArray path = stick.Path() + "/" + c.path;
+        if (c.writtenAs.isEmpty()) {
+            ASSERT_EQ(WriteNew(path, written), 0);
+        } else {
+            const QByteArray temp = stick.Path() + "/" + c.writtenAs;
+            ASSERT_EQ(WriteNew(temp, written), 0);
+            EXPECT_EQ(ReadBytes(temp), written);
+            ASSERT_EQ(RenameNoReplace(temp, path), 0);
+        }
+        const QByteArray read = ReadBytes(path);
+        ASSERT_EQ(read.size(), size);
+        for (qint64 at = 0; at < size; ++at) {
+            const bool wrong = at >= c.wrongFrom && at < c.wrongTo;
+            if ((read[at] != written[at]) != wrong) {
+                ADD_FAILURE() << "byte " << at << (wrong ? " read right" : " read wrong");
+                break;
+            }
+        }
+        EXPECT_EQ(ReadBytes(stick.BackingPath() + "/" + c.path), written);  // what was written is kept
+    }
+}
+
+TEST(SlowStickTest, CounterfeitStickLandsLaterWritesOnEarlierData) {
+    // Bytes of a file that read back as another file's: [from, to) of file `file` holds the
+    // bytes of file `source` from sourceFrom on. Every other byte reads as written.
+    struct Overwritten {
+        int file;
+        qint64 from, to;
+        int source;
+        qint64 sourceFrom;
+    };
+    struct Case {
+        qint64 realBytes;
+        int files;
+        qint64 fileBytes;
+        QList<Overwritten> overwritten;
+    };
+    const Case cases[] = {
+        // 8 songs of 1 MiB on a stick holding 4 MiB: the first four read as the last four.
+        {4 * kMiB, 8, kMiB, {{0, 0, kMiB, 4, 0}, {1, 0, kMiB, 5, 0}, {2, 0, kMiB, 6, 0}, {3, 0, kMiB, 7, 0}}},
+        // The second song goes round the end: its second half lies over the first song's start.
+        {3 * kMiB / 2, 2, kMiB, {{0, 0, kMiB / 2, 1, kMiB / 2}}},
+        // Everything fits: nothing is lost.
+        {4 * kMiB, 4, kMiB, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.files << " files on " << c.realBytes << " bytes");
+        SlowStick stick(0, {.capacityBytes = 64 * kMiB, .realCapacityBytes = c.realBytes});
+        REQUIRE_MOUNTED(stick);
+        EXPECT_EQ(TotalBytes(stick.Path()), 64 * kMiB);  // it claims more than it holds
+        QList<QByteArray> songs;
+        for (int i = 0; i < c.files; ++i) {
+            songs.append(Pattern(c.fileBytes, char('A' + i)));
+            const QByteArray path = stick.Path() + "/" + QByteArray::number(i) + ".mp3";
+            ASSERT_EQ(WriteNew(path, songs[i]), 0);
+            EXPECT_EQ(ReadBytes(path), songs[i]) << "song " << i << " read back at once";
+        }
+        for (int i = 0; i < c.files; ++i) {
+            QByteArray expected = songs[i];
+            for (const Overwritten& o : c.overwritten)
+                if (o.file == i)
+                    expected.replace(o.from, o.to - o.from, songs[o.source].mid(o.sourceFrom, o.to - o.from));
+            const QByteArray name = "/" + QByteArray::number(i) + ".mp3";
+            EXPECT_TRUE(ReadBytes(stick.Path() + name) == expected) << "song " << i;
+            EXPECT_TRUE(ReadBytes(stick.BackingPath() + name) == songs[i]) << "song " << i << " as kept";
+        }
+    }
+}
+
+TEST(SlowStickTest, CounterfeitStickReadsFilesAlreadyThereAndFilesMadeAnewRight) {
+    SlowStick stick(0, {.realCapacityBytes = kMiB});
+    REQUIRE_MOUNTED(stick);
+    const QByteArray old = Pattern(kMiB, 'o');
+    ASSERT_EQ(WriteNew(stick.BackingPath() + "/old.mp3", old), 0);  // there before it was plugged in
+    ASSERT_EQ(WriteNew(stick.Path() + "/a.mp3", Pattern(kMiB, 'a')), 0);
+    EXPECT_EQ(ReadBytes(stick.Path() + "/old.mp3"), old);
+    // A file removed and another made in its place (perhaps with its inode) holds its own bytes.
+    ASSERT_EQ(unlink((stick.Path() + "/a.mp3").constData()), 0);
+    ASSERT_EQ(WriteNew(stick.Path() + "/b.mp3", Pattern(kMiB / 2, 'b')), 0);
+    EXPECT_EQ(ReadBytes(stick.Path() + "/b.mp3"), Pattern(kMiB / 2, 'b'));
+    // Emptied and written again past a gap, a file reads its new bytes and zeros, none of its old.
+    const int fd = open((stick.Path() + "/b.mp3").constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "new", 3, 10), 3);
+    close(fd);
+    EXPECT_EQ(ReadBytes(stick.Path() + "/b.mp3"), QByteArray(10, '\0') + "new");
 }
 
 // --- FAT32 and exFAT images -------------------------------------------------------------

@@ -12,10 +12,12 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "search/entryname.h"
 #include "search/searchjob.h"
+#include "search/treewalk.h"
 #include "text/naturalorder.h"
 #include "text/paths.h"
 #include "support/qtprint.h"
@@ -32,6 +34,7 @@ struct Found {
 
 Found Search(const QList<QByteArray>& roots, const QString& filter = kMp3) {
     SearchJob search(filter, roots);
+    search.Start();
     EXPECT_TRUE(search.WaitEnded(std::chrono::seconds(60)));
     Found found;
     for (FoundFile& file : search.Take()) {
@@ -189,6 +192,52 @@ TEST(FolderSearch, ManyFoldersReadAtOnceStillGiveTheOneThreadOrder) {
     for (int run = 0; run < 3; ++run) EXPECT_EQ(Search(temp.Path()).paths, expected);
 }
 
+// The readers go only so far ahead of the rows handed up. Held back, reading only the folder
+// the rows wait for next, they still read every folder, and the rows still come in order.
+TEST(FolderSearch, ReadersHeldBackStillFindEveryFileInOrder) {
+    TempFolder temp;
+    std::mt19937 random(11);
+    std::vector<QByteArray> folders{""};
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray folder = folders[random() % folders.size()] + "/" + QByteArray::number(i);
+        folders.push_back(folder);
+        for (int j = int(random() % 5); j > 0; --j)
+            temp.WriteFile(folder.mid(1) + "/" + QByteArray::number(j) + ".mp3");
+    }
+    std::vector<QByteArray> expected;
+    NaturalDepthFirst(NaturalOrder(), temp.Path(), expected);
+    ASSERT_GT(expected.size(), 600u);
+
+    const ExtMatcher matcher(kMp3);
+    for (const size_t maxAhead : {1, 8, 64}) {
+        for (const bool slowToTake : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "at most " << maxAhead << " ahead, slow to take " << slowToTake);
+            std::vector<QByteArray> found;
+            std::atomic<bool> stop = false, ended = false;
+            std::thread walk([&] {
+                bool first = true;
+                const auto take = [&](std::vector<FoundFile>&& files) {
+                    // Rows slow to be taken let the readers run up to the bound.
+                    if (slowToTake && std::exchange(first, false))
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    for (FoundFile& file : files) found.push_back(file.path);
+                };
+                TreeWalk(matcher, 2, maxAhead)
+                    .Walk(
+                        temp.Path(), take, [](const UnreadFolder&) {}, stop);
+                ended = true;
+            });
+            // A folder lost to the readers would hold the walk for ever: stop it and say so.
+            for (int waited = 0; !ended && waited < 30000; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_TRUE(ended) << "the walk did not end";
+            stop = true;
+            walk.join();
+            EXPECT_EQ(found, expected);
+        }
+    }
+}
+
 TEST(FolderSearch, SeveralRootsAddUpInRootOrder) {
     TempFolder temp;
     temp.MakeSized("one/a.mp3", 1000);
@@ -259,6 +308,7 @@ TEST(FolderSearch, UnreadFoldersAreNotLoggedUnlessAsked) {
     logged.clear();
     qInstallMessageHandler(KeepLogLine);
     SearchJob search(kMp3, {temp.Join("missing"), temp.Path()});
+    search.Start();
     ASSERT_TRUE(search.WaitEnded(std::chrono::seconds(60)));
     qInstallMessageHandler(nullptr);
     EXPECT_EQ(logged, "");

@@ -28,9 +28,4 @@ TEST(FormatSize, IsTwelveCharactersUpToNineCharacterCores) {
         EXPECT_EQ(FormatSize(bytes).size(), 12) << bytes;
 }
 
-TEST(CombineFileSize, JoinsTheTwoHalves) {
-    EXPECT_EQ(CombineFileSize(0, 1), 4294967296.0);
-    EXPECT_EQ(CombineFileSize(4294967295u, 0), 4294967295.0);
-    EXPECT_EQ(CombineFileSize(5, 2), 2.0 * 4294967296.0 + 5);
-}
 }  // namespace

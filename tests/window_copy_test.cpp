@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QEventLoop>
 #include <QFile>
@@ -15,7 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QResizeEvent>
+#include <QTest>
 #include <QTimer>
 #include <QDir>
 #include <QLoggingCategory>
@@ -35,7 +34,6 @@
 #include "support/waituntil.h"
 #include "support/windowfixture.h"
 #include "window/checkrowlist.h"
-#include "window/progressbar.h"
 
 namespace {
 
@@ -43,17 +41,49 @@ const QString kAllCopied = QStringLiteral("复制完成！");
 QString SomeFailed(int n) { return QStringLiteral("复制完成，其中%1个文件复制失败！").arg(n); }
 constexpr int kFullWidth = 673;  // Picture1: 10095 twips
 
-// Every width the progress bar takes, in order.
-class WidthLog : public QObject {
+// Every width the progress bar is drawn at while the log lives, in order: looked at in the
+// window as it stands after each time the bar is painted.
+class BarLog : public QObject {
   public:
-    explicit WidthLog(QWidget* widget) { widget->installEventFilter(this); }
-    std::vector<int> widths;
+    explicit BarLog(const FacControls& ui) : picture_(ui.Picture1) {
+        Look();
+        ui.Sh1->installEventFilter(this);
+    }
+    // Every width seen, the one the bar stands at now last.
+    const std::vector<int>& Seen() {
+        Look();
+        return widths;
+    }
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize) widths.push_back(static_cast<QResizeEvent*>(event)->size().width());
+        if (event->type() == QEvent::Paint) QTimer::singleShot(0, this, [this] { Look(); });
         return false;
     }
+
+  private:
+    void Look() {
+        const int width = ShownBarWidth(picture_);
+        if (widths.empty() || widths.back() != width) widths.push_back(width);
+    }
+    QWidget* picture_;
+    std::vector<int> widths;
+};
+
+// Every text the status line shows while the log lives, in order.
+class StatusLog {
+  public:
+    explicit StatusLog(QLabel* line) {
+        texts << line->text();
+        QObject::connect(&timer_, &QTimer::timeout, [this, line] {
+            if (texts.back() != line->text()) texts << line->text();
+        });
+        timer_.start(5);
+    }
+    QStringList texts;
+
+  private:
+    QTimer timer_;
 };
 
 // What the window looked like while the final message was open.
@@ -130,7 +160,7 @@ class CopyWindow : public WindowFixture {
             auto* box = qobject_cast<QMessageBox*>(modal);
             ASSERT_NE(box, nullptr);
             seen.texts.append(box->text());
-            seen.barWidth = ui->Sh1->width();
+            seen.barWidth = ShownBarWidth(ui->Picture1);
             seen.list1Enabled = ui->List1->isEnabled();
             box->buttons().first()->click();
         });
@@ -138,7 +168,7 @@ class CopyWindow : public WindowFixture {
     }
     void ExpectIdle() {
         EXPECT_TRUE(ui->List1->isEnabled());
-        EXPECT_EQ(ui->Sh1->width(), 1);
+        EXPECT_EQ(ShownBarWidth(ui->Picture1), 1);
     }
 
     std::vector<QString> blocks;
@@ -164,7 +194,7 @@ TEST_F(CopyWindow, RefusesInOrderUntilFilesAndADestinationAreTicked) {
 
     // Sources shown again over the results: the copy refuses before looking at ticks.
     TickFolder("流行金曲");
-    ExpectMessage([&] { ui->fm[2]->click(); });
+    ui->fm[0]->click();
     EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请搜索要复制的来源！")});
 
     EXPECT_TRUE(EntryNames(Folder("流行金曲")).isEmpty());
@@ -186,26 +216,36 @@ TEST_F(CopyWindow, CategoryFolderOfTheCurrentRowGetsTheFilesOnce) {
     TickFolder("经典老歌");
     TickFolder("流行金曲");
     TickFolder("流行金曲");
-    WidthLog bar(ui->Sh1);
+    BarLog barLog(*ui);
+    StatusLog status(ui->Lmsg);
 
     const AtMessage seen = Copy();
     EXPECT_EQ(seen.texts, QStringList{kAllCopied});
+    // Targets are shown only for copies onto drives: while the files go into the folder the
+    // status line tells of the checks, then the selected total as before.
+    for (const QString& text : status.texts)
+        EXPECT_TRUE(text == selected || text == QStringLiteral("正在检查复制目标…")) << text.toStdString();
+    EXPECT_EQ(ui->Lmsg->text(), selected);
     EXPECT_EQ(seen.barWidth, kFullWidth) << "full width until the message is closed";
     EXPECT_FALSE(seen.list1Enabled);
 
-    int firstSong = -1;
-    for (int i = 0; i < ui->List1->Rows().Count() && firstSong < 0; ++i)
-        if (ui->List1->Rows().Row(i).native.endsWith("/song.mp3")) firstSong = i;
-    EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/song.mp3"), ReadBytes(ui->List1->Rows().Row(firstSong).native));
+    // The song listed first takes the name, the other lands numbered.
+    QList<QByteArray> songs;
+    for (int i = 0; i < ui->List1->Rows().Count(); ++i)
+        if (ShownPath(ui->List1, i).endsWith("/song.mp3")) songs << ShownPath(ui->List1, i);
+    ASSERT_EQ(songs.size(), 2);
+    EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/song.mp3"), ReadBytes(songs[0]));
+    EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/song (2).mp3"), ReadBytes(songs[1]));
     EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/old.mp3"), "already there");
     EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/new.mp3"), "new");
-    EXPECT_EQ(EntryNames(Folder("流行金曲")), (QList<QByteArray>{"new.mp3", "old.mp3", "song.mp3"}));
+    EXPECT_EQ(EntryNames(Folder("流行金曲")), (QList<QByteArray>{"new.mp3", "old.mp3", "song (2).mp3", "song.mp3"}));
     EXPECT_TRUE(EntryNames(Folder("经典老歌")).isEmpty());
 
-    ASSERT_GE(bar.widths.size(), 2u);
-    EXPECT_TRUE(std::is_sorted(bar.widths.begin(), bar.widths.end() - 1)) << "the bar only grows during a copy";
-    EXPECT_EQ(bar.widths[bar.widths.size() - 2], kFullWidth);
-    EXPECT_EQ(bar.widths.back(), 1) << "idle again once the message is closed";
+    const std::vector<int> bar = barLog.Seen();
+    ASSERT_GE(bar.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end() - 1)) << "the bar only grows during a copy";
+    EXPECT_EQ(bar[bar.size() - 2], kFullWidth);
+    EXPECT_EQ(bar.back(), 1) << "idle again once the message is closed";
     ExpectIdle();
     EXPECT_EQ(ui->List1->Rows().TickedCount(), 4) << "ticks stay as they were";
     ClickRow(ui->List1, 0);  // off and on again: the total shown is the one kept through the copy
@@ -242,7 +282,7 @@ TEST_F(CopyWindow, TickedDrivesEachGetEveryFileInExtensionFolders) {
     EXPECT_EQ(ReadBytes(e + "/mp4"), "not a folder");
     EXPECT_EQ(EntryNames(e), (QList<QByteArray>{"MP3", "mp3", "mp4"}));
     // The status line showed each target as a path one can paste; the last one stays.
-    const QByteArray lastFound = ui->List1->Rows().Row(ui->List1->Rows().Count() - 1).native;
+    const QByteArray lastFound = ShownPath(ui->List1, ui->List1->Rows().Count() - 1);
     const QByteArray lastName = lastFound.mid(lastFound.lastIndexOf('/') + 1);
     const QByteArray extension = lastName.mid(lastName.lastIndexOf('.') + 1);
     // Both sticks are written at once: the one that started its last file last is shown.
@@ -355,15 +395,16 @@ TEST_F(CopyWindow, EmptyFilesFillTheBarByCountNeverBeyondIt) {
     SearchAndTickAll();
     ASSERT_EQ(ui->Lmsg->text(), QStringLiteral("选择文件总大小：      0 B   "));
     TickStick(d);
-    WidthLog bar(ui->Sh1);
+    BarLog barLog(*ui);
 
     const AtMessage seen = Copy();
     EXPECT_EQ(seen.texts, QStringList{kAllCopied});
     EXPECT_EQ(seen.barWidth, kFullWidth);
-    ASSERT_GE(bar.widths.size(), 2u);
-    EXPECT_TRUE(std::is_sorted(bar.widths.begin(), bar.widths.end() - 1));
-    EXPECT_EQ(bar.widths[bar.widths.size() - 2], kFullWidth) << "by count of files, as no file holds a byte";
-    EXPECT_EQ(bar.widths.back(), 1);
+    const std::vector<int> bar = barLog.Seen();
+    ASSERT_GE(bar.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end() - 1));
+    EXPECT_EQ(bar[bar.size() - 2], kFullWidth) << "by count of files, as no file holds a byte";
+    EXPECT_EQ(bar.back(), 1);
     EXPECT_EQ(EntryNames(d + "/mp3"), (QList<QByteArray>{"a.mp3", "b.mp3", "c.mp3"}));
 }
 
@@ -410,7 +451,7 @@ class SlowCopy : public CopyWindow {
     void WaitForBar() {
         QElapsedTimer waited;
         waited.start();
-        while (ui->Sh1->width() <= 1 && waited.elapsed() < 20000) {
+        while (ShownBarWidth(ui->Picture1) <= 1 && waited.elapsed() < 20000) {
             QEventLoop loop;
             QTimer::singleShot(10, &loop, &QEventLoop::quit);
             loop.exec();
@@ -432,7 +473,7 @@ class SlowCopy : public CopyWindow {
 // The window takes a click at once while a long file is written, and the bar moves within it.
 TEST_F(SlowCopy, ClickIsHandledAtOnceAndTheBarMovesWithinAFile) {
     Ready(1, 12 << 20);  // about 3 s at 4 MB/s
-    WidthLog bar(ui->Sh1);
+    BarLog barLog(*ui);
     qint64 clickMs = -1;
     const QStringList texts = RunAnswering([&] {
         ui->Cop->click();
@@ -455,26 +496,40 @@ TEST_F(SlowCopy, ClickIsHandledAtOnceAndTheBarMovesWithinAFile) {
     EXPECT_EQ(texts, QStringList{kAllCopied});
     EXPECT_GE(clickMs, 0);
     EXPECT_LT(clickMs, 100) << "the click was handled while the file was being written";
-    std::set<int> moving(bar.widths.begin(), bar.widths.end());
+    const std::vector<int> bar = barLog.Seen();
+    std::set<int> moving(bar.begin(), bar.end());
     moving.erase(1);
     moving.erase(kFullWidth);
     EXPECT_GE(moving.size(), 3u) << "the bar moved several times within the one file";
     ExpectNothingHalfWritten();
 }
 
+// Esc is pressed as a user presses it, through Qt's shortcut map, after one search or several:
+// each search leaves the window's keys as they were.
 TEST_F(SlowCopy, StopByCopEscOrCloseLeavesNothingHalfWritten) {
-    for (const char* how : {"Cop", "Esc", "close"}) {
-        SCOPED_TRACE(how);
+    struct Case {
+        const char* how;
+        int searches;
+    };
+    for (const Case c : {Case{"Cop", 1}, Case{"Esc", 1}, Case{"Esc", 3}, Case{"close", 1}}) {
+        const QByteArray how(c.how);
+        SCOPED_TRACE(testing::Message() << c.how << " after " << c.searches << " searches");
         Ready(3, 6 << 20);
+        for (int i = 1; i < c.searches; ++i) {
+            ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
+            WaitForSearchEnd(ui->Find);
+            ui->Sel->click();
+        }
+        fac->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fac.get()));
         const QStringList texts = RunAnswering([&] {
             ui->Cop->click();
             WaitForBar();
-            if (QByteArray(how) == "Cop") {
+            if (how == "Cop") {
                 ui->Cop->click();
-            } else if (QByteArray(how) == "Esc") {
-                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            } else if (how == "Esc") {
                 QWidget* focus = QApplication::focusWidget();
-                QApplication::sendEvent(focus ? focus : fac.get(), &escape);
+                QTest::keyClick(focus ? focus : fac.get(), Qt::Key_Escape);
             } else {
                 fac->close();
             }
@@ -486,8 +541,8 @@ TEST_F(SlowCopy, StopByCopEscOrCloseLeavesNothingHalfWritten) {
         EXPECT_LT(copied, 3) << "stopped before the last file";
         EXPECT_EQ(texts[1], QStringLiteral("复制已停止，已复制%1个文件。").arg(copied));
         ExpectNothingHalfWritten();
-        EXPECT_EQ(fac->isVisible(), QByteArray(how) != "close") << "a close waits for the copy, then closes";
-        if (QByteArray(how) != "close") {
+        EXPECT_EQ(fac->isVisible(), how != "close") << "a close waits for the copy, then closes";
+        if (how != "close") {
             ExpectIdle();
             EXPECT_TRUE(ui->Find->isEnabled());
         }
@@ -662,15 +717,14 @@ TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
     EXPECT_EQ(texts[1], SomeFailed(1));
     const QString big = QFile::decodeName(InProgram("来源/a/big.mp3"));
     const QString target = QFile::decodeName(d + "/mp3/big.mp3");
-    // The song listed first takes the name; the other is named with it.
+    // The song listed first takes the name; the other is numbered, and says so.
     QList<QByteArray> songs;
     for (int i = 0; i < ui->List1->Rows().Count(); ++i)
-        if (ui->List1->Rows().Row(i).native.endsWith("/song.mp3")) songs << ui->List1->Rows().Row(i).native;
+        if (ShownPath(ui->List1, i).endsWith("/song.mp3")) songs << ShownPath(ui->List1, i);
     ASSERT_EQ(songs.size(), 2);
-    EXPECT_EQ(details,
-              QStringLiteral("D:\n  %1 → %2：磁盘已满\n  1个文件已存在，未覆盖\n  %3 → %4：同名文件已由 %5 写入")
-                  .arg(big, target, QFile::decodeName(songs[1]), QFile::decodeName(d + "/mp3/song.mp3"),
-                       QFile::decodeName(songs[0])));
+    EXPECT_EQ(details, QStringLiteral("D:\n  %1 → %2：磁盘已满\n  已改名：%3 → %4（与 %5 同名）")
+                           .arg(big, target, QFile::decodeName(songs[1]), QFile::decodeName(d + "/mp3/song (2).mp3"),
+                                QFile::decodeName(songs[0])));
     EXPECT_FALSE(PathExists(d + "/mp3/big.mp3"));
     const QString all = logged.join('\n');
     EXPECT_TRUE(all.contains(target)) << all.toStdString();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
+
+#include <cerrno>
 
 #include "support/qtprint.h"
 #include "copy/destination.h"
@@ -50,6 +53,46 @@ TEST(CopyProgress, SpaceQuestionNamesEachDriveShort) {
         ShortageText({{QChar('E'), "/media/e", G, 0}, {QChar(), "/home/u/流行金曲", G, 0}}),
         QStringLiteral("以下驱动器空间不足：\nE: 需要 1.00 G，可用 0.00 G\n/home/u/流行金曲 需要 1.00 G，可用 0.00 G\n"
                        "是否仍然复制？"));
+}
+
+// The details say of each file what became of it at each destination; the headline counts
+// only the failures, not the files renamed, written once or already there.
+TEST(CopyReportText, DetailsSayWhatBecameOfEachFile) {
+    DestinationReport stick;
+    stick.letter = QChar('E');
+    stick.root = "/media/e";
+    stick.copied = 3;
+    stick.failed = {{"/m/a/big.mp3", "/media/e/mp3/big.mp3", {FailKind::DiskFull, ENOSPC}}};
+    stick.renamed = {
+        {"/m/b/01 前奏.mp3", "/media/e/mp3/01 前奏 (2).mp3", false, "/m/a/01 前奏.mp3"},
+        {"/m/a/你好吗?.mp3", "/media/e/mp3/你好吗？.mp3", true, {}},
+        {"/m/c/你好吗?.mp3", "/media/e/mp3/你好吗？ (2).mp3", true, "/m/a/你好吗?.mp3"},
+    };
+    stick.duplicates = {{"/m/精选/01 前奏.mp3", "/media/e/mp3/01 前奏.mp3", "/m/a/01 前奏.mp3"}};
+    stick.present = {{"/m/a/old.mp3", "/media/e/mp3/old.mp3"}, {"/m/d/x.mp3", "/media/e/mp3/x (2).mp3"}};
+    DestinationReport untouched;  // everything written under its own name: nothing to tell
+    untouched.letter = QChar('F');
+    untouched.copied = 5;
+    CopyReport report{{stick, untouched}, false};
+
+    EXPECT_EQ(
+        ReportLines(report),
+        (QStringList{
+            QStringLiteral("E:"),
+            QStringLiteral("  /m/a/big.mp3 → /media/e/mp3/big.mp3：磁盘已满"),
+            QStringLiteral("  已改名：/m/b/01 前奏.mp3 → /media/e/mp3/01 前奏 (2).mp3（与 /m/a/01 前奏.mp3 同名）"),
+            QStringLiteral("  已改名：/m/a/你好吗?.mp3 → /media/e/mp3/你好吗？.mp3（文件系统不接受名称中的字符）"),
+            QStringLiteral("  已改名：/m/c/你好吗?.mp3 → /media/e/mp3/你好吗？ (2).mp3"
+                           "（文件系统不接受名称中的字符；与 /m/a/你好吗?.mp3 同名）"),
+            QStringLiteral(
+                "  内容相同，只写一次：/m/精选/01 前奏.mp3 → /media/e/mp3/01 前奏.mp3（与 /m/a/01 前奏.mp3 相同）"),
+            QStringLiteral("  2个文件已存在，未覆盖"),
+            QStringLiteral("    /m/a/old.mp3 → /media/e/mp3/old.mp3"),
+            QStringLiteral("    /m/d/x.mp3 → /media/e/mp3/x (2).mp3"),
+        }));
+    EXPECT_EQ(CopyEndText(report), QStringLiteral("复制完成，其中1个文件复制失败！"));
+    report.destinations[0].failed.clear();
+    EXPECT_EQ(CopyEndText(report), QStringLiteral("复制完成！"));
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ class FolderDestination : public DestinationTest {
         RespondToModals([&] { ui->Cmd->click(); },
                         [&](QWidget* modal) {
             auto* input = qobject_cast<QInputDialog*>(modal);
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                prompts << box->text();
+                box->accept();
+                return;
+            }
             if (!input) {
                 prompts << QString::fromLatin1(modal->metaObject()->className());
                 modal->close();
@@ -95,29 +100,67 @@ TEST_F(FolderDestination, CancelOrEmptyNameCreatesNothing) {
     EXPECT_EQ(RowTexts(), QStringList{"老歌"});
 }
 
-TEST_F(FolderDestination, NewNameAddsOneUntickedLastRowOnceAndSaysNothing) {
+TEST_F(FolderDestination, NewNameAddsOneUntickedLastRowOnceAndThenSaysItIsThere) {
     EXPECT_EQ(MakeFolder(QStringLiteral("流行金曲")), QStringList{kPrompt});
-    EXPECT_EQ(MakeFolder(QStringLiteral("流行金曲")), QStringList{kPrompt});  // no message after the prompt
+    EXPECT_EQ(MakeFolder(QStringLiteral("流行金曲")),
+              (QStringList{kPrompt, QStringLiteral("程序目录中已有名为“流行金曲”的目录或文件。")}));
 
     EXPECT_EQ(RowTexts(), (QStringList{"老歌", "流行金曲"}));
-    const CheckRow& row = ui->List2->Rows().Row(1);
-    EXPECT_EQ(row.native, QByteArray("流行金曲"));
-    EXPECT_FALSE(row.ticked);
+    EXPECT_FALSE(ui->List2->Rows().Ticked(1));
     EXPECT_TRUE(QFileInfo(QFile::decodeName(program + "/流行金曲")).isDir());
     EXPECT_EQ(ui->List2->Rows().TickedCount(), 0);
 }
 
-TEST_F(FolderDestination, NamesThatAreNotOneNewEntryOfTheProgramFolderAreRefused) {
+// A name that cannot be one new folder of the program folder is refused with the reason, and
+// nothing is made inside the program folder or beside it.
+TEST_F(FolderDestination, NamesThatCannotBeANewFolderAreRefusedWithTheReason) {
     root.WriteFile("Tarn/song.mp3", "x");
     const QList<QByteArray> insideBefore = EntryNames(program);
     const QList<QByteArray> outsideBefore = EntryNames(root.Path());
-    for (const QString name : {"..", ".", "a/b", "../escape", "/tmp/abs", "song.mp3", "老歌"}) {
-        EXPECT_EQ(MakeFolder(name), QStringList{kPrompt}) << name.toStdString();
-        EXPECT_EQ(EntryNames(program), insideBefore) << name.toStdString();
-        EXPECT_EQ(EntryNames(root.Path()), outsideBefore) << name.toStdString();
-        EXPECT_EQ(RowTexts(), QStringList{"老歌"}) << name.toStdString();
+    const QString slash = QStringLiteral("目录名称不能含有“/”。");
+    const QString dots = QStringLiteral("目录名称不能是“.”或“..”。");
+    const struct {
+        QString name;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("   "), QStringLiteral("目录名称不能只有空格。")},
+        {QString(300, QLatin1Char('a')), QStringLiteral("目录名称太长：最多255个字节（一个汉字占3个字节）。")},
+        {QString(86, QChar(u'歌')), QStringLiteral("目录名称太长：最多255个字节（一个汉字占3个字节）。")},
+        {QStringLiteral(".."), dots},
+        {QStringLiteral("."), dots},
+        {QStringLiteral("a/b"), slash},
+        {QStringLiteral("../escape"), slash},
+        {QStringLiteral("/tmp/abs"), slash},
+        {QStringLiteral("song.mp3"), QStringLiteral("程序目录中已有名为“song.mp3”的目录或文件。")},
+        {QStringLiteral("老歌"), QStringLiteral("程序目录中已有名为“老歌”的目录或文件。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(MakeFolder(c.name), (QStringList{kPrompt, c.message}));
+        EXPECT_EQ(EntryNames(program), insideBefore);
+        EXPECT_EQ(EntryNames(root.Path()), outsideBefore);
+        EXPECT_EQ(RowTexts(), QStringList{"老歌"});
     }
     EXPECT_EQ(ReadBytes(root.Join("Tarn/song.mp3")), QByteArray("x"));
+}
+
+// The longest name a folder can have is taken, and spaces around a name are part of it.
+TEST_F(FolderDestination, NamesUpToTheLimitAndWithSpacesAroundThemAreMade) {
+    const QString longest(85, QChar(u'歌'));  // 255 bytes
+    for (const QString& name : {longest, QStringLiteral(" 新歌 ")}) {
+        EXPECT_EQ(MakeFolder(name), QStringList{kPrompt});
+        EXPECT_TRUE(QFileInfo(QFile::decodeName(program) + QLatin1Char('/') + name).isDir()) << name.toStdString();
+    }
+    EXPECT_EQ(RowTexts(), (QStringList{"老歌", longest, QStringLiteral(" 新歌 ")}));
+}
+
+// A program folder on a disk that takes no new folder: the user is told why.
+TEST_F(FolderDestination, AProgramFolderThatCannotBeWrittenSaysWhy) {
+    TmpfsMount readOnly(program, "size=1m", true);
+    if (!readOnly.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+    EXPECT_EQ(MakeFolder(QStringLiteral("流行金曲")),
+              (QStringList{kPrompt, QStringLiteral("无法新建目录“流行金曲”：程序目录所在的磁盘是只读的。")}));
+    EXPECT_EQ(RowTexts(), QStringList{"老歌"});
 }
 
 TEST_F(FolderDestination, OpenShowsTheCurrentCategoryFolderOrElseTheProgramFolder) {
@@ -135,9 +178,7 @@ TEST_F(FolderDestination, OpenKeepsTheBytesOfANameThatIsNotUtf8) {
     const QByteArray name("m\xFFsic\xE9");
     root.MakeFolder("Tarn/" + name);
     ui->Outs[1]->click();
-    int row = -1;
-    for (int i = 0; i < ui->List2->Rows().Count(); ++i)
-        if (ui->List2->Rows().Row(i).native == name) row = i;
+    const int row = int(RowTexts().indexOf(QFile::decodeName(name)));
     ASSERT_GE(row, 0);
     ClickRow(ui->List2, row);
     ui->Copen->click();

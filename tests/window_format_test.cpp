@@ -50,9 +50,9 @@ class FormatDialogTest : public ::testing::Test {
         return block;
     }
 
-    int Run(const QString& block, const FormatAnswers& answers, int options = kFormatOptionFull) {
+    FormatDialogResult Run(const QString& block, const FormatAnswers& answers, int options = kFormatOptionFull) {
         const RemovableDrive drive = DriveOf(block);
-        int result = 0;
+        FormatDialogResult result = FormatDialogResult::NotFormatted;
         seen = RunFormatDialog([&] { result = FormatDriveDialog(nullptr, drive, options); }, answers);
         return result;
     }
@@ -78,7 +78,7 @@ TEST_F(FormatDialogTest, OffersWhatSuitsTheDrive) {
         udisks.Reset();
         const QString block = AddStick(QStringLiteral("sdd"), c.size, QStringLiteral("MUSIC"));
         const QChar letter = LetterOf(block);
-        EXPECT_EQ(Run(block, {.start = false}, c.options), kFormatCancelled);
+        EXPECT_EQ(Run(block, {.start = false}, c.options), FormatDialogResult::NotFormatted);
         EXPECT_TRUE(seen.shown);
         EXPECT_EQ(seen.title, QStringLiteral("格式化 %1:").arg(letter));
         EXPECT_TRUE(seen.driveName.startsWith(QStringLiteral("%1:").arg(letter))) << seen.driveName.toStdString();
@@ -102,7 +102,7 @@ TEST_F(FormatDialogTest, OffersOnlyTheTypesTheServiceCanMake) {
     udisks.Reset();
     const QString none = AddStick(QStringLiteral("sdd"), 8 * kGiB, QString());
     fakeformat::AddManager({});
-    EXPECT_EQ(Run(none, {.start = true}), kFormatCancelled);
+    EXPECT_EQ(Run(none, {.start = true}), FormatDialogResult::NotFormatted);
     EXPECT_TRUE(seen.offeredTypes.isEmpty());
     EXPECT_FALSE(seen.startEnabledAfter);
     EXPECT_TRUE(seen.confirmation.isEmpty());
@@ -125,7 +125,8 @@ TEST_F(FormatDialogTest, FormatsTheChosenDriveAsAskedAfterBothConfirmations) {
         SetUp();
         const QChar letter = LetterOf(second);
         const QByteArray mountPoint = udisks.MountPoint(second);
-        EXPECT_EQ(Run(second, {.type = c.type, .label = QString::fromUtf8(c.label), .quick = c.quick}), 0);
+        EXPECT_EQ(Run(second, {.type = c.type, .label = QString::fromUtf8(c.label), .quick = c.quick}),
+                  FormatDialogResult::Formatted);
         EXPECT_EQ(fakeformat::Calls(second), (QStringList{"Unmount", QString::fromUtf8(c.format), "Mount"}));
         EXPECT_TRUE(fakeformat::Calls(first).isEmpty());
         EXPECT_TRUE(seen.confirmation.contains(QStringLiteral("%1:").arg(letter)));
@@ -138,9 +139,9 @@ TEST_F(FormatDialogTest, FormatsTheChosenDriveAsAskedAfterBothConfirmations) {
 }
 
 TEST_F(FormatDialogTest, CancelAtEitherStepFormatsNothing) {
-    EXPECT_EQ(Run(second, {.label = QStringLiteral("X"), .start = false}), kFormatCancelled);
+    EXPECT_EQ(Run(second, {.label = QStringLiteral("X"), .start = false}), FormatDialogResult::NotFormatted);
     EXPECT_TRUE(seen.confirmation.isEmpty());
-    EXPECT_EQ(Run(second, {.label = QStringLiteral("X"), .confirm = false}), kFormatCancelled);
+    EXPECT_EQ(Run(second, {.label = QStringLiteral("X"), .confirm = false}), FormatDialogResult::NotFormatted);
     EXPECT_FALSE(seen.confirmation.isEmpty());
     EXPECT_TRUE(seen.startEnabledAfter);
     EXPECT_TRUE(fakeformat::Calls(second).isEmpty());
@@ -173,7 +174,7 @@ TEST_F(FormatDialogTest, ADriveThatChangedSinceTheDialogOpenedIsNeverFormatted) 
         SetUp();
         newcomer.clear();
         ASSERT_EQ(LetterOf(second), QChar(u'E'));
-        EXPECT_EQ(Run(second, {.beforeStart = change}), kFormatCancelled) << what;
+        EXPECT_EQ(Run(second, {.beforeStart = change}), FormatDialogResult::NotFormatted) << what;
         EXPECT_FALSE(seen.confirmation.isEmpty()) << what;
         EXPECT_TRUE(seen.status.contains(QStringLiteral("未进行格式化"))) << what << " " << seen.status.toStdString();
         if (std::string(what) != "pulled out" && std::string(what) != "letter taken by another stick") {
@@ -189,7 +190,7 @@ TEST_F(FormatDialogTest, ADriveThatChangedSinceTheDialogOpenedIsNeverFormatted) 
 TEST_F(FormatDialogTest, AServiceErrorIsShownAndTheDialogGoesOn) {
     fakeformat::FailFormat(second, QStringLiteral("Error creating file system: mkfs.vfat exited with code 1"));
     const QChar letter = LetterOf(second);
-    EXPECT_EQ(Run(second, {}), kFormatCancelled);
+    EXPECT_EQ(Run(second, {}), FormatDialogResult::NotFormatted);
     EXPECT_TRUE(seen.status.contains(QStringLiteral("mkfs.vfat exited with code 1"))) << seen.status.toStdString();
     EXPECT_TRUE(seen.startEnabledAfter);
     // The old file system is mounted again, so the drive stays in use.
@@ -199,13 +200,13 @@ TEST_F(FormatDialogTest, AServiceErrorIsShownAndTheDialogGoesOn) {
 
     // And the next attempt works.
     fakeformat::AddFormatMethods(second);
-    EXPECT_EQ(Run(second, {.quick = true}), 0);
+    EXPECT_EQ(Run(second, {.quick = true}), FormatDialogResult::Formatted);
     EXPECT_EQ(seen.status, QStringLiteral("格式化完毕。"));
 }
 
 TEST_F(FormatDialogTest, AnUnmountThatFailsStopsBeforeFormatting) {
     fakeformat::FailUnmount(second, QStringLiteral("Error unmounting: target is busy"));
-    EXPECT_EQ(Run(second, {}), kFormatCancelled);
+    EXPECT_EQ(Run(second, {}), FormatDialogResult::NotFormatted);
     EXPECT_TRUE(seen.status.contains(QStringLiteral("target is busy"))) << seen.status.toStdString();
     EXPECT_EQ(fakeformat::Calls(second), QStringList{"Unmount"});
 }
@@ -213,7 +214,7 @@ TEST_F(FormatDialogTest, AnUnmountThatFailsStopsBeforeFormatting) {
 TEST_F(FormatDialogTest, EveryMountPointIsUnmountedBeforeFormatting) {
     const QByteArray mountPoint = udisks.MountPoint(second);
     udisks.SetMountPoints(second, {mountPoint, mountPoint + "-bind", mountPoint + "-other"});
-    EXPECT_EQ(Run(second, {.quick = true}), 0);
+    EXPECT_EQ(Run(second, {.quick = true}), FormatDialogResult::Formatted);
     EXPECT_EQ(fakeformat::Calls(second), (QStringList{"Unmount", "Unmount", "Unmount",
                                                       "Format vfat label=SONGS update-partition-type=true", "Mount"}));
 }

@@ -19,6 +19,7 @@
 #include "support/tempfolder.h"
 #include "window/fac.h"
 #include "window/language.h"
+#include "window/searchcontroller.h"
 
 namespace {
 const QRegularExpression kChinese(QStringLiteral("[\\x{3000}-\\x{303f}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
@@ -150,9 +151,9 @@ TEST_F(Language, EnglishCaptionsFitTheirControls) {
 
     // The status line with the longest figures it shows.
     const QString size = QStringLiteral("  999.99 G   ");
-    for (const QString& status :
-         {Fac::tr("共找到%n个文件，总大小：%1", nullptr, 9999999).arg(size),
-          Fac::tr("正在搜索，已找到%n个文件", nullptr, 9999999), Fac::tr("选择文件总大小：") + size, ui.Lmsg->text()}) {
+    for (const QString& status : {SearchController::tr("共找到%n个文件，总大小：%1", nullptr, 9999999).arg(size),
+                                  SearchController::tr("正在搜索，已找到%n个文件", nullptr, 9999999),
+                                  SearchController::tr("选择文件总大小：") + size, ui.Lmsg->text()}) {
         EXPECT_FALSE(status.contains(kChinese)) << status.toStdString();
         EXPECT_TRUE(ShowsWhole(ui.Lmsg, status)) << status.toStdString();
     }

@@ -15,6 +15,7 @@
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
+#include "support/shown.h"
 #include "support/windowfixture.h"
 #include "window/checkrowlist.h"
 
@@ -39,10 +40,10 @@ void MakeFileAt(const QByteArray& path, off_t bytes) {
 
 class SearchWindow : public WindowFixture {
   protected:
-    // The List1 row whose native bytes (category folder) or text (drive) begin with name.
+    // The List1 row whose text (a category folder's name, a drive's) begins with name.
     int RowOf(const QByteArray& name) const {
         for (int i = 0; i < List().Count(); ++i)
-            if (List().Row(i).native == name || List().Text(i).toUtf8().startsWith(name)) return i;
+            if (List().Text(i).startsWith(QString::fromUtf8(name))) return i;
         ADD_FAILURE() << "no row " << name.toStdString();
         return 0;
     }
@@ -56,7 +57,7 @@ class SearchWindow : public WindowFixture {
     CheckRowModel& List() const { return ui->List1->Rows(); }
     QList<QByteArray> FoundPaths() const {
         QList<QByteArray> paths;
-        for (int i = 0; i < List().Count(); ++i) paths << List().Row(i).native;
+        for (int i = 0; i < List().Count(); ++i) paths << ShownPath(ui->List1, i);
         return paths;
     }
 };
@@ -90,7 +91,7 @@ TEST_F(SearchWindow, HoveringOverAFoundFileShowsItsFullPathAndSizeInBytes) {
     const QPoint at = ui->List1->visualRect(List().index(0)).center();
     QHelpEvent hover(QEvent::ToolTip, at, ui->List1->viewport()->mapToGlobal(at));
     QApplication::sendEvent(ui->List1->viewport(), &hover);
-    EXPECT_EQ(QToolTip::text(),
+    EXPECT_EQ(ShownToolTip(),
               QString::fromUtf8(program + "/流行金曲/很长的专辑名/第一首.mp3") + QStringLiteral("\n5242880 字节"));
     QToolTip::hideText();
 }
@@ -119,14 +120,15 @@ TEST_F(SearchWindow, RefusalsComeFirstForTheFilterThenForTheRootsAndChangeNothin
     }
 }
 
-TEST_F(SearchWindow, NetworkSourcesListNothing) {
+// 网络资源 is refused and leaves the sources as they were: the ticked folder is still searched.
+TEST_F(SearchWindow, NetworkSourcesLeaveTheTickedSourcesToSearch) {
     root.WriteFile("Tarn/流行金曲/a.mp3", "x");
     OpenWindow();
     Tick("流行金曲");
     EXPECT_EQ(ExpectMessage([&] { ui->fm[2]->click(); }), QStringList{QStringLiteral("普通版不能下载网络资源！")});
     EXPECT_EQ(Find(), QStringList());
-    EXPECT_EQ(List().Count(), 0);
-    EXPECT_EQ(ui->Lmsg->text(), FoundStatus(0, "      0 B   "));
+    EXPECT_EQ(List().Count(), 1);
+    EXPECT_EQ(ui->Lmsg->text(), FoundStatus(1, "      1 B   "));
     EXPECT_FALSE(ShowsSources(*ui));
 }
 
@@ -221,7 +223,8 @@ TEST_F(SearchWindow, SelectAllOfResultsSelectsTheWholeFoundTotal) {
     EXPECT_EQ(List().TickedCount(), 2);
     EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("   1.50 K   "));
     ClickRow(ui->List1, 1);
-    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus(List().Row(1).bytes == 512 ? "   1024 B   " : "    512 B   "));
+    EXPECT_EQ(ui->Lmsg->text(),
+              SelectedStatus(ShownPath(ui->List1, 1).endsWith("/b.mp3") ? "   1024 B   " : "    512 B   "));
     // Results are no roots: the next search searches the folder ticked before.
     root.MakeSized("Tarn/流行金曲/c.mp3", 1);
     EXPECT_EQ(Find(), QStringList());
@@ -264,7 +267,9 @@ TEST_F(SearchWindow, CategoryNamesAreSearchedAsThemselves) {
     Find();
     QList<QByteArray> paths = FoundPaths();
     std::sort(paths.begin(), paths.end());
-    EXPECT_EQ(paths, (QList<QByteArray>{program + "/Rock, Pop/b.mp3", program + "/" + odd + "/a.mp3"}));
+    // The odd name shows as well as it can be; the file was found, so its folder was searched.
+    const QByteArray shownOdd = QFile::encodeName(QFile::decodeName(program + "/" + odd + "/a.mp3"));
+    EXPECT_EQ(paths, (QList<QByteArray>{program + "/Rock, Pop/b.mp3", shownOdd}));
     unlink((program + "/" + odd + "/a.mp3").constData());
     rmdir((program + "/" + odd).constData());
 }

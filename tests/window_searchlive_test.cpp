@@ -117,8 +117,8 @@ TEST_F(LiveSearch, WindowAnswersClicksWhileSearchingAndStopKeepsTheRowsFound) {
     QApplication::processEvents();
     EXPECT_EQ(ui_->List1->Rows().Count(), rows);
     // The first rows are the first files of the first folder, in natural order.
-    EXPECT_EQ(ui_->List1->Rows().Row(0).native, root_->Join("Tarn/类别0/f0/g0/0.mp3"));
-    EXPECT_EQ(ui_->List1->Rows().Row(1).native, root_->Join("Tarn/类别0/f0/g0/1.mp3"));
+    EXPECT_EQ(ShownPath(ui_->List1, 0), root_->Join("Tarn/类别0/f0/g0/0.mp3"));
+    EXPECT_EQ(ShownPath(ui_->List1, 1), root_->Join("Tarn/类别0/f0/g0/1.mp3"));
 }
 
 TEST_F(LiveSearch, EscapeStopsTheSearch) {

@@ -54,7 +54,7 @@ class StartUp : public ::testing::Test {
         if (!shown.isEmpty()) return shown;
         QStringList names;
         for (int i = 0; i < ui->List1->Rows().Count(); ++i)
-            names << QString::fromUtf8(ui->List1->Rows().Row(i).native).section(QLatin1Char('/'), -1);
+            names << QString::fromUtf8(ShownPath(ui->List1, i)).section(QLatin1Char('/'), -1);
         names.sort();
         return names;
     }

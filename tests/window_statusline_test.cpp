@@ -10,6 +10,7 @@
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
+#include "support/shown.h"
 #include "support/windowfixture.h"
 
 namespace {
@@ -20,16 +21,17 @@ QString ToolTipOf(QLabel* label) {
     const QPoint at = label->rect().center();
     QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
     QApplication::sendEvent(label, &help);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
+    return ShownToolTip();
 }
 
 class StatusLine : public WindowFixture {};
 
-// The status line is narrow; a long text there (the target of a copy) is whole in its tooltip.
+// The status line is narrow; a long text there (the target of a copy onto a drive) is whole in
+// its tooltip, exactly as it is, markup-like characters of a name included.
 TEST_F(StatusLine, ALongTextIsShownWholeWhereTheMouseRests) {
-    const QByteArray name = "一首名字很长很长很长很长很长很长很长很长的歌.mp3";
+    const QByteArray name = "一首名字很长很长很长很长很长很长很长很长的歌 &amp; &lt;b&gt;.mp3";
     root.WriteFile("Tarn/来源/" + name, "la la la");
-    root.MakeFolder("Tarn/流行金曲");
+    const QByteArray stick = fake.MountPoint(fake.AddDrive({}));
     OpenWindow();
     EXPECT_EQ(ToolTipOf(ui->Lmsg), QString()) << "a text that fits has no tooltip";
 
@@ -37,8 +39,7 @@ TEST_F(StatusLine, ALongTextIsShownWholeWhereTheMouseRests) {
     ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
     WaitForSearchEnd(ui->Find);
     ui->Sel->click();
-    ui->Outs[1]->click();
-    ClickRow(ui->List2, int(RowTexts(ui->List2).indexOf(QStringLiteral("流行金曲"))));
+    ClickRow(ui->List2, 0);
     QStringList end;
     end = ExpectMessage([&] {
         ui->Cop->click();
@@ -46,7 +47,7 @@ TEST_F(StatusLine, ALongTextIsShownWholeWhereTheMouseRests) {
     });
     EXPECT_EQ(end, QStringList{QStringLiteral("复制完成！")});
 
-    const QString target = QString::fromUtf8(InProgram("流行金曲/" + name));
+    const QString target = QString::fromUtf8(stick + "/mp3/" + name);
     EXPECT_EQ(ui->Lmsg->text(), target) << "the last file written";
     EXPECT_EQ(ToolTipOf(ui->Lmsg), target);
 }

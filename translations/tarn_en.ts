@@ -2,6 +2,139 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>CategoriesController</name>
+    <message>
+        <source>添加已有文件夹</source>
+        <translation>Add a folder you have</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>打开(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>添加已有文件夹(&amp;A)…</source>
+        <translation>&amp;Add a folder you have…</translation>
+    </message>
+    <message>
+        <source>从列表中移除(&amp;R)</source>
+        <translation>&amp;Remove from the list</translation>
+    </message>
+</context>
+<context>
+    <name>CategoryText</name>
+    <message>
+        <source>没有在程序目录中新建目录的权限</source>
+        <translation>you may not make folders in the program folder</translation>
+    </message>
+    <message>
+        <source>程序目录所在的磁盘是只读的</source>
+        <translation>the program folder is on a read-only disk</translation>
+    </message>
+    <message>
+        <source>磁盘已满</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>程序目录已不存在</source>
+        <translation>the program folder is gone</translation>
+    </message>
+    <message>
+        <source>目录名称不能只有空格。</source>
+        <translation>A folder name cannot be only spaces.</translation>
+    </message>
+    <message>
+        <source>目录名称不能是“.”或“..”。</source>
+        <translation>A folder name cannot be “.” or “..”.</translation>
+    </message>
+    <message>
+        <source>目录名称不能含有“/”。</source>
+        <translation>A folder name cannot hold “/”.</translation>
+    </message>
+    <message>
+        <source>目录名称太长：最多%1个字节（一个汉字占3个字节）。</source>
+        <translation>The folder name is too long: at most %1 bytes (a Chinese character takes 3).</translation>
+    </message>
+    <message>
+        <source>程序目录中已有名为“%1”的目录或文件。</source>
+        <translation>The program folder already holds a folder or file named “%1”.</translation>
+    </message>
+    <message>
+        <source>无法新建目录“%1”：%2。</source>
+        <translation>Cannot make the folder “%1”: %2.</translation>
+    </message>
+    <message>
+        <source>无法添加“%1”：这不是一个能打开的文件夹。</source>
+        <translation>Cannot add “%1”: it is not a folder that can be opened.</translation>
+    </message>
+    <message>
+        <source>无法添加“%1”：请选择其中的某个文件夹。</source>
+        <translation>Cannot add “%1”: choose a folder inside it.</translation>
+    </message>
+    <message>
+        <source>“%1”是存放分类目录的程序目录本身，不能作为分类添加。</source>
+        <translation>“%1” is the program folder that holds the categories; it cannot be a category itself.</translation>
+    </message>
+    <message>
+        <source>“%1”已在列表中，名为“%2”。</source>
+        <translation>“%1” is on the list already, as “%2”.</translation>
+    </message>
+    <message>
+        <source>无法添加“%1”：%2。</source>
+        <translation>Cannot add “%1”: %2.</translation>
+    </message>
+    <message>
+        <source>“%1”不是添加的文件夹，没有从列表中移除。</source>
+        <translation>“%1” is not a folder that was added; it stays on the list.</translation>
+    </message>
+    <message>
+        <source>无法从列表中移除“%1”：%2。</source>
+        <translation>Cannot remove “%1” from the list: %2.</translation>
+    </message>
+    <message>
+        <source>已从列表中移除“%1”。只去掉了列表中的这一项，文件夹 %2 和其中的音乐都还在原处，没有删除。</source>
+        <translation>“%1” is off the list. Only the entry went: the folder %2 and the music in it are still where they were; nothing was deleted.</translation>
+    </message>
+    <message>
+        <source>还没有分类目录。点击&quot;新建&quot;建立一个，或右击这里添加已有的音乐文件夹。</source>
+        <translation>No category folders yet. Click New to make one, or right-click here to add a music folder you already have.</translation>
+    </message>
+</context>
+<context>
+    <name>CopyController</name>
+    <message>
+        <source>请搜索要复制的来源！</source>
+        <translation>Search for the files to copy first!</translation>
+    </message>
+    <message>
+        <source>请选择要复制的文件！</source>
+        <translation>Tick the files to copy!</translation>
+    </message>
+    <message>
+        <source>请选择复制到的路径！</source>
+        <translation>Choose where to copy them to!</translation>
+    </message>
+    <message>
+        <source>停止(&amp;T)</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>正在检查复制目标…</source>
+        <translation>Checking where the files go…</translation>
+    </message>
+    <message>
+        <source>确定要停止复制吗？</source>
+        <translation>Stop copying?</translation>
+    </message>
+</context>
+<context>
     <name>CopyProgress</name>
     <message>
         <source>复制完成！</source>
@@ -72,23 +205,59 @@
         </translation>
     </message>
     <message>
-        <source>同名文件已由 %1 写入</source>
-        <translation>a file of that name was written from %1</translation>
+        <source>文件系统不接受名称中的字符</source>
+        <translation>the file system refuses a character of the name</translation>
+    </message>
+    <message>
+        <source>与 %1 同名</source>
+        <translation>same name as %1</translation>
+    </message>
+    <message>
+        <source>已改名：%1 → %2（%3）</source>
+        <translation>Renamed: %1 → %2 (%3)</translation>
+    </message>
+    <message>
+        <source>内容相同，只写一次：%1 → %2（与 %3 相同）</source>
+        <translation>Same content, written once: %1 → %2 (same as %3)</translation>
     </message>
 </context>
 <context>
-    <name>DriveEject</name>
+    <name>DestinationsController</name>
     <message>
-        <source>UDisks2 不再列出这个驱动器。</source>
-        <translation>UDisks2 no longer lists this drive.</translation>
+        <source>添加目录</source>
+        <translation>New folder</translation>
     </message>
     <message>
-        <source>卸载后仍有挂载点。</source>
-        <translation>It is still mounted after unmounting.</translation>
+        <source>请输入影音分类名称</source>
+        <translation>Name of the new category:</translation>
+    </message>
+    <message>
+        <source>流行金曲</source>
+        <translation>Pop hits</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>格盘(&amp;D)</source>
+        <translation>&amp;Format</translation>
+    </message>
+    <message>
+        <source>新建(&amp;N)</source>
+        <translation>&amp;New</translation>
     </message>
 </context>
 <context>
-    <name>DriveFormatJob</name>
+    <name>DriveTexts</name>
+    <message>
+        <source>驱动器%1:已拔出或已更换，请重新选择。</source>
+        <translation>Drive %1: was unplugged or replaced. Please choose again.</translation>
+    </message>
     <message>
         <source>驱动器 %1: 已不是原来的可移动磁盘（可能已被拔出），未进行格式化。</source>
         <translation>Drive %1: is no longer the same removable drive (it may have been unplugged). Nothing was formatted.</translation>
@@ -112,6 +281,18 @@
     <message>
         <source>格式化已完成，但未能重新挂载驱动器：%1</source>
         <translation>Formatting finished, but the drive could not be mounted again: %1</translation>
+    </message>
+    <message>
+        <source>格式化完毕。</source>
+        <translation>Formatting finished.</translation>
+    </message>
+    <message>
+        <source>UDisks2 不再列出这个驱动器。</source>
+        <translation>UDisks2 no longer lists this drive.</translation>
+    </message>
+    <message>
+        <source>卸载后仍有挂载点。</source>
+        <translation>It is still mounted after unmounting.</translation>
     </message>
 </context>
 <context>
@@ -151,6 +332,25 @@
     <message>
         <source>设备：%1</source>
         <translation>Device: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DrivesController</name>
+    <message>
+        <source>打开(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>弹出(&amp;E)</source>
+        <translation>&amp;Eject</translation>
+    </message>
+    <message>
+        <source>格式化(&amp;D)…</source>
+        <translation>&amp;Format…</translation>
+    </message>
+    <message>
+        <source>弹出所有勾选的驱动器(&amp;J)</source>
+        <translation>E&amp;ject all ticked drives</translation>
     </message>
 </context>
 <context>
@@ -227,98 +427,9 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>请搜索要复制的来源！</source>
-        <translation>Search for the files to copy first!</translation>
-    </message>
-    <message>
-        <source>请选择要复制的文件！</source>
-        <translation>Tick the files to copy!</translation>
-    </message>
-    <message>
-        <source>请选择复制到的路径！</source>
-        <translation>Choose where to copy them to!</translation>
-    </message>
-    <message>
-        <source>添加目录</source>
-        <translation>New folder</translation>
-    </message>
-    <message>
-        <source>请输入影音分类名称</source>
-        <translation>Name of the new category:</translation>
-    </message>
-    <message>
-        <source>流行金曲</source>
-        <translation>Pop hits</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message numerus="yes">
-        <source>正在搜索，已找到%n个文件</source>
-        <translation>
-            <numerusform>Searching: %n file found</numerusform>
-            <numerusform>Searching: %n files found</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>选择文件总大小：</source>
-        <translation>Selected:</translation>
-    </message>
-    <message>
-        <source>请选择搜索条件！</source>
-        <translation>Tick a file type to search for!</translation>
-    </message>
-    <message>
-        <source>请选择来源路径！</source>
-        <translation>Tick a folder or drive to search!</translation>
-    </message>
-    <message numerus="yes">
-        <source>共找到%n个文件，总大小：%1</source>
-        <translation>
-            <numerusform>%n file found, size:%1</numerusform>
-            <numerusform>%n files found, size:%1</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>普通版不能下载网络资源！</source>
-        <translation>This edition cannot download from the network!</translation>
-    </message>
-    <message>
-        <source>新建(&amp;N)</source>
-        <translation>&amp;New</translation>
-    </message>
-    <message>
-        <source>驱动器%1:已拔出或已更换，请重新选择。</source>
-        <translation>Drive %1: was unplugged or replaced. Please choose again.</translation>
-    </message>
-    <message>
         <source>68%</source>
         <comment>line height of the instructions below the buttons</comment>
         <translation>100%</translation>
-    </message>
-    <message numerus="yes">
-        <source>搜索已停止，共找到%n个文件，总大小：%1</source>
-        <translation>
-            <numerusform>Stopped: %n file, size:%1</numerusform>
-            <numerusform>Stopped: %n files, size:%1</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>停止(&amp;T)</source>
-        <translation>S&amp;top</translation>
-    </message>
-    <message>
-        <source>弹出(&amp;E)</source>
-        <translation>&amp;Eject</translation>
-    </message>
-    <message>
-        <source>格式化(&amp;D)…</source>
-        <translation>&amp;Format…</translation>
-    </message>
-    <message>
-        <source>弹出所有勾选的驱动器(&amp;J)</source>
-        <translation>E&amp;ject all ticked drives</translation>
     </message>
     <message>
         <source>是(&amp;Y)</source>
@@ -327,14 +438,6 @@
     <message>
         <source>否(&amp;N)</source>
         <translation>&amp;No</translation>
-    </message>
-    <message>
-        <source>确定要停止复制吗？</source>
-        <translation>Stop copying?</translation>
-    </message>
-    <message>
-        <source>正在检查复制目标…</source>
-        <translation>Checking where the files go…</translation>
     </message>
 </context>
 <context>
@@ -411,16 +514,63 @@ Format it now?</translation>
         <source>否(&amp;N)</source>
         <translation>&amp;No</translation>
     </message>
-    <message>
-        <source>格式化完毕。</source>
-        <translation>Formatting finished.</translation>
-    </message>
 </context>
 <context>
     <name>ResultRow</name>
     <message>
         <source>%1 字节</source>
         <translation>%1 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>SearchController</name>
+    <message>
+        <source>选择文件总大小：</source>
+        <translation>Selected:</translation>
+    </message>
+    <message>
+        <source>请选择搜索条件！</source>
+        <translation>Tick a file type to search for!</translation>
+    </message>
+    <message>
+        <source>请选择来源路径！</source>
+        <translation>Tick a folder or drive to search!</translation>
+    </message>
+    <message numerus="yes">
+        <source>正在搜索，已找到%n个文件</source>
+        <translation>
+            <numerusform>Searching: %n file found</numerusform>
+            <numerusform>Searching: %n files found</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>搜索已停止，共找到%n个文件，总大小：%1</source>
+        <translation>
+            <numerusform>Stopped: %n file, size:%1</numerusform>
+            <numerusform>Stopped: %n files, size:%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>共找到%n个文件，总大小：%1</source>
+        <translation>
+            <numerusform>%n file found, size:%1</numerusform>
+            <numerusform>%n files found, size:%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>停止(&amp;T)</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>搜索(&amp;S)</source>
+        <translation>&amp;Search</translation>
+    </message>
+</context>
+<context>
+    <name>SourcesController</name>
+    <message>
+        <source>普通版不能下载网络资源！</source>
+        <translation>This edition cannot download from the network!</translation>
     </message>
 </context>
 </TS>

@@ -13,7 +13,7 @@ QByteArray CopyProgress::Target() const {
     return target_;
 }
 
-CopyJob::CopyJob(CopyPlan plan) : plan_(std::move(plan)) {}
+CopyJob::CopyJob(CopyPlan plan, QObject* parent) : QObject(parent), plan_(std::move(plan)) {}
 
 CopyJob::~CopyJob() {
     Stop();
@@ -37,10 +37,8 @@ void CopyJob::RunChecks() {
     }
     reports_.resize(destinations_.size());
     checked_ = true;
-    if (notify_) notify_();
+    emit ChecksEnded();
 }
-
-bool CopyJob::Checked() const { return checked_; }
 
 const CopyChecks& CopyJob::Checks() {
     Check();
@@ -52,10 +50,14 @@ void CopyJob::Start() {
     Checks();
     started_ = true;
     progress_.running = int(destinations_.size());
+    if (destinations_.empty()) {
+        emit WritersEnded();  // stopped before the checks knew any destination: nothing to write
+        return;
+    }
     for (size_t i = 0; i < destinations_.size(); ++i) {
         writers_.emplace_back([this, i] {
-            reports_[i] = WriteDestination(plan_, destinations_[i], progress_);
-            if (progress_.running.fetch_sub(1) == 1 && notify_) notify_();
+            reports_[i] = WriteDestination(plan_, destinations_[i], progress_, comparisons_);
+            if (progress_.running.fetch_sub(1) == 1) emit WritersEnded();
         });
     }
 }

@@ -1,9 +1,8 @@
 #pragma once
 #include <QByteArray>
+#include <QObject>
 
 #include <atomic>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "copy/copyplan.h"
 #include "copy/copyreport.h"
 #include "copy/destination.h"
+#include "copy/targetnames.h"
 
 // What the writers share with whoever watches them: read at any time from any thread.
 struct CopyProgress {
@@ -35,22 +35,21 @@ struct CopyChecks {
 
 // One copy: first the checks, then a writer thread per destination, each writing the plan's
 // files in the plan's order. The checks ask UDisks2 and look up every target, so they run on
-// a thread of their own too: the caller's thread never waits on the bus or touches file data.
-// It watches Checked() and Progress(), and collects the report once Finished().
-class CopyJob {
+// a thread of their own too: the owner's thread never waits on the bus or touches file data.
+// ChecksEnded and WritersEnded are emitted on the job's threads: connect them queued (the
+// default for an owner on another thread). Progress() may be read at any time.
+class CopyJob : public QObject {
+    Q_OBJECT
   public:
-    explicit CopyJob(CopyPlan plan);
-    ~CopyJob();  // stops the checks and the writers and waits for them
+    explicit CopyJob(CopyPlan plan, QObject* parent = nullptr);
+    ~CopyJob() override;  // stops the checks and the writers and waits for them
     CopyJob(const CopyJob&) = delete;
     CopyJob& operator=(const CopyJob&) = delete;
 
-    // Called on the job's own threads when the checks end and when the last writer ends; set
-    // before Check.
-    void Notify(std::function<void()> notify) { notify_ = std::move(notify); }
     // Starts the checks; nothing is written until Start.
     void Check();
-    bool Checked() const;
-    // Blocks until the checks are done, starting them if need be.
+    bool Checked() const { return checked_; }
+    // What the checks found; blocks until they are done, starting them if need be.
     const CopyChecks& Checks();
     // Starts the writers, once the checks are done (waiting for them if need be).
     void Start();
@@ -68,17 +67,23 @@ class CopyJob {
     // Valid once Finished().
     CopyReport Report() const;
 
+  signals:
+    // The checks are done (or stopped): Checks() answers at once.
+    void ChecksEnded();
+    // The last writer is done: Finished() holds and Report() is whole.
+    void WritersEnded();
+
   private:
     void RunChecks();
 
     CopyPlan plan_;
     std::vector<Destination> destinations_;  // set by the checks
     CopyChecks checks_;
-    std::function<void()> notify_;
     std::thread checker_;
     std::atomic<bool> checked_ = false;
     std::atomic<bool> started_ = false;
     std::vector<DestinationReport> reports_;
+    SourceComparisons comparisons_;  // shared by the writers
     std::vector<std::thread> writers_;
     CopyProgress progress_;
 };

@@ -14,20 +14,38 @@ struct NotCopied {
     Failure failure;
 };
 
-// A file skipped because its target name was taken by another file of this same copy.
-struct Namesake {
+// A file written under another name than its own.
+struct Renamed {
     QByteArray source;
     QByteArray target;
-    QByteArray writtenFrom;  // the source that took the name
+    bool refusedCharacter = false;  // its name holds characters the file system refuses
+    QByteArray sameNameAs;          // the file of this copy that took its name; empty when none did
 };
 
+// A file with the name and the bytes of another file of this copy: written once, as that one.
+struct Duplicate {
+    QByteArray source;
+    QByteArray target;
+    QByteArray writtenFrom;  // the file written
+};
+
+// A file whose name was taken on the destination before the copy: left alone. Numbered, the
+// name holds its very bytes, written by an earlier run of the same copy.
+struct AlreadyThere {
+    QByteArray source;
+    QByteArray target;
+};
+
+// Each file of the plan ends in one of copied, present, duplicates and failed (unless the copy
+// was stopped first); renamed tells which of the copied got another name.
 struct DestinationReport {
     QChar letter;     // the drive's letter; null for a category folder
     QByteArray root;  // the drive's mount point or the category folder
     int copied = 0;
-    int present = 0;  // skipped: the name was already taken
     std::vector<NotCopied> failed;
-    std::vector<Namesake> namesakes;
+    std::vector<AlreadyThere> present;
+    std::vector<Duplicate> duplicates;
+    std::vector<Renamed> renamed;
 };
 
 struct CopyReport {

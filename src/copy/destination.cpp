@@ -1,7 +1,6 @@
 #include "copy/destination.h"
 
-#include <set>
-
+#include "copy/targetnames.h"
 #include "drives/blocktype.h"
 #include "fs/filecopy.h"
 #include "text/paths.h"
@@ -12,15 +11,18 @@ QByteArray NameOn(const Destination& destination, const QByteArray& name) {
     return destination.kind == FileSystemKind::Posix ? name : SafeEntryName(name);
 }
 
-// What a destination needs for the files not there yet; a name two files share counts once.
+// What a destination needs for the files not there yet, named as the writer names them: a
+// file written once for several counts once.
 qint64 BytesNeeded(const CopyPlan& plan, const Destination& destination) {
-    std::set<QByteArray> taken;
+    SourceComparisons comparisons;
+    TargetNames names(plan.files, destination, QuestionsOnDisk(), comparisons);
     qint64 needed = 0;
-    for (const FoundFile& file : plan.files) {
-        const TargetPath target = TargetOf(destination, file.path);
-        const QByteArray path = JoinPath(target.folder, target.name);
-        if (!taken.insert(path).second || PathExists(path)) continue;
+    for (size_t i = 0; i < plan.files.size(); ++i) {
+        const FoundFile& file = plan.files[i];
         if (destination.kind == FileSystemKind::Fat32 && TooLargeForFat32(file.bytes)) continue;
+        const TargetName named = names.Name(i);
+        if (named.kind != TargetName::Kind::Write) continue;
+        if (PathExists(JoinPath(named.target.folder, named.target.name))) continue;
         needed += file.bytes;
     }
     return needed;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "copy/copylog.h"
+#include "copy/targetnames.h"
 #include "fs/fdlimit.h"
 #include "fs/filecopy.h"
 #include "text/paths.h"
@@ -17,8 +18,12 @@ namespace {
 
 class DestinationWriter {
   public:
-    DestinationWriter(const CopyPlan& plan, const Destination& destination, CopyProgress& progress)
-        : plan_(plan), destination_(destination), progress_(progress) {
+    DestinationWriter(const CopyPlan& plan, const Destination& destination, CopyProgress& progress,
+                      SourceComparisons& comparisons)
+        : plan_(plan),
+          destination_(destination),
+          progress_(progress),
+          names_(plan.files, destination, QuestionsOnDisk(), comparisons) {
         report_.letter = destination.letter;
         report_.root = destination.root;
     }
@@ -44,7 +49,7 @@ class DestinationWriter {
   private:
     struct Pending {
         QByteArray target;
-        QByteArray key;
+        TargetName named;
     };
 
     // The root, opened once: a drive's must still be the device it was listed with.
@@ -93,15 +98,36 @@ class DestinationWriter {
         progress_.SetTarget(target);
         if (const Failure failure = Check(file)) {
             Fail(file.path, target, failure);
-        } else {
-            const CopyResult result = batch_->Add({file.path, file.bytes}, where.below, where.name, index);
-            if (result.outcome == CopyOutcome::Copied) pending_[index] = {target, KeyOf(target)};
-            if (result.outcome == CopyOutcome::Copied) names_.emplace(KeyOf(target), index);
-            if (result.outcome == CopyOutcome::Present) Skip(index, target);
-            if (result.outcome == CopyOutcome::Failed) Fail(file.path, target, result.failure);
-            if (result.outcome == CopyOutcome::Stopped) return;
+        } else if (!Write(index, names_.Name(index))) {
+            return;
         }
         Done(file);
+    }
+
+    // False when stopped before the file was whole.
+    bool Write(size_t index, const TargetName& named) {
+        const QByteArray target = JoinPath(named.target.folder, named.target.name);
+        if (named.kind == TargetName::Kind::Duplicate) {
+            const auto known = outcomes_.find(named.duplicateOf);
+            if (known != outcomes_.end())
+                RecordDuplicate(index, named.duplicateOf, target, known->second);
+            else
+                duplicates_[named.duplicateOf].push_back(index);  // told once that one is settled
+            return true;
+        }
+        if (named.kind == TargetName::Kind::Present) {
+            Record(index, target, named, {CopyOutcome::Present, {}});
+            return true;
+        }
+        progress_.SetTarget(target);
+        const FoundFile& file = plan_.files[index];
+        const CopyResult result = batch_->Add({file.path, file.bytes}, named.target.below, named.target.name, index);
+        if (result.outcome == CopyOutcome::Stopped) return false;
+        if (result.outcome == CopyOutcome::Copied)
+            pending_[index] = {target, named};
+        else
+            Record(index, target, named, result);
+        return true;
     }
 
     // What rules the file out before a byte is written.
@@ -118,18 +144,32 @@ class DestinationWriter {
         return destination_.drive && DeviceOf(destination_.root) != destination_.drive->mountDevice;
     }
 
-    // Names compare as the file system compares them: FAT and exFAT ignore case.
-    QByteArray KeyOf(const QByteArray& target) const {
-        if (destination_.kind == FileSystemKind::Posix) return target;
-        return QString::fromUtf8(target).toCaseFolded().toUtf8();
+    // What became of a file, and so of the files of this copy that duplicate it.
+    void Record(size_t index, const QByteArray& target, const TargetName& named, const CopyResult& result) {
+        const QByteArray& source = plan_.files[index].path;
+        if (result.outcome == CopyOutcome::Copied) {
+            ++report_.copied;
+            if (named.refusedCharacter || named.sameNameAs)
+                report_.renamed.push_back({source, target, named.refusedCharacter,
+                                           named.sameNameAs ? plan_.files[*named.sameNameAs].path : QByteArray()});
+        }
+        if (result.outcome == CopyOutcome::Present) report_.present.push_back({source, target});
+        if (result.outcome == CopyOutcome::Failed) Fail(source, target, result.failure);
+        outcomes_.emplace(index, result);
+        const auto waiting = duplicates_.find(index);
+        if (waiting == duplicates_.end()) return;
+        for (const size_t duplicate : waiting->second) RecordDuplicate(duplicate, index, target, result);
+        duplicates_.erase(waiting);
     }
 
-    void Skip(size_t index, const QByteArray& target) {
-        ++report_.present;
-        const auto owner = names_.find(KeyOf(target));
+    // A duplicate shares the outcome of the file it duplicates, failure and reason included:
+    // it is never passed over in silence.
+    void RecordDuplicate(size_t index, size_t original, const QByteArray& target, const CopyResult& result) {
         const QByteArray& source = plan_.files[index].path;
-        if (owner != names_.end() && plan_.files[owner->second].path != source)
-            report_.namesakes.push_back({source, target, plan_.files[owner->second].path});
+        if (result.outcome == CopyOutcome::Copied)
+            report_.duplicates.push_back({source, target, plan_.files[original].path});
+        if (result.outcome == CopyOutcome::Present) report_.present.push_back({source, target});
+        if (result.outcome == CopyOutcome::Failed) Fail(source, target, result.failure);
     }
 
     void Fail(const QByteArray& source, const QByteArray& target, Failure failure) {
@@ -146,13 +186,7 @@ class DestinationWriter {
         for (const Settled& settled : batch_->TakeSettled()) {
             const auto found = pending_.find(settled.tag);
             if (found == pending_.end()) continue;
-            const QByteArray target = found->second.target;
-            if (settled.outcome == CopyOutcome::Copied) ++report_.copied;
-            const auto owner = names_.find(found->second.key);
-            if (settled.outcome != CopyOutcome::Copied && owner != names_.end() && owner->second == settled.tag)
-                names_.erase(owner);
-            if (settled.outcome == CopyOutcome::Present) Skip(settled.tag, target);
-            if (settled.outcome == CopyOutcome::Failed) Fail(plan_.files[settled.tag].path, target, settled.failure);
+            Record(settled.tag, found->second.target, found->second.named, {settled.outcome, settled.failure});
             pending_.erase(found);
         }
     }
@@ -160,17 +194,20 @@ class DestinationWriter {
     const CopyPlan& plan_;
     const Destination& destination_;
     CopyProgress& progress_;
+    TargetNames names_;
     Failure rootFailure_;
     std::unique_ptr<CopyBatch> batch_;  // none when the root could not be opened
     std::vector<QByteArray> folders_;   // each file's folder below the root
     DestinationReport report_;
     qint64 written_ = 0;
     std::unordered_map<quint64, Pending> pending_;
-    std::map<QByteArray, size_t> names_;  // names this copy took, to the file that took them
+    std::unordered_map<size_t, CopyResult> outcomes_;             // what became of each file that took a name
+    std::unordered_map<size_t, std::vector<size_t>> duplicates_;  // a file being settled, to those duplicating it
 };
 
 }  // namespace
 
-DestinationReport WriteDestination(const CopyPlan& plan, const Destination& destination, CopyProgress& progress) {
-    return DestinationWriter(plan, destination, progress).Run();
+DestinationReport WriteDestination(const CopyPlan& plan, const Destination& destination, CopyProgress& progress,
+                                   SourceComparisons& comparisons) {
+    return DestinationWriter(plan, destination, progress, comparisons).Run();
 }

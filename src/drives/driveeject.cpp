@@ -1,6 +1,5 @@
 #include "drives/driveeject.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -29,7 +28,21 @@ QMap<QString, int> MountedOn(const QString& driveObject, const UdisksObjects& ob
     return mounted;
 }
 
-QString ErrorText(const QDBusError& error) { return error.message().isEmpty() ? error.name() : error.message(); }
+const char* StepName(EjectStep step) {
+    switch (step) {
+        case EjectStep::None:
+            return "nothing";
+        case EjectStep::Look:
+            return "asking what is mounted";
+        case EjectStep::NotListed:
+            return "finding the drive";
+        case EjectStep::StillMounted:
+            return "unmounting everything";
+        case EjectStep::Unmount:
+            return "unmounting";
+    }
+    return "?";
+}
 }  // namespace
 
 DriveEjectJob::DriveEjectJob(RemovableDrive drive, QObject* parent) : QObject(parent), drive_(std::move(drive)) {}
@@ -55,15 +68,9 @@ void DriveEjectJob::Look() {
 
 void DriveEjectJob::OnLook(QDBusPendingCallWatcher* call) {
     call->deleteLater();
-    if (call->isError()) {
-        emit Finished(false, ErrorText(call->error()));
-        return;
-    }
+    if (call->isError()) return Fail(EjectStep::Look, BusErrorOf(call->error()));
     const UdisksObjects objects = UdisksObjectsIn(call->reply());
-    if (drive_.driveObject.isEmpty() || !objects.contains(drive_.driveObject)) {
-        emit Finished(false, QCoreApplication::translate("DriveEject", "UDisks2 不再列出这个驱动器。"));
-        return;
-    }
+    if (drive_.driveObject.isEmpty() || !objects.contains(drive_.driveObject)) return Fail(EjectStep::NotListed);
     const QMap<QString, int> mounted = MountedOn(drive_.driveObject, objects);
     if (unmountsLeft_ < 0) {
         unmountsLeft_ = 1;
@@ -76,7 +83,7 @@ void DriveEjectJob::OnLook(QDBusPendingCallWatcher* call) {
     } else if (unmountsLeft_-- > 0) {
         Unmount(mounted.firstKey());
     } else {
-        emit Finished(false, QCoreApplication::translate("DriveEject", "卸载后仍有挂载点。"));
+        Fail(EjectStep::StillMounted);
     }
 }
 
@@ -84,18 +91,14 @@ void DriveEjectJob::Unmount(const QString& block) {
     auto* call = Call(block, kFilesystem, QStringLiteral("Unmount"), kUnmountTimeoutMs);
     connect(call, &QDBusPendingCallWatcher::finished, this, [this, block](QDBusPendingCallWatcher* w) {
         w->deleteLater();
-        if (w->isError()) {
-            qCWarning(lcDrives) << "cannot unmount" << block << w->error().name() << w->error().message();
-            emit Finished(false, ErrorText(w->error()));
-            return;
-        }
+        if (w->isError()) return Fail(EjectStep::Unmount, BusErrorOf(w->error()));
         Look();
     });
 }
 
 void DriveEjectJob::PowerOff(bool canPowerOff, bool ejectable) {
     if (!canPowerOff && !ejectable) {
-        emit Finished(true, QString());  // unmounted is all that can be done: it is safe to pull out
+        emit Finished({true, EjectStep::None, {}});  // unmounted is all that can be done: it is safe to pull out
         return;
     }
     const QString method = canPowerOff ? QStringLiteral("PowerOff") : QStringLiteral("Eject");
@@ -105,6 +108,12 @@ void DriveEjectJob::PowerOff(bool canPowerOff, bool ejectable) {
         if (w->isError())
             qCWarning(lcDrives) << method << "of" << drive_.driveObject
                                 << "failed after unmounting:" << w->error().name() << w->error().message();
-        emit Finished(true, QString());
+        emit Finished({true, EjectStep::None, {}});
     });
+}
+
+void DriveEjectJob::Fail(EjectStep step, const BusError& error) {
+    qCWarning(lcDrives) << "eject of" << drive_.driveObject << "failed at" << StepName(step) << error.name
+                        << error.message;
+    emit Finished({false, step, error});
 }

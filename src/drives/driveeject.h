@@ -3,9 +3,26 @@
 #include <QString>
 #include <QStringList>
 
+#include "drives/buserror.h"
 #include "drives/drives.h"
 
 class QDBusPendingCallWatcher;
+
+// The step of an eject that went wrong.
+enum class EjectStep {
+    None,          // nothing did
+    Look,          // the service could not be asked what is mounted (error says why)
+    NotListed,     // the service no longer lists the drive
+    StillMounted,  // something of it is still mounted after every unmount
+    Unmount,       // the service refused to unmount (error says why)
+};
+
+// How an eject ended: plain values, worded by the window.
+struct EjectResult {
+    bool ejected = false;  // nothing of the drive is mounted: it can be pulled out safely
+    EjectStep failedAt = EjectStep::None;
+    BusError error;
+};
 
 // Ejects one removable drive through UDisks2 without blocking the caller's event loop: unmounts
 // every mounted filesystem of the drive it is on (a stick with two partitions loses both, as it
@@ -19,15 +36,15 @@ class DriveEjectJob : public QObject {
     const RemovableDrive& Drive() const { return drive_; }
 
   signals:
-    // ejected: nothing of the drive is mounted any more, so it can be pulled out safely (a power
-    // off that failed after that is only logged); otherwise reason is the service's own words.
-    void Finished(bool ejected, const QString& reason);
+    // A power off that failed once nothing was mounted is only logged: the drive is ejected.
+    void Finished(const EjectResult& result);
 
   private:
     void Look();
     void OnLook(QDBusPendingCallWatcher* call);
     void Unmount(const QString& block);
     void PowerOff(bool canPowerOff, bool ejectable);
+    void Fail(EjectStep step, const BusError& error = {});
     QDBusPendingCallWatcher* Call(const QString& object, const QString& interface, const QString& method,
                                   int timeoutMs);
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "drives/drives.h"
+#include "drives/driveslog.h"
 #include "drives/udisks.h"
 
 namespace {
@@ -59,13 +60,29 @@ std::optional<bool> CanFormat(const QString& type) {
     return available;
 }
 
+const char* StepName(FormatStep step) {
+    switch (step) {
+        case FormatStep::None:
+            return "nothing";
+        case FormatStep::CheckDrive:
+            return "checking the drive";
+        case FormatStep::ReadMounts:
+            return "reading its mount points";
+        case FormatStep::Unmount:
+            return "unmounting";
+        case FormatStep::Format:
+            return "formatting";
+        case FormatStep::MountAgain:
+            return "mounting again";
+    }
+    return "?";
+}
+
 bool StillTheRemovableDrive(const FormatRequest& request) {
     for (const RemovableDrive& drive : RemovableDrives())
         if (drive.letter == request.letter) return drive.blockObject == request.blockObject;
     return false;
 }
-
-QString ErrorText(const QDBusError& error) { return error.message().isEmpty() ? error.name() : error.message(); }
 }  // namespace
 
 QStringList AvailableFormatTypes(const QStringList& types) {
@@ -80,12 +97,12 @@ DriveFormatJob::DriveFormatJob(FormatRequest request, QObject* parent)
 
 void DriveFormatJob::Start() {
     if (!StillTheRemovableDrive(request_)) {
-        Fail(tr("驱动器 %1: 已不是原来的可移动磁盘（可能已被拔出），未进行格式化。").arg(request_.letter));
+        Fail(FormatStep::CheckDrive);
         return;
     }
     const auto points = MountPoints(request_.blockObject);
     if (!points) {
-        Fail(tr("无法读取驱动器 %1: 的挂载信息，未进行格式化。").arg(request_.letter));
+        Fail(FormatStep::ReadMounts);
         return;
     }
     // One more try than there are mount points: a service that unmounts one at a time
@@ -103,7 +120,7 @@ QDBusPendingCallWatcher* DriveFormatJob::Call(const QString& interface, const QS
 void DriveFormatJob::UnmountNext() {
     const auto points = MountPoints(request_.blockObject);
     if (!points) {
-        Fail(tr("无法读取驱动器 %1: 的挂载信息，未进行格式化。").arg(request_.letter));
+        Fail(FormatStep::ReadMounts);
         return;
     }
     if (points->isEmpty()) {
@@ -111,14 +128,14 @@ void DriveFormatJob::UnmountNext() {
         return;
     }
     if (unmountsLeft_-- <= 0) {
-        Fail(tr("无法卸载驱动器 %1:，未进行格式化。").arg(request_.letter));
+        Fail(FormatStep::Unmount);
         return;
     }
     auto* watcher = Call(kFilesystem, QStringLiteral("Unmount"), {QVariantMap{}}, kUnmountTimeoutMs);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (w->isError()) {
-            Fail(tr("无法卸载驱动器 %1:，未进行格式化：%2").arg(request_.letter).arg(ErrorText(w->error())));
+            Fail(FormatStep::Unmount, BusErrorOf(w->error()));
             return;
         }
         UnmountNext();
@@ -134,26 +151,31 @@ void DriveFormatJob::Format() {
         if (w->isError()) {
             // Often the old file system is untouched (say, the user refused the password):
             // mount it again so the drive stays usable, and report the format's error.
-            MountAgain(false, tr("格式化失败：%1").arg(ErrorText(w->error())));
+            MountAgain({false, FormatStep::Format, BusErrorOf(w->error())});
             return;
         }
-        MountAgain(true, QString());
+        MountAgain({true, FormatStep::None, {}});
     });
 }
 
-void DriveFormatJob::MountAgain(bool formatted, const QString& formatError) {
+// A failed format's error stands; a mount that fails after a format that worked is the error.
+void DriveFormatJob::MountAgain(const FormatResult& result) {
     auto* watcher = Call(kFilesystem, QStringLiteral("Mount"), {QVariantMap{}}, kMountTimeoutMs);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, formatted, formatError](QDBusPendingCallWatcher* w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, result](QDBusPendingCallWatcher* w) {
         w->deleteLater();
-        if (!formatted) {
-            Fail(formatError);
-        } else if (w->isError()) {
-            emit Finished(true, tr("格式化已完成，但未能重新挂载驱动器：%1").arg(ErrorText(w->error())));
-        } else {
-            emit Finished(true, QString());
+        if (result.formatted && w->isError()) {
+            qCWarning(lcDrives) << "formatted" << request_.blockObject
+                                << "but mounting it again failed:" << w->error().name() << w->error().message();
+            emit Finished({true, FormatStep::MountAgain, BusErrorOf(w->error())});
+            return;
         }
+        if (!result.formatted) return Fail(result.failedAt, result.error);
+        emit Finished(result);
     });
 }
 
-void DriveFormatJob::Fail(const QString& error) { emit Finished(false, error); }
+void DriveFormatJob::Fail(FormatStep step, const BusError& error) {
+    qCWarning(lcDrives) << "format of" << request_.blockObject << "failed at" << StepName(step) << error.name
+                        << error.message;
+    emit Finished({false, step, error});
+}

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "drives/buserror.h"
+
 class QDBusPendingCallWatcher;
 
 // File system types a removable drive can be formatted with, as UDisks2 names them.
@@ -22,6 +24,23 @@ struct FormatRequest {
     bool full = false;  // overwrite the whole device with zeros before making the file system
 };
 
+// The step of a format that went wrong.
+enum class FormatStep {
+    None,        // nothing did
+    CheckDrive,  // the block device is no longer the removable drive of that letter
+    ReadMounts,  // its mount points could not be read
+    Unmount,     // it could not be unmounted (error empty: still mounted after every try)
+    Format,      // the service refused or failed to make the file system
+    MountAgain,  // the new file system was made but could not be mounted again
+};
+
+// How a format ended: plain values, worded by the window.
+struct FormatResult {
+    bool formatted = false;  // the new file system was made (also when mounting it again failed)
+    FormatStep failedAt = FormatStep::None;
+    BusError error;  // what the service said at that step, when it said anything
+};
+
 // Formats one removable drive through UDisks2 without blocking the caller's event loop:
 // checks that the block device is still the removable drive of that letter, unmounts every
 // mount point of its file system, formats it, and mounts it again (also when the format
@@ -33,16 +52,14 @@ class DriveFormatJob : public QObject {
     void Start();
 
   signals:
-    // formatted: the new file system was made; error: what went wrong ("" when nothing did).
-    // A format that worked but could not be mounted again is formatted with an error.
-    void Finished(bool formatted, const QString& error);
+    void Finished(const FormatResult& result);
 
   private:
     void UnmountNext();
     void Format();
     // Mounts the file system again, after the format or after a failed one.
-    void MountAgain(bool formatted, const QString& formatError);
-    void Fail(const QString& error);
+    void MountAgain(const FormatResult& result);
+    void Fail(FormatStep step, const BusError& error = {});
     QDBusPendingCallWatcher* Call(const QString& interface, const QString& method, const QVariantList& args,
                                   int timeoutMs);
 

@@ -46,19 +46,7 @@ std::optional<dev_t> MountedDevice(const QByteArray& mountPoint) {
 }
 
 RemovableDrive MakeDrive(QChar letter, const RemovableFilesystem& fs) {
-    RemovableDrive drive;
-    drive.letter = letter;
-    drive.mountPoint = fs.mountPoint;
-    drive.blockObject = fs.blockObject;
-    drive.device = fs.device;
-    drive.label = fs.label;
-    drive.size = fs.size;
-    drive.mountDevice = MountedDevice(fs.mountPoint).value_or(0);
-    drive.driveObject = fs.driveObject;
-    drive.vendor = fs.vendor;
-    drive.model = fs.model;
-    drive.type = fs.type;
-    return drive;
+    return {fs, letter, MountedDevice(fs.mountPoint).value_or(0)};
 }
 }  // namespace
 

@@ -7,22 +7,16 @@
 #include <cstdint>
 #include <optional>
 
-struct RemovableFilesystem;
+#include "drives/removablefilesystem.h"
 
 // Removable drives as the system's UDisks2 service reports them, each given a drive letter
-// (D to Z) the first time this run sees it, kept while it stays mounted.
-struct RemovableDrive {
+// (D to Z) the first time this run sees it, kept while it stays mounted: its file system as
+// listed, its letter, and the device mounted at its mount point then.
+struct RemovableDrive : RemovableFilesystem {
     QChar letter;           // 'D'..'Z'
-    QByteArray mountPoint;  // native path of its (first) mount point
-    QString blockObject;    // UDisks2 object path of the block device holding the filesystem
-    QString device;         // e.g. "/dev/sdb1"
-    QString label;          // filesystem label, may be empty
-    uint64_t size = 0;      // bytes of the block device
     dev_t mountDevice = 0;  // the device mounted at mountPoint when the drive was listed
-    QString driveObject;    // UDisks2 object path of the drive (the stick) the filesystem is on
-    QString vendor;         // of the drive, may be empty
-    QString model;          // of the drive, may be empty
-    QString type;           // file system type as UDisks2 names it ("vfat", "exfat", ...)
+
+    bool operator==(const RemovableDrive&) const = default;
 };
 
 // The removable drives mounted now, in letter order. Empty when UDisks2 cannot be reached

@@ -17,16 +17,6 @@ const QString kBusService = QStringLiteral("org.freedesktop.DBus");
 constexpr int kRetryMs = 3000;
 // Plugging a stick in sends a burst of signals (drive, block, filesystem, mount): ask once.
 constexpr int kSettleMs = 50;
-
-bool SameDrive(const RemovableDrive& a, const RemovableDrive& b) {
-    return a.letter == b.letter && a.mountPoint == b.mountPoint && a.mountDevice == b.mountDevice &&
-           a.blockObject == b.blockObject && a.device == b.device && a.label == b.label && a.size == b.size &&
-           a.driveObject == b.driveObject && a.vendor == b.vendor && a.model == b.model && a.type == b.type;
-}
-
-bool SameDrives(const QList<RemovableDrive>& a, const QList<RemovableDrive>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameDrive);
-}
 }  // namespace
 
 DriveWatcher::DriveWatcher(QObject* parent) : QObject(parent) {
@@ -121,7 +111,7 @@ void DriveWatcher::OnAnswer(QDBusPendingCallWatcher* call) {
 }
 
 void DriveWatcher::SetDrives(const QList<RemovableDrive>& drives) {
-    if (SameDrives(drives, drives_)) return;
+    if (drives == drives_) return;
     drives_ = drives;
     emit DrivesChanged();
 }

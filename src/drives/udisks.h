@@ -10,18 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-// A mounted filesystem on a drive a user can unplug, as UDisks2 reports it now.
-struct RemovableFilesystem {
-    QString blockObject;    // UDisks2 object path of its block device
-    QByteArray mountPoint;  // first mount point, native bytes
-    QString device;
-    QString label;
-    uint64_t size = 0;
-    QString driveObject;  // UDisks2 object path of the drive the block sits on
-    QString vendor;       // of the drive, may be empty
-    QString model;        // of the drive, may be empty
-    QString type;         // file system type ("vfat", "exfat", ...)
-};
+#include "drives/removablefilesystem.h"
 
 // Asks UDisks2 on the system bus once (at most about a second). Empty when the bus or the
 // service cannot be reached or answers with something unexpected.

@@ -1,7 +1,5 @@
 #include "search/sizetext.h"
 
-double CombineFileSize(uint32_t low, uint32_t high) { return double(low) + double(high) * 4294967296.0; }
-
 QString FormatFixed2(double x) { return QString::number(x, 'f', 2); }
 
 QString FormatSize(double bytes) {

@@ -1,9 +1,5 @@
 #pragma once
 #include <QString>
-#include <cstdint>
-
-// A file size from the two unsigned 32-bit halves some enumerations report.
-double CombineFileSize(uint32_t low, uint32_t high);
 
 // Format(x, "0.00"): two decimals, at least one integer digit, "." as separator.
 QString FormatFixed2(double x);

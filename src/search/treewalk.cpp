@@ -75,6 +75,7 @@ struct Node {
     bool root = false;
     std::shared_ptr<const Lineage> parentLine;
     std::shared_ptr<Place> place;
+    bool taken = false;  // by a reader
     // Filled by the thread that reads the folder.
     bool read = false;
     int error = 0;
@@ -92,7 +93,8 @@ struct Entry {
 
 class Walker {
   public:
-    Walker(const ExtMatcher& matcher, const std::atomic<bool>& stop) : matcher_(matcher), stop_(stop) {}
+    Walker(const ExtMatcher& matcher, size_t maxAhead, const std::atomic<bool>& stop)
+        : matcher_(matcher), maxAhead_(maxAhead), stop_(stop) {}
     void Run(const QByteArray& root, int threads, const TreeWalk::Sink& sink, const TreeWalk::Unread& unread);
 
   private:
@@ -111,14 +113,17 @@ class Walker {
     void Arrange(int fd, Node& node, const struct stat& st, Reader& reader);
     std::vector<uint32_t> Ordered(const std::vector<Entry>& entries, Reader& reader) const;
     bool HandUp(std::vector<FoundFile>& out, const TreeWalk::Unread& unread);
+    Node* NextToRead();
 
     const ExtMatcher& matcher_;
+    const size_t maxAhead_;
     const std::atomic<bool>& stop_;
     std::mutex mutex_;
     std::condition_variable workReady_;  // folders to read, or the end
     std::condition_variable handReady_;  // the next folder in order has been read, or the end
     std::vector<Node*> pending_;         // folders to read, the next on top
     int busy_ = 0;                       // folders being read now
+    size_t ahead_ = 0;                   // files read and not yet handed up
     std::unique_ptr<Node> root_;
     std::vector<Node*> cursor_;  // the path from the root to the next folder to hand up
     std::atomic<int> places_{0};
@@ -145,10 +150,12 @@ void Walker::Run(const QByteArray& root, int threads, const TreeWalk::Sink& sink
 bool Walker::HandUp(std::vector<FoundFile>& out, const TreeWalk::Unread& unread) {
     std::unique_lock lock(mutex_);
     handReady_.wait_for(lock, kStopCheck, [&] { return stop_ || cursor_.empty() || cursor_.back()->read; });
+    const bool readersHeld = ahead_ >= maxAhead_;
     while (!stop_ && !cursor_.empty() && cursor_.back()->read) {
         Node* node = cursor_.back();
         if (!node->handedUp) {
             node->handedUp = true;
+            ahead_ -= node->files.size();
             if (node->error) unread({node->path, node->error});
             if (out.empty())
                 out = std::move(node->files);
@@ -164,28 +171,50 @@ bool Walker::HandUp(std::vector<FoundFile>& out, const TreeWalk::Unread& unread)
         if (!cursor_.empty()) cursor_.back()->children[cursor_.back()->nextChild - 1].reset();
     }
     const bool more = !stop_ && !cursor_.empty();
-    if (!more) {
-        pending_.clear();
-        workReady_.notify_all();
-    }
+    if (!more) pending_.clear();
+    // Readers held back may go on now, or read the folder the hand-up waits for next.
+    if (!more || readersHeld) workReady_.notify_all();
     return more;
+}
+
+// The next folder to read, or nullptr when the readers are to wait. The folder the hand-up
+// waits for comes first: left beneath the sub-folders of folders read meanwhile, it would be
+// read only after all of them. Past maxAhead_ files unhanded, it is the only one.
+Node* Walker::NextToRead() {
+    if (pending_.empty()) return nullptr;
+    Node* wanted = cursor_.empty() ? nullptr : cursor_.back();
+    if (wanted && !wanted->taken) {
+        // Not taken, so among the pending folders (its parent has been read), mostly on top.
+        const auto at = std::find(pending_.rbegin(), pending_.rend(), wanted);
+        if (at != pending_.rend()) {
+            pending_.erase(std::next(at).base());
+            wanted->taken = true;
+            return wanted;
+        }
+    }
+    if (ahead_ >= maxAhead_) return nullptr;
+    Node* node = pending_.back();
+    pending_.pop_back();
+    node->taken = true;
+    return node;
 }
 
 void Walker::Work() {
     Reader reader;
     std::unique_lock lock(mutex_);
     for (;;) {
-        const bool ready =
-            workReady_.wait_for(lock, kStopCheck, [&] { return stop_ || !pending_.empty() || busy_ == 0; });
+        Node* node = nullptr;
+        const bool ready = workReady_.wait_for(lock, kStopCheck, [&] {
+            return stop_ || (pending_.empty() && busy_ == 0) || (node = NextToRead()) != nullptr;
+        });
         if (!ready) continue;
-        if (stop_ || pending_.empty()) return;
-        Node* node = pending_.back();
-        pending_.pop_back();
+        if (!node) return;  // stopped, or all read
         ++busy_;
         lock.unlock();
         Read(*node, reader);
         lock.lock();
         --busy_;
+        ahead_ += node->files.size();
         node->read = true;
         for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) pending_.push_back(it->get());
         // Wakes only whoever has something to do: on this machine a needless wake-up costs as
@@ -306,10 +335,11 @@ void Walker::Arrange(int fd, Node& node, const struct stat& st, Reader& reader) 
 }
 }  // namespace
 
-TreeWalk::TreeWalk(const ExtMatcher& matcher, int threads) : matcher_(matcher), threads_(std::max(1, threads)) {}
+TreeWalk::TreeWalk(const ExtMatcher& matcher, int threads, size_t maxAhead)
+    : matcher_(matcher), threads_(std::max(1, threads)), maxAhead_(std::max<size_t>(1, maxAhead)) {}
 
 void TreeWalk::Walk(const QByteArray& root, const Sink& sink, const Unread& unread, const std::atomic<bool>& stop) {
-    Walker(matcher_, stop).Run(root, threads_, sink, unread);
+    Walker(matcher_, maxAhead_, stop).Run(root, threads_, sink, unread);
 }
 
 int TreeWalk::DefaultThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 2u, 8u)); }

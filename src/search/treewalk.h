@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -26,7 +27,11 @@ class TreeWalk {
     using Sink = std::function<void(std::vector<FoundFile>&&)>;
     using Unread = std::function<void(const UnreadFolder&)>;
 
-    TreeWalk(const ExtMatcher& matcher, int threads);
+    // maxAhead: files read but not yet handed up, past which the readers read only the folder
+    // the hand-up waits for. Without a bound, a reader that has gone into a later subtree while
+    // an earlier folder is slow to read keeps going: measured, 200,000 files (40 MB) piled up.
+    static constexpr size_t kMaxAhead = 16384;
+    TreeWalk(const ExtMatcher& matcher, int threads, size_t maxAhead = kMaxAhead);
 
     // Returns when the whole tree is walked, or soon after stop becomes true.
     void Walk(const QByteArray& root, const Sink& sink, const Unread& unread, const std::atomic<bool>& stop);
@@ -37,4 +42,5 @@ class TreeWalk {
   private:
     const ExtMatcher& matcher_;
     int threads_;
+    size_t maxAhead_;
 };

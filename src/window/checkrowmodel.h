@@ -32,6 +32,10 @@ class CheckRowModel : public QAbstractListModel {
   public:
     using QAbstractListModel::QAbstractListModel;
 
+    // A found file's row: its first field, the name as the row shows it, which the view may
+    // narrow so that the size after it stays in sight. Other rows have none.
+    static constexpr int kNameFieldRole = Qt::UserRole + 1;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -45,6 +49,12 @@ class CheckRowModel : public QAbstractListModel {
     // block object) keeps its tick and place and takes the new text and drive; rows of drives gone
     // go; new drives come in at their place, not ticked.
     void FollowDrives(const std::vector<DriveRowValue>& wanted);
+    // Takes out a row that is not a found file.
+    void RemoveRow(int i);
+    // What the list says while it has no row (empty: nothing). Clear() takes it away, so a
+    // list filled with something else never says it.
+    void SetEmptyText(const QString& text);
+    QString EmptyText() const { return emptyText_; }
     // Appends found files as rows, with one insertion.
     void AppendFound(std::vector<FoundFile>&& files);
 
@@ -55,12 +65,17 @@ class CheckRowModel : public QAbstractListModel {
     const RemovableDrive* Drive(int i) const;
     // The ticked found files, in row order.
     std::vector<FoundFile> TickedFound() const;
+    // The drives of the ticked drive rows, in row order.
+    std::vector<RemovableDrive> TickedDrives() const;
     QString Text(int i) const;
     bool Ticked(int i) const;
     void SetTicked(int i, bool ticked);
     void Toggle(int i) { SetTicked(i, !Ticked(i)); }
     void TickAll();
     int TickedCount() const { return ticked_; }
+
+  signals:
+    void EmptyTextChanged();
 
   private:
     void AppendRows(std::vector<CheckRow>&& rows);
@@ -71,4 +86,5 @@ class CheckRowModel : public QAbstractListModel {
     FoundRows found_;
     std::vector<RemovableDrive> drives_;
     int ticked_ = 0;
+    QString emptyText_;
 };

@@ -27,6 +27,16 @@ QString Line(const QByteArray& source, const QByteArray& target, const QString& 
     return QStringLiteral("  %1 → %2：%3").arg(QFile::decodeName(source), QFile::decodeName(target), why);
 }
 
+// Why a file got another name: one of this copy's files took its own, or the file system
+// refuses a character of it, or both.
+QString RenameReason(const Renamed& renamed) {
+    QStringList reasons;
+    if (renamed.refusedCharacter) reasons << QCoreApplication::translate("CopyTexts", "文件系统不接受名称中的字符");
+    if (!renamed.sameNameAs.isEmpty())
+        reasons << QCoreApplication::translate("CopyTexts", "与 %1 同名").arg(QFile::decodeName(renamed.sameNameAs));
+    return reasons.join(QStringLiteral("；"));
+}
+
 }  // namespace
 
 QString FailureText(const Failure& failure) {
@@ -71,16 +81,27 @@ QString CopyEndText(const CopyReport& report) {
 QStringList ReportLines(const CopyReport& report) {
     QStringList lines;
     for (const DestinationReport& destination : report.destinations) {
-        if (destination.failed.empty() && destination.present == 0) continue;
+        if (destination.failed.empty() && destination.present.empty() && destination.renamed.empty() &&
+            destination.duplicates.empty())
+            continue;
         lines << DestinationName(destination.letter, destination.root);
         for (const NotCopied& failed : destination.failed)
             lines << Line(failed.source, failed.target, FailureText(failed.failure));
-        if (destination.present > 0)
-            lines << QCoreApplication::translate("CopyTexts", "  %n个文件已存在，未覆盖", nullptr, destination.present);
-        for (const Namesake& skipped : destination.namesakes)
-            lines << Line(skipped.source, skipped.target,
-                          QCoreApplication::translate("CopyTexts", "同名文件已由 %1 写入")
-                              .arg(QFile::decodeName(skipped.writtenFrom)));
+        for (const Renamed& renamed : destination.renamed)
+            lines << QStringLiteral("  ") + QCoreApplication::translate("CopyTexts", "已改名：%1 → %2（%3）")
+                                                .arg(QFile::decodeName(renamed.source),
+                                                     QFile::decodeName(renamed.target), RenameReason(renamed));
+        for (const Duplicate& duplicate : destination.duplicates)
+            lines << QStringLiteral("  ") +
+                         QCoreApplication::translate("CopyTexts", "内容相同，只写一次：%1 → %2（与 %3 相同）")
+                             .arg(QFile::decodeName(duplicate.source), QFile::decodeName(duplicate.target),
+                                  QFile::decodeName(duplicate.writtenFrom));
+        if (destination.present.empty()) continue;
+        lines << QCoreApplication::translate("CopyTexts", "  %n个文件已存在，未覆盖", nullptr,
+                                             int(destination.present.size()));
+        for (const AlreadyThere& present : destination.present)
+            lines << QStringLiteral("    %1 → %2")
+                         .arg(QFile::decodeName(present.source), QFile::decodeName(present.target));
     }
     return lines;
 }

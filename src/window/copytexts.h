@@ -17,7 +17,7 @@ QString ShortageText(const std::vector<Shortage>& shortages);
 // The final message.
 QString CopyEndText(const CopyReport& report);
 
-// Per destination, each file not written with its target and reason, how many were
-// already there, and each skipped because another file of this copy took its name. Empty
-// when there is nothing to tell.
+// Per destination, each file not written with its target and reason, each written under
+// another name and why, each written once for another of the same name and bytes, and the
+// files already there. Empty when there is nothing to tell.
 QStringList ReportLines(const CopyReport& report);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include "window/plaintext.h"
+
 namespace {
 QString Gibibytes(double bytes) { return QString::number(bytes / 1073741824.0, 'f', 2) + QStringLiteral(" GB"); }
 
@@ -20,22 +22,19 @@ QString SizeText(const RemovableDrive& drive, const std::optional<DriveSpace>& s
     const double free = double(space->freeClusters) * double(space->sectorsPerCluster) * double(space->bytesPerSector);
     return QCoreApplication::translate("DriveToolTip", "%1（可用 %2）").arg(size, Gibibytes(free));
 }
-
-// Tooltips are rich text when they look like it: keep a name such as "<b>" as it is.
-QString Plain(const QString& text) { return text.toHtmlEscaped(); }
 }  // namespace
 
 QString DriveToolTip(const RemovableDrive& drive, const std::optional<DriveSpace>& space) {
     const QString model = QStringList{drive.vendor, drive.model}.join(QLatin1Char(' ')).trimmed();
     const QStringList lines = {
         QCoreApplication::translate("DriveToolTip", "卷标：%1")
-            .arg(drive.label.isEmpty() ? QCoreApplication::translate("DriveToolTip", "（无）") : Plain(drive.label)),
+            .arg(drive.label.isEmpty() ? QCoreApplication::translate("DriveToolTip", "（无）") : drive.label),
         QCoreApplication::translate("DriveToolTip", "型号：%1")
-            .arg(model.isEmpty() ? QCoreApplication::translate("DriveToolTip", "未知") : Plain(model)),
+            .arg(model.isEmpty() ? QCoreApplication::translate("DriveToolTip", "未知") : model),
         QCoreApplication::translate("DriveToolTip", "容量：%1").arg(SizeText(drive, space)),
-        QCoreApplication::translate("DriveToolTip", "文件系统：%1").arg(Plain(FileSystemName(drive.type))),
-        QCoreApplication::translate("DriveToolTip", "挂载点：%1").arg(Plain(QFile::decodeName(drive.mountPoint))),
-        QCoreApplication::translate("DriveToolTip", "设备：%1").arg(Plain(drive.device)),
+        QCoreApplication::translate("DriveToolTip", "文件系统：%1").arg(FileSystemName(drive.type)),
+        QCoreApplication::translate("DriveToolTip", "挂载点：%1").arg(QFile::decodeName(drive.mountPoint)),
+        QCoreApplication::translate("DriveToolTip", "设备：%1").arg(drive.device),
     };
-    return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
+    return PlainAsRichText(lines.join(QLatin1Char('\n')));
 }

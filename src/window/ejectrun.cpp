@@ -4,12 +4,13 @@
 #include <QStringList>
 
 #include "drives/driveeject.h"
+#include "window/drivetexts.h"
 
 EjectRun::EjectRun(const QList<RemovableDrive>& drives, QObject* parent) : QObject(parent), drives_(drives) {}
 
 void EjectRun::Start() {
     outcomes_.clear();
-    for (const RemovableDrive& drive : drives_) outcomes_.append({drive.letter, false, QString()});
+    for (const RemovableDrive& drive : drives_) outcomes_.append({drive.letter, {}});
     left_ = int(drives_.size());
     if (left_ == 0) {
         emit Done(outcomes_);
@@ -17,10 +18,9 @@ void EjectRun::Start() {
     }
     for (int i = 0; i < drives_.size(); ++i) {
         auto* job = new DriveEjectJob(drives_[i], this);
-        connect(job, &DriveEjectJob::Finished, this, [this, job, i](bool ejected, const QString& reason) {
+        connect(job, &DriveEjectJob::Finished, this, [this, job, i](const EjectResult& result) {
             job->deleteLater();
-            outcomes_[i].ejected = ejected;
-            outcomes_[i].reason = reason;
+            outcomes_[i].result = result;
             if (--left_ == 0) emit Done(outcomes_);
         });
         job->Start();
@@ -38,10 +38,12 @@ QString EjectMessage(const QList<EjectOutcome>& outcomes) {
     QStringList gone;
     QStringList lines;
     for (const EjectOutcome& o : outcomes) {
-        if (o.ejected)
+        if (o.result.ejected)
             gone << QStringLiteral("%1:").arg(o.letter);
         else
-            lines << QCoreApplication::translate("EjectRun", "驱动器%1:无法弹出：%2").arg(o.letter).arg(o.reason);
+            lines << QCoreApplication::translate("EjectRun", "驱动器%1:无法弹出：%2")
+                         .arg(o.letter)
+                         .arg(EjectFailureText(o.result));
     }
     if (!gone.isEmpty())
         lines.prepend(QCoreApplication::translate("EjectRun", "现在可以安全地拔出驱动器%1了。")

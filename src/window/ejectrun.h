@@ -3,13 +3,13 @@
 #include <QObject>
 #include <QString>
 
+#include "drives/driveeject.h"
 #include "drives/drives.h"
 
 // How the eject of one drive ended.
 struct EjectOutcome {
     QChar letter;
-    bool ejected = false;
-    QString reason;  // the service's words when it was refused
+    EjectResult result;
 };
 
 // Ejects several drives at once (each stick on its own, so one slow stick does not hold the

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "drives/driveformat.h"
+#include "window/drivetexts.h"
 
 namespace {
 constexpr uint64_t kGiB = 1024ull * 1024 * 1024;
@@ -27,10 +28,10 @@ QString SizeText(uint64_t bytes) {
 }
 }  // namespace
 
-int FormatDriveDialog(QWidget* owner, const RemovableDrive& drive, int options) {
+FormatDialogResult FormatDriveDialog(QWidget* owner, const RemovableDrive& drive, int options) {
     FormatDialog dialog(drive, options, owner);
     dialog.exec();
-    return dialog.Formatted() ? 0 : kFormatCancelled;
+    return dialog.Formatted() ? FormatDialogResult::Formatted : FormatDialogResult::NotFormatted;
 }
 
 FormatDialog::FormatDialog(const RemovableDrive& drive, int options, QWidget* owner) : QDialog(owner), drive_(drive) {
@@ -48,12 +49,15 @@ QString FormatDialog::DriveTitle() const {
 }
 
 void FormatDialog::BuildControls() {
+    // The label and the service's words come from outside: shown as they are, never as markup.
     DriveName = new QLabel(DriveTitle());
+    DriveName->setTextFormat(Qt::PlainText);
     Capacity = new QLabel(SizeText(drive_.size));
     FileSystem = new QComboBox;
     VolumeLabel = new QLineEdit;
     QuickFormat = new QCheckBox(tr("快速格式化(&Q)"));
     Status = new QLabel;
+    Status->setTextFormat(Qt::PlainText);
     Status->setWordWrap(true);
     Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Working = new QProgressBar;
@@ -66,7 +70,9 @@ void FormatDialog::BuildControls() {
 
     auto* form = new QFormLayout;
     form->addRow(tr("驱动器："), DriveName);
-    form->addRow(tr("设备："), new QLabel(drive_.device));
+    auto* device = new QLabel(drive_.device);
+    device->setTextFormat(Qt::PlainText);
+    form->addRow(tr("设备："), device);
     form->addRow(tr("容量："), Capacity);
     auto* fileSystemLabel = new QLabel(tr("文件系统(&F)："));
     fileSystemLabel->setBuddy(FileSystem);
@@ -129,6 +135,7 @@ bool FormatDialog::ConfirmErase() {
     QMessageBox box(QMessageBox::Warning, windowTitle(),
                     tr("格式化将删除驱动器 %1 上的所有数据，且无法恢复。\n\n确定要格式化吗？").arg(DriveTitle()),
                     QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(tr("是(&Y)"));
     box.button(QMessageBox::No)->setText(tr("否(&N)"));
     box.setDefaultButton(QMessageBox::No);
@@ -145,17 +152,14 @@ void FormatDialog::SetBusy(bool busy) {
     Working->setVisible(busy);
 }
 
-void FormatDialog::OnFinished(bool formatted, const QString& error) {
+void FormatDialog::OnFinished(const FormatResult& result) {
     SetBusy(false);
-    if (formatted) {
+    if (result.formatted) {
         formatted_ = true;
         drive_.label = VolumeLabel->text();
         DriveName->setText(DriveTitle());
     }
-    if (!error.isEmpty())
-        ShowStatus(error, true);
-    else
-        ShowStatus(tr("格式化完毕。"), false);
+    ShowStatus(FormatResultText(result, drive_.letter), result.failedAt != FormatStep::None);
 }
 
 void FormatDialog::ShowStatus(const QString& text, bool error) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+#include "drives/driveformat.h"
 #include "drives/drives.h"
 
 class QCheckBox;
@@ -12,12 +13,11 @@ class QPushButton;
 
 // Option bit of FormatDriveDialog: a full format (quick format unticked at first).
 constexpr int kFormatOptionFull = 1;
-// What FormatDriveDialog returns when no format was done.
-constexpr int kFormatCancelled = -2;
+// How the format dialog was left: the drive formatted, or closed without a format that worked.
+enum class FormatDialogResult { Formatted, NotFormatted };
 
-// Shows the format dialog for a removable drive, owned by `owner`. Returns 0 when the drive was
-// formatted, kFormatCancelled when the user closed the dialog without a successful format.
-int FormatDriveDialog(QWidget* owner, const RemovableDrive& drive, int options);
+// Shows the format dialog for a removable drive, owned by `owner`, until the user closes it.
+FormatDialogResult FormatDriveDialog(QWidget* owner, const RemovableDrive& drive, int options);
 
 // The modal dialog itself: names the drive, lets the user choose file system, volume label
 // and quick format, and formats only after a second confirmation.
@@ -49,7 +49,7 @@ class FormatDialog : public QDialog {
     void OnStart();
     bool ConfirmErase();
     void SetBusy(bool busy);
-    void OnFinished(bool formatted, const QString& error);
+    void OnFinished(const FormatResult& result);
     void ShowStatus(const QString& text, bool error);
     QString DriveTitle() const;
 

@@ -7,6 +7,7 @@
 #include "text/codepage.h"
 #include "text/paths.h"
 #include "search/sizetext.h"
+#include "window/plaintext.h"
 
 namespace {
 constexpr int kNameField = 56;
@@ -29,13 +30,15 @@ QString DisplayName(const QString& name) {
     return out;
 }
 
+QString ResultRowNameField(const QByteArray& path) { return DisplayName(QFile::decodeName(FileNameOf(path))); }
+
 QString ResultRowText(const QByteArray& path, double bytes) {
     const QChar bar('|');
-    return DisplayName(QFile::decodeName(FileNameOf(path))) + bar + FormatSize(bytes) + bar +
-           QString::number(bytes, 'f', 0) + bar + QFile::decodeName(path);
+    return ResultRowNameField(path) + bar + FormatSize(bytes) + bar + QString::number(bytes, 'f', 0) + bar +
+           QFile::decodeName(path);
 }
 
 QString FoundToolTip(const QByteArray& path, qint64 bytes) {
-    return QFile::decodeName(path) + QLatin1Char('\n') +
-           QCoreApplication::translate("ResultRow", "%1 字节").arg(QString::number(bytes));
+    return PlainAsRichText(QFile::decodeName(path) + QLatin1Char('\n') +
+                           QCoreApplication::translate("ResultRow", "%1 字节").arg(QString::number(bytes)));
 }

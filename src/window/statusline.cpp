@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include "window/plaintext.h"
+
 QString StatusLine::Shown() const {
     const Qt::TextElideMode mode = text().startsWith('/') ? Qt::ElideMiddle : Qt::ElideRight;
     return fontMetrics().elidedText(text(), mode, contentsRect().width());
@@ -20,7 +22,7 @@ bool StatusLine::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip) return QLabel::event(event);
     const auto* help = static_cast<QHelpEvent*>(event);
     if (Shown() != text())
-        QToolTip::showText(help->globalPos(), text(), this);
+        QToolTip::showText(help->globalPos(), PlainAsRichText(text()), this);
     else
         QToolTip::hideText();
     return true;

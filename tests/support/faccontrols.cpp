@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -63,6 +65,19 @@ QStringList RowTexts(const CheckRowList* list) {
     QStringList texts;
     for (int i = 0; i < list->Rows().Count(); ++i) texts.append(list->Rows().Text(i));
     return texts;
+}
+
+QByteArray ShownPath(const CheckRowList* list, int row) {
+    return QFile::encodeName(list->Rows().Text(row).section(QLatin1Char('|'), -1));
+}
+
+int ShownBarWidth(QWidget* picture) {
+    const QImage image = picture->grab().toImage();
+    const QColor background = picture->palette().color(QPalette::Window);
+    const int middle = image.height() / 2;
+    for (int x = image.width() - 1; x >= 0; --x)
+        if (image.pixelColor(x, middle) != background) return x + 1;
+    return 0;
 }
 
 bool ShowsSources(const FacControls& ui) {

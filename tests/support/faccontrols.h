@@ -43,5 +43,11 @@ bool ShowsSources(const FacControls& ui);
 // The texts of every row of a list, in order.
 QStringList RowTexts(const CheckRowList* list);
 
+// The full path a found file's row shows at its end (after its last "|"), as native bytes.
+QByteArray ShownPath(const CheckRowList* list, int row);
+
+// How wide the progress bar is drawn inside Picture1, in pixels from its left edge: 1 when idle.
+int ShownBarWidth(QWidget* picture);
+
 // Runs the event loop until the copy has ended (Cop reads "复制(&C)" again), at most a minute.
 void WaitForCopyEnd(const FacControls& ui);

@@ -1,10 +1,13 @@
 #include "support/xsession.h"
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 XSession::XSession() {
@@ -77,4 +80,32 @@ void XSession::Key(const QString& keys, const QString& window) const {
 
 void XSession::Screenshot(const QString& pngPath) const {
     Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), pngPath});
+}
+
+namespace {
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+}  // namespace
+
+void XSession::Close(const QString& window) const {
+    xcb_connection_t* connection = xcb_connect(display_.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window.toULong());
+    message.type = Atom(connection, "WM_PROTOCOLS");
+    message.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    xcb_disconnect(connection);
 }

@@ -24,6 +24,8 @@ class XSession {
     QRect Geometry(const QString& window) const;
     void Click(QPoint onScreen) const;
     void Key(const QString& keys, const QString& window = {}) const;
+    // Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW).
+    void Close(const QString& window) const;
     void Screenshot(const QString& pngPath) const;
 
   private:

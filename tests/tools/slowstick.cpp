@@ -1,11 +1,23 @@
 // slowstick: a FUSE pass-through that mirrors a backing folder at a mount point and writes no
-// faster than a set rate, to stand for a slow USB stick in tests and benchmarks.
+// faster than a set rate, to stand for a slow USB stick in tests and benchmarks; on request it
+// keeps a journal of what reached it, reads some files wrong, or holds less than it claims.
 //
-//   slowstick [--rate=BYTES_PER_S] [--capacity=BYTES] [--max-file-size=BYTES] [--no-rename-flags]
-//             BACKING MOUNTPOINT [FUSE options]
+//   slowstick [--rate=BYTES_PER_S] [--read-rate=BYTES_PER_S] [--capacity=BYTES]
+//             [--real-capacity=BYTES] [--max-file-size=BYTES] [--no-rename-flags]
+//             [--journal=FILE] [--wrong=FROM:BYTES:GLOB ...] BACKING MOUNTPOINT [FUSE options]
 //
 // --rate      bytes per second over all writes through this mount (0: no cap). One virtual clock
 //             shared by every thread, so parallel writes share the rate as on one device.
+// --read-rate bytes per second over all reads that reach this mount (0: no cap), on the same
+//             clock as the writes: the stick reads or writes, never both at once.
+// --real-capacity  a counterfeit stick: it holds only this many bytes, laid out in the order
+//             written and going round, so later writes land on earlier data (counterfeit.h).
+// --journal   appends a line to FILE for each request that writes, reads, flushes, renames or
+//             removes (stickjournal.h).
+// --wrong     reads of the files GLOB names return wrong bytes from offset FROM, BYTES of them
+//             (-1: to the end); may be given more than once (wrongreads.h).
+// --keep-cache  file data read or written stays in the kernel's page cache until dropped, as
+//             on a stick the kernel drives itself; without it each read reaches the stick.
 // --capacity  the stick's size: statfs reports it, and a write or truncate that would make the
 //             files' total size exceed it fails with ENOSPC (a write that fits in part is short).
 // --max-file-size  no file grows past this size, as Linux's vfat driver keeps FAT32 files to
@@ -38,13 +50,21 @@
 #include <cstdint>
 #include <mutex>
 
+#include "counterfeit.h"
+#include "stickjournal.h"
+#include "wrongreads.h"
+
 namespace {
 
 struct Options {
     unsigned long rate = 0;
+    unsigned long readRate = 0;
     unsigned long capacity = 0;
+    unsigned long realCapacity = 0;
     unsigned long maxFileSize = 0;
     int noRenameFlags = 0;
+    int keepCache = 0;
+    char* journal = nullptr;
     char* backing = nullptr;
 };
 
@@ -74,9 +94,9 @@ int64_t NowNs() {
 }
 
 // Books the time these bytes take at the rate after what is already booked, then waits for it.
-void Throttle(size_t bytes) {
-    if (options.rate == 0 || bytes == 0) return;
-    const int64_t cost = int64_t(bytes) * 1000000000 / int64_t(options.rate);
+void Throttle(size_t bytes, unsigned long rate) {
+    if (rate == 0 || bytes == 0) return;
+    const int64_t cost = int64_t(bytes) * 1000000000 / int64_t(rate);
     int64_t until;
     {
         std::lock_guard<std::mutex> hold(rateLock);
@@ -98,6 +118,14 @@ void Release(int64_t bytes) {
     if (options.capacity == 0 || bytes == 0) return;
     std::lock_guard<std::mutex> hold(spaceLock);
     usedBytes = std::max<int64_t>(0, usedBytes - bytes);
+}
+
+// The backing file's inode, which stays the same through renames: where a counterfeit stick
+// keeps the file's layout. An honest stick needs none, and spares the fstat of each request.
+ino_t InodeOf(int fd) {
+    if (!Counterfeit()) return 0;
+    struct stat info;
+    return fstat(fd, &info) == 0 ? info.st_ino : 0;
 }
 
 int SumSize(const char*, const struct stat* info, int type, struct FTW*) {
@@ -124,20 +152,25 @@ int ReadLink(const char* path, char* buffer, size_t size) {
 
 int MakeDir(const char* path, mode_t mode) {
     IF_PULLED_FAIL();
-    return Result(mkdirat(backingFd, Rel(path), mode));
+    const int rc = Result(mkdirat(backingFd, Rel(path), mode));
+    Note("mkdir", path, rc);
+    return rc;
 }
 
 int Unlink(const char* path) {
     IF_PULLED_FAIL();
     const int64_t freed = BytesFreedBy(Rel(path));
-    if (unlinkat(backingFd, Rel(path), 0) != 0) return -errno;
-    Release(freed);
-    return 0;
+    const int rc = Result(unlinkat(backingFd, Rel(path), 0));
+    Note("unlink", path, rc);
+    if (rc == 0) Release(freed);
+    return rc;
 }
 
 int RemoveDir(const char* path) {
     IF_PULLED_FAIL();
-    return Result(unlinkat(backingFd, Rel(path), AT_REMOVEDIR));
+    const int rc = Result(unlinkat(backingFd, Rel(path), AT_REMOVEDIR));
+    Note("rmdir", path, rc);
+    return rc;
 }
 
 int Symlink(const char* target, const char* path) {
@@ -149,14 +182,17 @@ int Rename(const char* from, const char* to, unsigned int flags) {
     IF_PULLED_FAIL();
     if (flags && options.noRenameFlags) return -EINVAL;
     const int64_t freed = (flags & RENAME_EXCHANGE) ? 0 : BytesFreedBy(Rel(to));
-    if (renameat2(backingFd, Rel(from), backingFd, Rel(to), flags) != 0) return -errno;
-    Release(freed);
-    return 0;
+    const int rc = Result(renameat2(backingFd, Rel(from), backingFd, Rel(to), flags));
+    Note("rename", from, rc, to);
+    if (rc == 0) Release(freed);
+    return rc;
 }
 
 int Link(const char* from, const char* to) {
     IF_PULLED_FAIL();
-    return Result(linkat(backingFd, Rel(from), backingFd, Rel(to), 0));
+    const int rc = Result(linkat(backingFd, Rel(from), backingFd, Rel(to), 0));
+    Note("link", from, rc, to);
+    return rc;
 }
 
 int ChangeMode(const char* path, mode_t mode, fuse_file_info* fi) {
@@ -188,31 +224,49 @@ int Truncate(const char* path, off_t size, fuse_file_info* fi) {
     if (rc == 0) rc = ftruncate(fd, size);
     if (rc == 0 && options.capacity) usedBytes = std::max<int64_t>(0, usedBytes + growth);
     const int err = errno;
+    if (rc == 0) Cut(info.st_ino, size);
     if (!fi) close(fd);
+    Note("truncate", path, rc == 0 ? 0 : -err, nullptr, size);
     return rc == 0 ? 0 : -err;
 }
+
+// O_DIRECT on the mount is the kernel's business (it skips the mount's page cache); the backing
+// folder is the stick's storage and is read and written as such.
+int BackingFlags(int flags) { return (flags & ~O_DIRECT) | O_CLOEXEC; }
 
 int Open(const char* path, fuse_file_info* fi) {
     IF_PULLED_FAIL();
     const int64_t freed = (fi->flags & O_TRUNC) ? BytesFreedBy(Rel(path)) : 0;
-    const int fd = openat(backingFd, Rel(path), fi->flags | O_CLOEXEC);
+    const int fd = openat(backingFd, Rel(path), BackingFlags(fi->flags));
     if (fd < 0) return -errno;
     Release(freed);
+    if (fi->flags & O_TRUNC) Forget(InodeOf(fd));
     fi->fh = uint64_t(fd);
     return 0;
 }
 
 int Create(const char* path, mode_t mode, fuse_file_info* fi) {
     IF_PULLED_FAIL();
-    const int fd = openat(backingFd, Rel(path), fi->flags | O_CREAT | O_CLOEXEC, mode);
+    const int fd = openat(backingFd, Rel(path), BackingFlags(fi->flags) | O_CREAT, mode);
+    Note("create", path, fd < 0 ? -errno : 0);
     if (fd < 0) return -errno;
+    Forget(InodeOf(fd));  // a new file may have the inode of one removed before
     fi->fh = uint64_t(fd);
     return 0;
 }
 
-int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
+int Read(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
     IF_PULLED_FAIL();
-    return Result(int(pread(int(fi->fh), buffer, size, offset)));
+    const int fd = int(fi->fh);
+    const ssize_t n = pread(fd, buffer, size, offset);
+    const int rc = n < 0 ? -errno : int(n);
+    if (n > 0) {
+        ReadBack(InodeOf(fd), offset, buffer, size_t(n));
+        SpoilRead(path, offset, buffer, size_t(n));
+        Throttle(size_t(n), options.readRate);
+    }
+    Note("read", path, rc, nullptr, offset, int64_t(size));
+    return rc;
 }
 
 // Writes what fits within the capacity: all of it, a part (a short write), or ENOSPC.
@@ -236,8 +290,7 @@ ssize_t WriteWithinCapacity(int fd, const char* data, size_t size, off_t offset)
     return n;
 }
 
-int Write(const char*, const char* data, size_t size, off_t offset, fuse_file_info* fi) {
-    IF_PULLED_FAIL();
+int WriteAt(const char* data, size_t size, off_t offset, fuse_file_info* fi) {
     if (options.maxFileSize) {
         if (uint64_t(offset) >= options.maxFileSize) return -EFBIG;
         size = std::min<uint64_t>(size, options.maxFileSize - uint64_t(offset));
@@ -245,8 +298,16 @@ int Write(const char*, const char* data, size_t size, off_t offset, fuse_file_in
     const int fd = int(fi->fh);
     const ssize_t n = options.capacity ? WriteWithinCapacity(fd, data, size, offset) : pwrite(fd, data, size, offset);
     if (n < 0) return -errno;
-    Throttle(size_t(n));
+    LayDown(InodeOf(fd), offset, data, size_t(n));
+    Throttle(size_t(n), options.rate);
     return int(n);
+}
+
+int Write(const char* path, const char* data, size_t size, off_t offset, fuse_file_info* fi) {
+    IF_PULLED_FAIL();
+    const int rc = WriteAt(data, size, offset, fi);
+    Note("write", path, rc, nullptr, offset, int64_t(size));
+    return rc;
 }
 
 int StatFs(const char*, struct statvfs* info) {
@@ -263,20 +324,25 @@ int StatFs(const char*, struct statvfs* info) {
 }
 
 // Close errors of the backing file show up here, as they would on the device.
-int Flush(const char*, fuse_file_info* fi) {
+int Flush(const char* path, fuse_file_info* fi) {
     IF_PULLED_FAIL();
-    return Result(close(dup(int(fi->fh))));
+    const int rc = Result(close(dup(int(fi->fh))));
+    Note("flush", path, rc);
+    return rc;
 }
 
-int ReleaseFile(const char*, fuse_file_info* fi) {
+int ReleaseFile(const char* path, fuse_file_info* fi) {
     close(int(fi->fh));
+    Note("release", path, 0);
     return 0;
 }
 
-int Fsync(const char*, int dataOnly, fuse_file_info* fi) {
+int Fsync(const char* path, int dataOnly, fuse_file_info* fi) {
     IF_PULLED_FAIL();
     const int fd = int(fi->fh);
-    return Result(dataOnly ? fdatasync(fd) : fsync(fd));
+    const int rc = Result(dataOnly ? fdatasync(fd) : fsync(fd));
+    Note(dataOnly ? "fdatasync" : "fsync", path, rc);
+    return rc;
 }
 
 int OpenDir(const char* path, fuse_file_info* fi) {
@@ -314,9 +380,11 @@ int ReleaseDir(const char*, fuse_file_info* fi) {
     return 0;
 }
 
-int FsyncDir(const char*, int, fuse_file_info* fi) {
+int FsyncDir(const char* path, int, fuse_file_info* fi) {
     IF_PULLED_FAIL();
-    return Result(fsync(dirfd(DirOf(fi))));
+    const int rc = Result(fsync(dirfd(DirOf(fi))));
+    Note("fsyncdir", path, rc);
+    return rc;
 }
 
 int Flock(const char*, fuse_file_info* fi, int operation) {
@@ -330,12 +398,19 @@ int SetTimes(const char* path, const timespec times[2], fuse_file_info* fi) {
     return Result(utimensat(backingFd, Rel(path), times, AT_SYMLINK_NOFOLLOW));
 }
 
-void* Init(fuse_conn_info*, fuse_config* config) {
-    // The backing folder may change beneath the mount (tests lay files out there): no caching.
+void* Init(fuse_conn_info* connection, fuse_config* config) {
+    // The backing folder may change beneath the mount (tests lay files out there): no caching of
+    // names and attributes.
     config->use_ino = 1;
     config->entry_timeout = 0;
     config->attr_timeout = 0;
     config->negative_timeout = 0;
+    if (options.keepCache) {
+        // File data stays in the page cache through opens and our own writes' new times, as on
+        // a stick the kernel drives: only a dropped cache (or O_DIRECT) reads the stick again.
+        config->kernel_cache = 1;
+        connection->want &= ~FUSE_CAP_AUTO_INVAL_DATA;
+    }
     // An open file that is removed goes at once, never into a ".fuse_hidden" file.
     config->hard_remove = 1;
     return nullptr;
@@ -372,16 +447,24 @@ fuse_operations Operations() {
     return ops;
 }
 
+enum { kKeyWrong = 1 };
+
 const fuse_opt optionSpecs[] = {
     {"--rate=%lu", offsetof(Options, rate), 0},
+    {"--read-rate=%lu", offsetof(Options, readRate), 0},
     {"--capacity=%lu", offsetof(Options, capacity), 0},
+    {"--real-capacity=%lu", offsetof(Options, realCapacity), 0},
     {"--max-file-size=%lu", offsetof(Options, maxFileSize), 0},
     {"--no-rename-flags", offsetof(Options, noRenameFlags), 1},
+    {"--keep-cache", offsetof(Options, keepCache), 1},
+    {"--journal=%s", offsetof(Options, journal), 0},
+    FUSE_OPT_KEY("--wrong=", kKeyWrong),
     FUSE_OPT_END,
 };
 
 // The first plain argument is the backing folder; the rest (the mount point) go to FUSE.
-int TakeBacking(void*, const char* arg, int key, fuse_args*) {
+int TakeArgument(void*, const char* arg, int key, fuse_args*) {
+    if (key == kKeyWrong) return AddWrongReads(arg + strlen("--wrong=")) ? 0 : -1;
     if (key == FUSE_OPT_KEY_NONOPT && !options.backing) {
         options.backing = strdup(arg);
         return 0;
@@ -395,11 +478,21 @@ void OnPulled(int) { pulled = 1; }
 
 int main(int argc, char** argv) {
     fuse_args args = FUSE_ARGS_INIT(argc, argv);
-    if (fuse_opt_parse(&args, &options, optionSpecs, TakeBacking) != 0 || !options.backing) {
+    if (fuse_opt_parse(&args, &options, optionSpecs, TakeArgument) != 0 || !options.backing) {
         fprintf(stderr,
-                "usage: %s [--rate=N] [--capacity=N] [--max-file-size=N] [--no-rename-flags] BACKING MOUNTPOINT [-f]\n",
+                "usage: %s [--rate=N] [--read-rate=N] [--capacity=N] [--real-capacity=N] [--max-file-size=N]\n"
+                "       [--no-rename-flags] [--keep-cache] [--journal=FILE] [--wrong=FROM:BYTES:GLOB ...] BACKING "
+                "MOUNTPOINT [-f]\n",
                 argv[0]);
         return 2;
+    }
+    if (options.journal && !OpenJournal(options.journal)) {
+        perror(options.journal);
+        return 1;
+    }
+    if (!SetRealCapacity(options.realCapacity)) {
+        fprintf(stderr, "cannot hold a device of %lu bytes\n", options.realCapacity);
+        return 1;
     }
     backingFd = open(options.backing, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (backingFd < 0) {

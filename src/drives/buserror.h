@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+class QDBusError;
+
+// An error as UDisks2 or the bus sent it: its D-Bus name and its message, as plain values for
+// the window to word. Both empty when there was none.
+struct BusError {
+    QString name;     // "org.freedesktop.UDisks2.Error.DeviceBusy", ...
+    QString message;  // the service's own words, in whatever language it speaks
+
+    bool operator==(const BusError&) const = default;
+};
+
+BusError BusErrorOf(const QDBusError& error);

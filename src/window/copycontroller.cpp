@@ -1,0 +1,196 @@
+#include "window/copycontroller.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <algorithm>
+
+#include "copy/copyjob.h"
+#include "copy/copylog.h"
+#include "window/checkrowlist.h"
+#include "window/copyprogress.h"
+#include "window/copytexts.h"
+#include "window/destinationscontroller.h"
+#include "window/drivescontroller.h"
+#include "window/geometry.h"
+#include "window/messagebox.h"
+#include "window/progressbar.h"
+#include "window/searchcontroller.h"
+#include "window/sourcescontroller.h"
+
+namespace {
+constexpr double kIdleTwips = 15;
+// The bar and status line are redrawn this often while a copy runs, whatever the files.
+constexpr int kProgressMs = 100;
+
+void ShowCopyEnd(QWidget* owner, const CopyReport& report) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarn"), CopyEndText(report), QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("Fac", "确定"));
+    const QStringList lines = ReportLines(report);
+    for (const QString& line : lines) qCInfo(lcCopy).noquote() << line;
+    if (!lines.isEmpty()) {
+        box.setDetailedText(lines.join('\n'));
+        // Each line holds two paths and a reason: room enough to read most of them unbroken.
+        if (auto* details = box.findChild<QTextEdit*>()) {
+            details->setLineWrapMode(QTextEdit::NoWrap);
+            details->setMinimumWidth(560);
+        }
+    }
+    box.exec();
+}
+
+// The width of the bar in twips (15 twips to a pixel), held inside Picture1.
+void SetBarTwips(ProgressBar* bar, double twips) {
+    const double bounded = std::clamp(twips, 0.0, double(kProgressAreaTwips));
+    bar->resize(std::max(1, TwipsToPixels(bounded)), bar->height());
+    bar->repaint();
+}
+}  // namespace
+
+CopyController::CopyController(const FacLayout& ui, SourcesController& sources, SearchController& search,
+                               DestinationsController& destinations, DrivesController& drives)
+    : ui_(ui), sources_(sources), search_(search), destinations_(destinations), drives_(drives) {
+    progress_.setInterval(kProgressMs);
+    connect(&progress_, &QTimer::timeout, this, &CopyController::ShowProgress);
+    connect(ui_.Cop, &QPushButton::clicked, this, &CopyController::OnCopClick);
+}
+
+// A copy still running when the window goes is stopped, and its writers end what they write.
+CopyController::~CopyController() = default;
+
+void CopyController::OnCopClick() {
+    if (Running()) {
+        AskStop();
+        return;
+    }
+    if (sources_.ShowsSources()) return ShowMessage(ui_.window, tr("请搜索要复制的来源！"));
+    if (ui_.List1->Rows().TickedCount() == 0) {
+        ShowMessage(ui_.window, tr("请选择要复制的文件！"));
+        return ui_.List1->setFocus();
+    }
+    if (ui_.List2->Rows().TickedCount() == 0) {
+        ShowMessage(ui_.window, tr("请选择复制到的路径！"));
+        return ui_.List2->setFocus();
+    }
+    if (destinations_.ToFolder())
+        Start(PlanFolderCopy(search_.TickedFiles(), destinations_.CurrentFolder()));
+    else
+        Start(PlanDriveCopy(search_.TickedFiles(), destinations_.TickedDrives()));
+}
+
+// The controls are held from the click on: first the checks run beside the window, then the writers.
+void CopyController::Start(CopyPlan plan) {
+    toDrives_ = !plan.toFolder;
+    running_ = true;
+    job_ = std::make_unique<CopyJob>(std::move(plan));
+    connect(job_.get(), &CopyJob::ChecksEnded, this, &CopyController::OnChecksEnded, Qt::QueuedConnection);
+    connect(job_.get(), &CopyJob::WritersEnded, this, &CopyController::OnWritersEnded, Qt::QueuedConnection);
+    paused_.clear();
+    QList<QWidget*> controls{ui_.List1, ui_.List2, ui_.Find, ui_.Sel, ui_.Cmd};
+    for (QRadioButton* button : ui_.fm) controls << button;
+    for (QRadioButton* button : ui_.Outs) controls << button;
+    for (QWidget* control : controls)
+        if (control->isEnabled()) paused_ << control, control->setEnabled(false);
+    copText_ = ui_.Cop->text();
+    ui_.Cop->setText(tr("停止(&T)"));
+    ui_.Lmsg->setText(tr("正在检查复制目标…"));
+    emit RunningChanged(true);
+    job_->Check();
+}
+
+// Answered once the stop question, if open, is closed.
+void CopyController::OnChecksEnded() {
+    if (!job_ || job_->Started() || !job_->Checked() || askingStop_) return;
+    StartWriting();
+}
+
+// The checks are done: a drive gone or short of space is said before anything is written. A copy
+// stopped meanwhile starts no writer that would write; its end is shown as any stopped copy's.
+void CopyController::StartWriting() {
+    const CopyChecks checks = job_->Checks();
+    const bool ask = !job_->Progress().stop;
+    if (ask && !checks.gone.empty()) {
+        EndUnwritten();
+        drives_.SayGone(ui_.List2, checks.gone.front());
+        return;
+    }
+    if (ask && !checks.shortages.empty()) {
+        askingSpace_ = true;
+        const bool go = AskYesNo(ui_.window, ShortageText(checks.shortages));
+        askingSpace_ = false;
+        if (!go) return EndUnwritten();
+    }
+    // Targets show in the status line only for a copy onto drives; a folder's copy gives it back.
+    if (!toDrives_) search_.ShowSelectedTotal();
+    job_->Start();
+    progress_.start();
+}
+
+// The end is shown only once a question, if open, is answered.
+void CopyController::OnWritersEnded() {
+    if (!job_ || !job_->Finished() || askingStop_ || askingSpace_) return;
+    Finish();
+}
+
+void CopyController::ShowProgress() {
+    if (!job_ || !job_->Started()) return;
+    const CopyJob& job = *job_;
+    const CopyProgress& progress = job.Progress();
+    const int targets = job.TargetCount();
+    SetBarTwips(ui_.Sh1, ProgressTwips(double(progress.bytesDone), double(job.Plan().totalBytes) * targets,
+                                       progress.filesDone, int(job.Plan().files.size()) * targets));
+    const QByteArray target = progress.Target();
+    if (toDrives_ && !target.isEmpty()) ui_.Lmsg->setText(QFile::decodeName(target));
+}
+
+void CopyController::Finish() {
+    ShowProgress();  // the bar at its end while the message is open
+    progress_.stop();
+    const std::unique_ptr<CopyJob> job = std::move(job_);
+    job->Wait();
+    ShowCopyEnd(ui_.window, job->Report());
+    End();
+    drives_.ShowSpace();  // the drives written to have less room now
+    if (closeAfter_) ui_.window->close();
+}
+
+void CopyController::EndUnwritten() {
+    End();
+    search_.ShowSelectedTotal();
+}
+
+void CopyController::End() {
+    progress_.stop();
+    for (QWidget* control : std::as_const(paused_)) control->setEnabled(true);
+    paused_.clear();
+    ui_.Cop->setText(copText_);
+    SetIdleBar();
+    job_.reset();
+    running_ = false;
+    emit RunningChanged(false);
+}
+
+void CopyController::SetIdleBar() { SetBarTwips(ui_.Sh1, kIdleTwips); }
+
+bool CopyController::AskStop() {
+    if (askingStop_ || askingSpace_) return false;
+    askingStop_ = true;
+    const bool stop = AskYesNo(ui_.window, tr("确定要停止复制吗？"));
+    askingStop_ = false;
+    if (stop && job_) job_->Stop();
+    // What ended while the question was open goes on now.
+    if (job_ && !job_->Started() && job_->Checked()) StartWriting();
+    if (job_ && job_->Finished()) Finish();
+    return stop;
+}
+
+bool CopyController::MayClose() {
+    if (!Running()) return true;
+    if (AskStop()) closeAfter_ = true;
+    return false;
+}

@@ -1,0 +1,64 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "copy/copyplan.h"
+#include "window/faclayout.h"
+
+class CopyJob;
+class DestinationsController;
+class DrivesController;
+class SearchController;
+class SourcesController;
+
+// The copy: Cop copies the ticked files to the chosen destinations (and is the copy's stop
+// meanwhile), the bar shows how far it has come, and during a copy onto drives the status line
+// shows the file being written. What could change the copy is held until it ends.
+class CopyController : public QObject {
+    Q_OBJECT
+  public:
+    CopyController(const FacLayout& ui, SourcesController& sources, SearchController& search,
+                   DestinationsController& destinations, DrivesController& drives);
+    ~CopyController() override;
+
+    // From the click on Cop until the final message is closed.
+    bool Running() const { return running_; }
+    // Asks whether to stop the running copy (Cop, Esc); whether the answer was 是.
+    bool AskStop();
+    // Whether the window may close now: with a copy running it asks first, and on 是 closes
+    // the window once the writers have ended.
+    bool MayClose();
+
+  signals:
+    void RunningChanged(bool running);
+
+  private:
+    void OnCopClick();
+    void Start(CopyPlan plan);
+    void OnChecksEnded();
+    void StartWriting();
+    void OnWritersEnded();
+    void ShowProgress();
+    void Finish();
+    void End();
+    void EndUnwritten();
+    void SetIdleBar();
+
+    const FacLayout& ui_;
+    SourcesController& sources_;
+    SearchController& search_;
+    DestinationsController& destinations_;
+    DrivesController& drives_;
+    std::unique_ptr<CopyJob> job_;
+    bool running_ = false;
+    bool toDrives_ = false;  // the status line shows targets only for a copy onto drives
+    QTimer progress_;
+    QList<QWidget*> paused_;  // controls the copy disabled, to enable again
+    QString copText_;
+    bool askingStop_ = false;
+    bool askingSpace_ = false;
+    bool closeAfter_ = false;
+};

@@ -1,0 +1,93 @@
+#include "window/destinationscontroller.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "categories/categoryfolders.h"
+#include "window/locationrows.h"
+#include "settings/programfolder.h"
+#include "window/categorytext.h"
+#include "window/checkrowlist.h"
+#include "window/drivescontroller.h"
+#include "window/filemanager.h"
+#include "window/messagebox.h"
+
+namespace {
+QString AskCategoryName(QWidget* owner) {
+    QInputDialog dialog(owner);
+    dialog.setWindowTitle(DestinationsController::tr("添加目录"));
+    dialog.setLabelText(DestinationsController::tr("请输入影音分类名称"));
+    dialog.setTextValue(DestinationsController::tr("流行金曲"));
+    dialog.setOkButtonText(DestinationsController::tr("确定"));
+    dialog.setCancelButtonText(DestinationsController::tr("取消"));
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+}  // namespace
+
+DestinationsController::DestinationsController(const FacLayout& ui, DrivesController& drives)
+    : ui_(ui), drives_(drives) {
+    auto* group = new QButtonGroup(this);
+    for (int i = 0; i < ui_.Outs.size(); ++i) group->addButton(ui_.Outs[i], i);
+    connect(group, &QButtonGroup::idClicked, this, &DestinationsController::OnOutsClick);
+    connect(ui_.Cmd, &QPushButton::clicked, this, &DestinationsController::OnCmdClick);
+    connect(ui_.Copen, &QPushButton::clicked, this, &DestinationsController::OnCopenClick);
+}
+
+bool DestinationsController::ShowsDrives() const { return ui_.Outs[0]->isChecked(); }
+
+bool DestinationsController::ToFolder() const { return ui_.Outs[1]->isChecked(); }
+
+std::optional<QByteArray> DestinationsController::CurrentFolder() const {
+    const int row = ui_.List2->CurrentRow();
+    if (row < 0) return std::nullopt;
+    return CategoryFolderPath(ui_.List2->Rows().Row(row).native);
+}
+
+std::vector<RemovableDrive> DestinationsController::TickedDrives() const { return ui_.List2->Rows().TickedDrives(); }
+
+void DestinationsController::ShowChosen() { OnOutsClick(ToFolder() ? 1 : 0); }
+
+void DestinationsController::OnOutsClick(int index) {
+    if (index == 0) {
+        drives_.Fill(ui_.List2);
+        ui_.Cmd->setText(tr("格盘(&D)"));
+    } else {
+        ShowCategoryFolders(ui_.List2->Rows());
+        ui_.Cmd->setText(tr("新建(&N)"));
+    }
+}
+
+// Formats the current drive, or makes a new category folder.
+void DestinationsController::OnCmdClick() {
+    if (ToFolder()) return MakeFolder();
+    const int row = ui_.List2->CurrentRow();
+    const RemovableDrive* drive = row < 0 ? nullptr : ui_.List2->Rows().Drive(row);
+    if (drive) drives_.Format(ui_.List2, RemovableDrive(*drive));
+}
+
+// An empty answer (cancelled, or the text emptied) makes nothing; any other name that cannot be
+// made says why.
+void DestinationsController::MakeFolder() {
+    const QString name = AskCategoryName(ui_.window);
+    if (name.isEmpty()) return;
+    const QByteArray bytes = QFile::encodeName(name);
+    if (const std::optional<CategoryFailure> failure = MakeCategoryFolder(bytes))
+        return ShowMessage(ui_.window, CategoryFailureText(*failure, name));
+    ui_.List2->Rows().AddTextRow(name, bytes);
+}
+
+// Opens the current destination in the desktop's file manager: with no current row, the home
+// folder for drives and the program folder for category folders.
+void DestinationsController::OnCopenClick() {
+    const int row = ui_.List2->CurrentRow();
+    if (ToFolder()) {
+        const std::optional<QByteArray> folder = CurrentFolder();
+        return OpenInFileManager(folder ? *folder : ProgramFolder());
+    }
+    if (row < 0) return OpenInFileManager(QFile::encodeName(QDir::homePath()));
+    if (const RemovableDrive* drive = ui_.List2->Rows().Drive(row)) drives_.Open(ui_.List2, RemovableDrive(*drive));
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <optional>
+#include <vector>
+
+#include "drives/drives.h"
+#include "window/faclayout.h"
+
+class DrivesController;
+
+// Where a copy goes: Outs chooses drives or category folders, List2 shows them, Copen opens the
+// current one and Cmd formats the current drive or makes a new category folder.
+class DestinationsController : public QObject {
+    Q_OBJECT
+  public:
+    DestinationsController(const FacLayout& ui, DrivesController& drives);
+
+    // Shows the destinations of the kind chosen in Outs (drives at start).
+    void ShowChosen();
+    bool ShowsDrives() const;
+    // A copy into the category folder of List2's current row, rather than onto the ticked drives.
+    bool ToFolder() const;
+    // The category folder of List2's current row; nullopt when no row is current.
+    std::optional<QByteArray> CurrentFolder() const;
+    std::vector<RemovableDrive> TickedDrives() const;
+
+  private:
+    void OnOutsClick(int index);
+    void OnCmdClick();
+    void OnCopenClick();
+    void MakeFolder();
+
+    const FacLayout& ui_;
+    DrivesController& drives_;
+};

@@ -1,0 +1,48 @@
+#include "window/drivetexts.h"
+
+#include <QCoreApplication>
+
+namespace {
+// The context of these texts in the translations.
+struct DriveTexts {
+    Q_DECLARE_TR_FUNCTIONS(DriveTexts)
+};
+}  // namespace
+
+QString DriveGoneText(QChar letter) { return DriveTexts::tr("驱动器%1:已拔出或已更换，请重新选择。").arg(letter); }
+
+QString BusErrorText(const BusError& error) { return error.message.isEmpty() ? error.name : error.message; }
+
+QString FormatResultText(const FormatResult& result, QChar letter) {
+    const QString why = BusErrorText(result.error);
+    switch (result.failedAt) {
+        case FormatStep::None:
+            break;
+        case FormatStep::CheckDrive:
+            return DriveTexts::tr("驱动器 %1: 已不是原来的可移动磁盘（可能已被拔出），未进行格式化。").arg(letter);
+        case FormatStep::ReadMounts:
+            return DriveTexts::tr("无法读取驱动器 %1: 的挂载信息，未进行格式化。").arg(letter);
+        case FormatStep::Unmount:
+            if (why.isEmpty()) return DriveTexts::tr("无法卸载驱动器 %1:，未进行格式化。").arg(letter);
+            return DriveTexts::tr("无法卸载驱动器 %1:，未进行格式化：%2").arg(letter).arg(why);
+        case FormatStep::Format:
+            return DriveTexts::tr("格式化失败：%1").arg(why);
+        case FormatStep::MountAgain:
+            return DriveTexts::tr("格式化已完成，但未能重新挂载驱动器：%1").arg(why);
+    }
+    return DriveTexts::tr("格式化完毕。");
+}
+
+QString EjectFailureText(const EjectResult& result) {
+    switch (result.failedAt) {
+        case EjectStep::NotListed:
+            return DriveTexts::tr("UDisks2 不再列出这个驱动器。");
+        case EjectStep::StillMounted:
+            return DriveTexts::tr("卸载后仍有挂载点。");
+        case EjectStep::None:
+        case EjectStep::Look:
+        case EjectStep::Unmount:
+            break;
+    }
+    return BusErrorText(result.error);
+}

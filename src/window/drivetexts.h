@@ -1,0 +1,21 @@
+#pragma once
+#include <QChar>
+#include <QString>
+
+#include "drives/buserror.h"
+#include "drives/driveeject.h"
+#include "drives/driveformat.h"
+
+// What the user is told about drives: UDisks2's codes put in words.
+
+// "驱动器E:已拔出或已更换，请重新选择。"
+QString DriveGoneText(QChar letter);
+
+// The service's own message, or the error's name when it sent none.
+QString BusErrorText(const BusError& error);
+
+// The format dialog's status once a format has ended.
+QString FormatResultText(const FormatResult& result, QChar letter);
+
+// Why one drive could not be ejected.
+QString EjectFailureText(const EjectResult& result);

@@ -1,0 +1,163 @@
+#include "window/searchcontroller.h"
+
+#include <malloc.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <chrono>
+
+#include "search/extfilter.h"
+#include "search/searchjob.h"
+#include "search/sizetext.h"
+#include "window/checkrowlist.h"
+#include "window/drivescontroller.h"
+#include "window/messagebox.h"
+#include "window/sourcescontroller.h"
+
+namespace {
+std::vector<RemovableDrive> DrivesOf(const QList<SourceRoot>& roots) {
+    std::vector<RemovableDrive> drives;
+    for (const SourceRoot& root : roots)
+        if (root.drive) drives.push_back(*root.drive);
+    return drives;
+}
+
+// A search that ends this soon is shown whole at once, without the stop caption flashing by;
+// the window stays within its 100 ms to answer input.
+constexpr std::chrono::milliseconds kQuickSearch{40};
+// Found files reach the list in batches at least this far apart, at least four times a second:
+// a list that takes rows one by one with repaints between grows slower and slower.
+constexpr int kPaceMs = 200;
+}  // namespace
+
+SearchController::SearchController(const FacLayout& ui, SourcesController& sources, DrivesController& drives)
+    : ui_(ui), sources_(sources), drives_(drives) {
+    pace_.setSingleShot(true);
+    connect(&pace_, &QTimer::timeout, this, &SearchController::ShowFoundSoFar);
+    for (QCheckBox* box : ui_.So) connect(box, &QCheckBox::clicked, this, &SearchController::OnSoClick);
+    connect(ui_.Find, &QPushButton::clicked, this, &SearchController::OnFindClick);
+    connect(ui_.List1, &CheckRowList::RowClicked, this, &SearchController::OnList1Click);
+    connect(ui_.Sel, &QPushButton::clicked, this, &SearchController::OnSelClick);
+    OnSoClick();
+}
+
+// Searches still running are stopped and let go of: none is waited for.
+SearchController::~SearchController() = default;
+
+void SearchController::OnSoClick() {
+    QStringList ticked;
+    for (QCheckBox* box : ui_.So)
+        if (box->isChecked()) ticked.append(box->text());
+    extFilter_ = BuildExtFilter(ticked);
+}
+
+void SearchController::ShowSelectedTotal() { ui_.Lmsg->setText(tr("选择文件总大小：") + FormatSize(selectedBytes_)); }
+
+std::vector<FoundFile> SearchController::TickedFiles() const { return ui_.List1->Rows().TickedFound(); }
+
+void SearchController::OnFindClick() {
+    if (search_) return EndSearch(true);
+    if (extFilter_.isEmpty()) return ShowMessage(ui_.window, tr("请选择搜索条件！"));
+    const QList<SourceRoot> roots = sources_.Roots();
+    if (roots.isEmpty()) return ShowMessage(ui_.window, tr("请选择来源路径！"));
+    const SourceKind kind = sources_.Kind();
+    if (kind == SourceKind::RemovableDrives && !drives_.StillThere(ui_.List1, DrivesOf(roots))) return;
+    QList<QByteArray> folders;
+    for (const SourceRoot& root : roots)
+        if (const auto folder = RootFolder(kind, root)) folders.append(*folder);
+    sources_.Leave();
+    ui_.List1->Rows().Clear();
+    foundBytes_ = 0;
+    selectedBytes_ = 0;
+    StartSearch(folders);
+}
+
+void SearchController::StartSearch(const QList<QByteArray>& folders) {
+    search_ = new SearchJob(extFilter_, folders, this);
+    connect(search_, &SearchJob::FilesFound, this, &SearchController::OnFilesFound, Qt::QueuedConnection);
+    connect(search_, &SearchJob::SearchEnded, this, &SearchController::OnSearchEnded, Qt::QueuedConnection);
+    search_->Start();
+    if (search_->WaitEnded(kQuickSearch)) return EndSearch(false);
+    SetSearching(true);
+    ShowFoundSoFar();
+}
+
+// The first files of a batch are shown at once; more that come soon after wait for the pace.
+void SearchController::OnFilesFound() {
+    if (!search_ || pace_.isActive()) return;
+    const qint64 since = shown_.isValid() ? shown_.elapsed() : kPaceMs;
+    if (since >= kPaceMs) return ShowFoundSoFar();
+    pace_.start(int(kPaceMs - since));
+}
+
+void SearchController::ShowFoundSoFar() {
+    if (!search_) return;  // a late word from a search already ended
+    shown_.start();
+    std::vector<FoundFile> found = search_->Take();
+    for (const FoundFile& file : found) foundBytes_ += double(file.bytes);
+    ui_.List1->Rows().AppendFound(std::move(found));
+    ui_.Lmsg->setText(tr("正在搜索，已找到%n个文件", nullptr, ui_.List1->Rows().Count()));
+}
+
+void SearchController::OnSearchEnded() {
+    if (search_ && search_->Ended()) EndSearch(false);  // else a late word from a search already let go
+}
+
+void SearchController::Stop() {
+    if (search_) EndSearch(true);
+}
+
+// Ends the search, stopped by the user or done; the files found so far stay listed.
+void SearchController::EndSearch(bool stopped) {
+    SearchJob* search = std::exchange(search_, nullptr);
+    pace_.stop();
+    stopped = stopped && !search->Ended();  // a search that had already found everything is done
+    search->Stop();
+    std::vector<FoundFile> found = search->Take();
+    LetGo(search);
+    for (const FoundFile& file : found) foundBytes_ += double(file.bytes);
+    ui_.List1->Rows().AppendFound(std::move(found));
+    SetSearching(false);
+    // The found files came in batches of separately allocated paths, now packed in the list; the
+    // memory they took goes back to the system rather than staying with the program.
+    malloc_trim(0);
+    const int count = ui_.List1->Rows().Count();
+    const QString text = stopped ? tr("搜索已停止，共找到%n个文件，总大小：%1", nullptr, count)
+                                 : tr("共找到%n个文件，总大小：%1", nullptr, count);
+    ui_.Lmsg->setText(text.arg(FormatSize(foundBytes_)));
+}
+
+// A stopped search ends in its own time (a slow or failing drive may hold a read for long): the
+// window does not wait for it, and what it finds meanwhile is not listed.
+void SearchController::LetGo(SearchJob* search) {
+    search->disconnect(this);
+    connect(search, &SearchJob::SearchEnded, search, &QObject::deleteLater, Qt::QueuedConnection);
+    if (search->Ended()) search->deleteLater();
+}
+
+// While searching, Find is its stop (Esc too), and what would change the sources or act on the
+// rows waits.
+void SearchController::SetSearching(bool searching) {
+    ui_.Find->setText(searching ? tr("停止(&T)") : tr("搜索(&S)"));
+    for (QWidget* control : std::initializer_list<QWidget*>{ui_.Sel, ui_.Cop, ui_.Cmd, ui_.List2})
+        control->setEnabled(!searching);
+    for (QRadioButton* option : ui_.fm) option->setEnabled(!searching);
+}
+
+void SearchController::OnList1Click() {
+    if (sources_.ShowsSources()) return;  // a source ticked, not a file
+    const int current = ui_.List1->CurrentRow();
+    if (current < 0) return;
+    const CheckRow& row = ui_.List1->Rows().Row(current);
+    selectedBytes_ += row.ticked ? row.bytes : -row.bytes;
+    ShowSelectedTotal();
+}
+
+void SearchController::OnSelClick() {
+    // Ticking from here is not a click on each row; the totals are set once below.
+    ui_.List1->Rows().TickAll();
+    selectedBytes_ = foundBytes_;
+    ShowSelectedTotal();
+}

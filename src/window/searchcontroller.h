@@ -1,0 +1,54 @@
+#pragma once
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <vector>
+
+#include "search/foundfile.h"
+#include "window/faclayout.h"
+
+class DrivesController;
+class SearchJob;
+class SourcesController;
+
+// Searching and its results: the So boxes say what to look for, Find searches the ticked sources
+// (and is the search's stop meanwhile), List1 shows the files found to tick, Sel ticks them all,
+// and the status line tells how many and how big.
+class SearchController : public QObject {
+    Q_OBJECT
+  public:
+    SearchController(const FacLayout& ui, SourcesController& sources, DrivesController& drives);
+    ~SearchController() override;
+
+    bool Searching() const { return search_ != nullptr; }
+    // Stops the running search; what it found stays listed.
+    void Stop();
+    // The ticked found files, in list order.
+    std::vector<FoundFile> TickedFiles() const;
+    // "选择文件总大小：" and the total of the ticked files.
+    void ShowSelectedTotal();
+
+  private:
+    void OnSoClick();
+    void OnFindClick();
+    void StartSearch(const QList<QByteArray>& folders);
+    void OnFilesFound();
+    void ShowFoundSoFar();
+    void OnSearchEnded();
+    void EndSearch(bool stopped);
+    void LetGo(SearchJob* search);
+    void SetSearching(bool searching);
+    void OnList1Click();
+    void OnSelClick();
+
+    const FacLayout& ui_;
+    SourcesController& sources_;
+    DrivesController& drives_;
+    QString extFilter_;
+    double foundBytes_ = 0;
+    double selectedBytes_ = 0;
+    SearchJob* search_ = nullptr;  // the running search, a child of this
+    QTimer pace_;                  // the next batch of found files shown
+    QElapsedTimer shown_;          // since the last batch was shown
+};
