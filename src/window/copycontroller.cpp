@@ -11,6 +11,7 @@
 
 #include "copy/copyjob.h"
 #include "copy/copylog.h"
+#include "settings/verifysetting.h"
 #include "window/checkrowlist.h"
 #include "window/copyprogress.h"
 #include "window/copytexts.h"
@@ -77,10 +78,10 @@ void CopyController::OnCopClick() {
         ShowMessage(ui_.window, tr("请选择复制到的路径！"));
         return ui_.List2->setFocus();
     }
-    if (destinations_.ToFolder())
-        Start(PlanFolderCopy(search_.TickedFiles(), destinations_.CurrentFolder()));
-    else
-        Start(PlanDriveCopy(search_.TickedFiles(), destinations_.TickedDrives()));
+    CopyPlan plan = destinations_.ToFolder() ? PlanFolderCopy(search_.TickedFiles(), destinations_.CurrentFolder())
+                                             : PlanDriveCopy(search_.TickedFiles(), destinations_.TickedDrives());
+    plan.verify = VerifyCopies();
+    Start(std::move(plan));
 }
 
 // The controls are held from the click on: first the checks run beside the window, then the writers.
@@ -88,8 +89,11 @@ void CopyController::Start(CopyPlan plan) {
     toDrives_ = !plan.toFolder;
     running_ = true;
     job_ = std::make_unique<CopyJob>(std::move(plan));
+    ui_.List2->Rows().ClearStickStatuses();
+    rates_.clear();
     connect(job_.get(), &CopyJob::ChecksEnded, this, &CopyController::OnChecksEnded, Qt::QueuedConnection);
     connect(job_.get(), &CopyJob::WritersEnded, this, &CopyController::OnWritersEnded, Qt::QueuedConnection);
+    connect(job_.get(), &CopyJob::DestinationEnded, this, &CopyController::OnDestinationEnded, Qt::QueuedConnection);
     paused_.clear();
     QList<QWidget*> controls{ui_.List1, ui_.List2, ui_.Find, ui_.Sel, ui_.Cmd};
     for (QRadioButton* button : ui_.fm) controls << button;
@@ -119,11 +123,18 @@ void CopyController::StartWriting() {
         drives_.SayGone(ui_.List2, checks.gone.front());
         return;
     }
-    if (ask && !checks.shortages.empty()) {
+    if (ask && (!checks.shortages.empty() || !checks.tooLarge.empty())) {
         askingSpace_ = true;
-        const bool go = AskYesNo(ui_.window, ShortageText(checks.shortages));
+        const SpaceAnswer answer = AskSpace(ui_.window, SpaceQuestionText(checks.shortages, checks.tooLarge));
         askingSpace_ = false;
-        if (!go) return EndUnwritten();
+        if (answer == SpaceAnswer::Cancel) return EndUnwritten();
+        if (answer == SpaceAnswer::Skip) {
+            std::vector<QByteArray> skipped;
+            for (const Shortage& shortage : checks.shortages) skipped.push_back(shortage.root);
+            for (const TooLargeFile& file : checks.tooLarge) skipped.push_back(file.root);
+            job_->Skip(skipped);
+            if (job_->TargetCount() == 0) return EndUnwritten();
+        }
     }
     // Targets show in the status line only for a copy onto drives; a folder's copy gives it back.
     if (!toDrives_) search_.ShowSelectedTotal();
@@ -146,6 +157,34 @@ void CopyController::ShowProgress() {
                                        progress.filesDone, int(job.Plan().files.size()) * targets));
     const QByteArray target = progress.Target();
     if (toDrives_ && !target.isEmpty()) ui_.Lmsg->setText(QFile::decodeName(target));
+    ShowStickProgress();
+}
+
+// Each drive's row shows how far the copy onto it has come, until it ends.
+void CopyController::ShowStickProgress() {
+    const CopyJob& job = *job_;
+    const CopyProgress& progress = job.Progress();
+    const auto now = StickRate::Clock::now();
+    rates_.resize(size_t(progress.Destinations()));
+    for (int i = 0; i < progress.Destinations(); ++i) {
+        const DestinationProgress& own = *progress.Of(i);
+        const Destination& destination = job.Destinations()[size_t(i)];
+        if (!destination.drive || own.ended) continue;
+        const qint64 bytes = own.bytesDone;
+        rates_[size_t(i)].Add(bytes, now);
+        ui_.List2->Rows().SetStickStatus(
+            destination.drive->blockObject,
+            StickRunning(bytes, job.Plan().totalBytes, own.filesDone, int(job.Plan().files.size()),
+                         rates_[size_t(i)].BytesPerSecond()));
+    }
+}
+
+// A drive whose writer is done says how it ended at once, while the others go on.
+void CopyController::OnDestinationEnded(int destination) {
+    if (!job_ || destination < 0 || destination >= job_->TargetCount()) return;
+    const Destination& ended = job_->Destinations()[size_t(destination)];
+    if (ended.drive)
+        ui_.List2->Rows().SetStickStatus(ended.drive->blockObject, StickEnded(job_->ReportOf(destination)));
 }
 
 void CopyController::Finish() {
