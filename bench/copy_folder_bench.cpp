@@ -9,8 +9,8 @@
 // file flushed on its own, to show what the batches save. The sources are kept for the next
 // run when TARN_BENCH_KEEP is set. Tarn copies without reading back, as `cp -n` does, except
 // in the sets large-checked and small-checked (the files of large and small): there Tarn reads
-// each file back, and the peer is `cp -n`, `sync`, the page cache dropped, then `cmp` of every
-// file.
+// each file back, and the peer is `cp -n`, `sync`, the page cache of both sides dropped, then
+// `cmp` of every file.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -128,12 +128,21 @@ double TimeCp(const fs::path& source, const fs::path& target) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// cp -n, sync, the page cache dropped, then each file compared with its copy.
+// cp -n, sync, the cached pages of both sides dropped (by fadvise, so that nothing else running
+// loses its cache), then each file compared with its copy.
 double TimeCpChecked(const fs::path& source, const fs::path& target) {
     FreshTarget(target);
-    const std::string command = "cp -n -r -- '" + source.string() + "'/. '" + target.string() +
-                                "'/ && sync && echo 1 > /proc/sys/vm/drop_caches && cd '" + source.string() +
-                                "' && for f in *; do cmp -s -- \"$f\" '" + target.string() + "'/\"$f\" || exit 1; done";
+    const std::string from = "'" + source.string() + "'";
+    const std::string to = "'" + target.string() + "'";
+    const std::string drop = R"(python3 -c 'import os, sys
+for d in sys.argv[1:]:
+    for n in os.listdir(d):
+        f = os.open(os.path.join(d, n), os.O_RDONLY)
+        os.posix_fadvise(f, 0, 0, os.POSIX_FADV_DONTNEED)
+        os.close(f)' )";
+    const std::string command = "cp -n -r -- " + from + "/. " + to + "/ && sync && " + drop + from + " " + to +
+                                " && cd " + from + " && for f in *; do cmp -s -- \"$f\" " + to +
+                                "/\"$f\" || exit 1; done";
     const auto start = Clock::now();
     Run(command.c_str());
     return std::chrono::duration<double>(Clock::now() - start).count();

@@ -164,6 +164,9 @@ class CopyWindow : public WindowFixture {
             seen.texts.append(box->text());
             seen.barWidth = ShownBarWidth(ui->Picture1);
             seen.list1Enabled = ui->List1->isEnabled();
+            // The space question is answered "write what fits"; any other box closed.
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QStringLiteral("仍然复制(&Y)")) return button->click();
             box->buttons().first()->click();
         });
         return seen;
@@ -782,7 +785,9 @@ TEST_F(CopyWindow, SpaceQuestionSkipsTheShortStickOrWritesNothing) {
         EXPECT_TRUE(texts[0].startsWith(QStringLiteral("以下驱动器空间不足：\nD: 需要"))) << texts[0].toStdString();
         EXPECT_EQ(defaultButton, QStringLiteral("取消(&N)"));
         EXPECT_EQ(texts.size(), c.roomyWritten ? 2 : 1) << texts.join('|').toStdString();
-        if (c.roomyWritten) EXPECT_EQ(texts[1], kAllCopied);
+        if (c.roomyWritten) {
+            EXPECT_EQ(texts[1], kAllCopied);
+        }
         EXPECT_EQ(EntryNames(d + "/mp3"), QList<QByteArray>{}) << "the short stick gets nothing";
         EXPECT_EQ(EntryNames(e + "/mp3"), c.roomyWritten ? QList<QByteArray>{"big.mp3"} : QList<QByteArray>{});
         ExpectIdle();
