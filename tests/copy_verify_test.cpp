@@ -67,7 +67,8 @@ class VerifyTest : public ::testing::Test {
     }
     void ExpectNamedFilesRight() const {
         for (const QByteArray& name : Named())
-            EXPECT_EQ(ReadBytes(stick->Path() + "/mp3/" + name), ReadBytes(temp.Join("src/" + name))) << name.constData();
+            EXPECT_EQ(ReadBytes(stick->Path() + "/mp3/" + name), ReadBytes(temp.Join("src/" + name)))
+                << name.constData();
     }
 
     TempFolder temp;

@@ -841,9 +841,11 @@ TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
     for (int i = 0; i < ui->List1->Rows().Count(); ++i)
         if (ShownPath(ui->List1, i).endsWith("/song.mp3")) songs << ShownPath(ui->List1, i);
     ASSERT_EQ(songs.size(), 2);
-    EXPECT_EQ(details, QStringLiteral("D:  已复制 2，已存在 0，失败 1，已校验 2\nD:\n  %1 → %2：磁盘已满\n  已改名：%3 → %4（与 %5 同名）")
-                           .arg(big, target, QFile::decodeName(songs[1]), QFile::decodeName(d + "/mp3/song (2).mp3"),
-                                QFile::decodeName(songs[0])));
+    EXPECT_EQ(details,
+              QStringLiteral(
+                  "D:  已复制 2，已存在 0，失败 1，已校验 2\nD:\n  %1 → %2：磁盘已满\n  已改名：%3 → %4（与 %5 同名）")
+                  .arg(big, target, QFile::decodeName(songs[1]), QFile::decodeName(d + "/mp3/song (2).mp3"),
+                       QFile::decodeName(songs[0])));
     EXPECT_FALSE(PathExists(d + "/mp3/big.mp3"));
     const QString all = logged.join('\n');
     EXPECT_TRUE(all.contains(target)) << all.toStdString();

@@ -114,8 +114,9 @@ TEST(CopyReportText, ChecksThatFailAreNamedAndCounted) {
     good.letter = QChar('H');
     good.copied = 5;
     CopyReport report{{fake, good}, false};
-    EXPECT_EQ(CopyEndText(report),
-              QStringLiteral("复制完成，其中1个文件复制失败！\nG: 该U盘实际容量可能小于标称容量（扩容盘），数据不可靠"));
+    EXPECT_EQ(
+        CopyEndText(report),
+        QStringLiteral("复制完成，其中1个文件复制失败！\nG: 该U盘实际容量可能小于标称容量（扩容盘），数据不可靠"));
     report.destinations[0].failed.clear();
     EXPECT_NE(CopyEndText(report), QStringLiteral("复制完成！")) << "a counterfeit stick is never a plain success";
 }
