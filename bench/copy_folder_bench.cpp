@@ -1,9 +1,13 @@
-// Copies two sets of files into a category folder on the same disk, the way Tarn does, and
-// the same files with `cp -n` followed by `sync`, and prints the times and their ratios.
+// Copies sets of files into a category folder on the same disk, the way Tarn does, and the
+// same files with `cp -n` followed by `sync`, side by side in one run, and prints the medians
+// with their ranges and the ratios.
 //   copy_folder_bench [work folder on a real disk, default /var/tmp] [runs per side, default 3]
-//                     [large|small|tiny: only that set]
-// Set 1: 1 GiB in 10 files. Set 2: 5,000 files of 200 KiB. Set 3: 50,000 files of 4 KiB. Each set also once with every
-// file flushed on its own, to show what the batches save.
+//                     [set...: only those]
+// Sets: large, 1 GiB in 10 files; small, 5,000 files of 200 KiB; tiny, 50,000 files of 4 KiB;
+// many, 50,000 files of 1 KiB; most, 200,000 files of 1 KiB (with "many", whether the time
+// grows in step with the count). The two largest-file sets are also copied once with every
+// file flushed on its own, to show what the batches save. The sources are kept for the next
+// run when TARN_BENCH_KEEP is set.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "median.h"
@@ -36,6 +42,11 @@ struct FileSet {
     int count;
     qint64 bytes;
     double goal;  // Tarn's median time over the peer's, at most
+};
+
+struct Timings {
+    std::vector<double> tarn;
+    std::vector<double> cp;
 };
 
 // Bytes that no file system could shrink or share.
@@ -98,7 +109,8 @@ double TimeOneByOne(const std::vector<FoundFile>& files, const fs::path& target)
     FreshTarget(target);
     const QByteArray folder = QByteArray::fromStdString(target.string());
     const auto start = Clock::now();
-    for (const FoundFile& file : files) CopyIfAbsent(file.path, folder + file.path.mid(file.path.lastIndexOf('/')));
+    for (const FoundFile& file : files)
+        CopyIfAbsent({file.path, file.bytes}, folder + file.path.mid(file.path.lastIndexOf('/')));
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -110,7 +122,7 @@ double TimeCp(const fs::path& source, const fs::path& target) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void Bench(const fs::path& work, const FileSet& set, int runs) {
+Timings Bench(const fs::path& work, const FileSet& set, int runs) {
     const fs::path source = work / (std::string("source-") + set.name);
     const fs::path target = work / "target";
     std::printf("%s: %d files of %lld bytes\n", set.name, set.count, static_cast<long long>(set.bytes));
@@ -129,20 +141,26 @@ void Bench(const fs::path& work, const FileSet& set, int runs) {
         }
         std::printf("  run %d: tarn %.3f s, cp -n + sync %.3f s\n", run + 1, tarn.back(), cp.back());
     }
-    const double single = TimeOneByOne(files, target);
-    fs::remove_all(target);
     const auto [tarnLow, tarnHigh] = std::minmax_element(tarn.begin(), tarn.end());
     const auto [cpLow, cpHigh] = std::minmax_element(cp.begin(), cp.end());
     std::printf("  median (range): tarn %.3f s (%.3f-%.3f), cp -n + sync %.3f s (%.3f-%.3f)\n", Median(tarn), *tarnLow,
                 *tarnHigh, Median(cp), *cpLow, *cpHigh);
     std::printf("  ratio of medians %.2f (goal <= %.2f)\n", Median(tarn) / Median(cp), set.goal);
-    std::printf("  each file flushed on its own (not used): %.3f s, ratio %.2f\n", single, single / Median(cp));
+    if (set.count <= 5000) {
+        const double single = TimeOneByOne(files, target);
+        std::printf("  each file flushed on its own (not used): %.3f s, ratio %.2f\n", single, single / Median(cp));
+    }
+    fs::remove_all(target);
+    if (!std::getenv("TARN_BENCH_KEEP")) fs::remove_all(source);
+    std::fflush(stdout);
+    return {tarn, cp};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes, also into a log file
     const fs::path base = argc > 1 ? argv[1] : "/var/tmp";
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     struct statfs info;
@@ -151,10 +169,25 @@ int main(int argc, char** argv) {
     const fs::path work = base / "tarn-copy-bench";
     fs::create_directories(work);
     std::printf("work folder %s\n", work.c_str());
-    const std::string only = argc > 3 ? argv[3] : "";
-    if (only.empty() || only == "large") Bench(work, {"large", 10, (qint64(1) << 30) / 10, 1.1}, runs);
-    if (only.empty() || only == "small") Bench(work, {"small", 5000, qint64(200) << 10, 1.2}, runs);
-    if (only.empty() || only == "tiny") Bench(work, {"tiny", 50000, qint64(4) << 10, 1.2}, runs);
-    fs::remove_all(work);
+    std::vector<std::string> only(argv + std::min(argc, 3), argv + argc);
+    auto wanted = [&](const char* name) {
+        return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+    };
+    const FileSet sets[] = {
+        {"large", 10, (qint64(1) << 30) / 10, 1.1}, {"small", 5000, qint64(200) << 10, 1.2},
+        {"tiny", 50000, qint64(4) << 10, 1.0},      {"many", 50000, qint64(1) << 10, 1.05},
+        {"most", 200000, qint64(1) << 10, 1.05},
+    };
+    std::map<std::string, Timings> done;
+    for (const FileSet& set : sets)
+        if (wanted(set.name)) done[set.name] = Bench(work, set, runs);
+    // Four times the files should take four times as long, no more than it does the peer.
+    if (done.count("many") && done.count("most")) {
+        const Timings& few = done["many"];
+        const Timings& more = done["most"];
+        std::printf("200,000 files over 50,000 of 1 KiB: tarn %.2fx, cp -n + sync %.2fx (linear: 4.00x)\n",
+                    Median(more.tarn) / Median(few.tarn), Median(more.cp) / Median(few.cp));
+    }
+    if (!std::getenv("TARN_BENCH_KEEP")) fs::remove_all(work);
     return 0;
 }

@@ -7,6 +7,8 @@
 #                                                       small, or those named) into DIR/target
 #   bash bench/copy_peer.sh sticks DIR [RUNS]           12 MiB onto one slow stick, onto three
 #                                                       in turn, and onto three at once (4 MB/s)
+#   bash bench/copy_peer.sh exfat  DIR [RUNS]           the exfat set onto a fresh exFAT stick
+#                                                       (exfat-fuse on a loop device), into mp3/
 #
 # DIR must be on a real disk (ext4 here), not a tmpfs: the sets, the target and the copies
 # share that one file system. RUNS defaults to 5. Every run starts from an empty target with
@@ -15,7 +17,10 @@
 #   big      one file of 1 GiB                      DIR/sets/big/film.avi
 #   medium   5,000 files of 200 KiB                 DIR/sets/medium/song00000.mp3 ...
 #   small    50,000 files of 4 KiB                  DIR/sets/small/song00000.mp3 ...
+#   many     50,000 files of 1 KiB                  DIR/sets/many/song00000.mp3 ...
+#   most     200,000 files of 1 KiB                 DIR/sets/most/song000000.mp3 ...
 #   stick    3 files of 4 MiB (12 MiB)              DIR/sets/stick/song0.mp3 ...
+#   exfat    5,000 files of 16 KiB                  DIR/sets/exfat/song0000.mp3 ...
 # Slow sticks are our FUSE pass-through (build/tests/slowstick, or $SLOWSTICK): each mount's
 # writes capped at 4,000,000 bytes/s; cp writes into mp3/ at the stick's root, as Tarn does.
 # Output: one line per measurement, tab-separated after the label:
@@ -24,7 +29,7 @@
 # target between runs is untimed, but removing 50,000 files can take minutes on a busy disk.
 set -euo pipefail
 
-usage() { sed -n '2,9p' "$0" >&2; exit 2; }
+usage() { sed -n '2,11p' "$0" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 mode=$1
 work=$(realpath -m "$2")
@@ -65,7 +70,10 @@ make_sets() {
       big) make_set big 1 $((1 << 30)) film 1 .avi ;;
       medium) make_set medium 5000 $((200 << 10)) song 5 .mp3 ;;
       small) make_set small 50000 $((4 << 10)) song 5 .mp3 ;;
+      many) make_set many 50000 $((1 << 10)) song 5 .mp3 ;;
+      most) make_set most 200000 $((1 << 10)) song 6 .mp3 ;;
       stick) make_set stick 3 $((4 << 20)) song 1 .mp3 ;;
+      exfat) make_set exfat 5000 $((16 << 10)) song 4 .mp3 ;;
     esac
   done
 }
@@ -153,9 +161,39 @@ sticks() {
       turn / one, 1.2 * one }'
 }
 
+# A fresh exFAT image of 256 MiB mounted through exfat-fuse at DIR/exfat/mnt for each run. The
+# runs happen in a subshell: whether it is mounted is asked of the system, not kept in a variable.
+exfat_down() {
+  if mountpoint -q "$work/exfat/mnt" 2>/dev/null; then
+    umount "$work/exfat/mnt" 2>/dev/null || umount -l "$work/exfat/mnt"
+  fi
+}
+fresh_exfat() {
+  exfat_down
+  mkdir -p "$work/exfat/mnt"
+  rm -f "$work/exfat/image" && truncate -s 256M "$work/exfat/image"
+  mkfs.exfat "$work/exfat/image" > /dev/null
+  local loop
+  loop=$(losetup -f --show "$work/exfat/image")
+  mount.exfat-fuse "$loop" "$work/exfat/mnt"
+  losetup -d "$loop"  # let go once exfat-fuse is done with it
+}
+cp_to_exfat() { mkdir -p "$work/exfat/mnt/mp3" && cp -n -r -- "$work/sets/exfat/." "$work/exfat/mnt/mp3/"; }
+
+exfat() {
+  command -v mount.exfat-fuse > /dev/null || { echo "no exfat-fuse" >&2; exit 1; }
+  make_sets exfat
+  trap exfat_down EXIT
+  mapfile -t times < <(time_runs fresh_exfat cp_to_exfat)
+  report "cp -n + sync, 5,000 files of 16 KiB onto exFAT through exfat-fuse" "${times[@]}"
+  exfat_down
+  rm -rf "$work/exfat"
+}
+
 case $mode in
-  sets) make_sets big medium small stick; ls -d "$work"/sets/*/ ;;
+  sets) make_sets big medium small many most stick exfat; ls -d "$work"/sets/*/ ;;
   disk) disk "$@" ;;
   sticks) sticks ;;
+  exfat) exfat ;;
   *) usage ;;
 esac

@@ -1,6 +1,11 @@
-// Copies the same files onto one slow stick and onto three at once, each stick a FUSE
-// pass-through capped at 4 MB/s, and prints the times and their ratio.
+// Copies onto sticks mounted through FUSE and prints medians with ranges, side by side in one
+// run:
 //   copy_sticks_bench [runs, default 3] [MiB, default 12]
+//       the same files onto one slow stick and onto three at once, each stick a pass-through
+//       capped at 4 MB/s: three should take at most 1.2 times as long as one;
+//   copy_sticks_bench exfat [runs, default 3] [files, default 5000]
+//       files of 16 KiB onto a fresh exFAT stick (exfat-fuse) by Tarn, and by `cp -n` into the
+//       stick's mp3/ followed by `sync`: Tarn should take at most 1.1 times as long.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -9,12 +14,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
 #include "median.h"
 #include "copy/copyjob.h"
 #include "fs/filecopy.h"
+#include "support/fatimage.h"
 #include "support/slowstick.h"
 #include "support/tempfolder.h"
 
@@ -48,10 +56,79 @@ double TimeCopy(const std::vector<FoundFile>& files, int sticks) {
     return seconds;
 }
 
+void Report(const char* what, const std::vector<double>& times) {
+    const auto [low, high] = std::minmax_element(times.begin(), times.end());
+    std::printf("%s %.2f s (%.2f-%.2f)", what, Median(times), *low, *high);
+}
+
+// A fresh exFAT stick for each copy, so neither side meets the other's files.
+std::unique_ptr<FatImage> FreshExfat(int files) {
+    auto image = std::make_unique<FatImage>(FatKind::Exfat, std::max<qint64>(qint64(files) * (32 << 10), 64 << 20));
+    if (!image->Mounted()) std::exit((std::fprintf(stderr, "no exFAT stick: %s\n", qPrintable(image->Error())), 1));
+    sync();
+    return image;
+}
+
+double TimeTarnOnExfat(const std::vector<FoundFile>& files) {
+    const std::unique_ptr<FatImage> card = FreshExfat(int(files.size()));
+    RemovableDrive drive;
+    drive.letter = QChar('D');
+    drive.mountPoint = card->Path();
+    drive.mountDevice = DeviceOf(drive.mountPoint).value_or(0);
+    const auto start = Clock::now();
+    CopyJob job(PlanDriveCopy(files, {drive}));
+    job.Start();
+    job.Wait();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (job.Report().Failed() != 0) std::fprintf(stderr, "%d copies failed\n", job.Report().Failed());
+    return seconds;
+}
+
+double TimeCpOnExfat(const QByteArray& sources, int count) {
+    const std::unique_ptr<FatImage> card = FreshExfat(count);
+    const std::string command = "mkdir '" + card->Path().toStdString() + "/mp3' && cp -n -r -- '" +
+                                sources.toStdString() + "'/. '" + card->Path().toStdString() + "/mp3/' && sync";
+    const auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int BenchExfat(int runs, int count) {
+    TempFolder sources;
+    std::vector<FoundFile> files;
+    const QByteArray content(16 << 10, 'x');
+    for (int i = 0; i < count; ++i) {
+        QByteArray bytes = content;
+        bytes.replace(0, 8, QByteArray::number(i).rightJustified(8, '0'));
+        const QByteArray name = "song" + QByteArray::number(i).rightJustified(5, '0') + ".mp3";
+        sources.WriteFile(name, bytes);
+        files.push_back({sources.Join(name), bytes.size()});
+    }
+    sync();
+    std::vector<double> tarn, cp;
+    for (int run = 0; run < runs; ++run) {
+        // Alternate which side goes first, so neither always meets the other's leftovers.
+        if (run % 2 == 0) tarn.push_back(TimeTarnOnExfat(files));
+        cp.push_back(TimeCpOnExfat(sources.Path(), count));
+        if (run % 2 == 1) tarn.push_back(TimeTarnOnExfat(files));
+        std::printf("  run %d: tarn %.2f s, cp -n + sync %.2f s\n", run + 1, tarn.back(), cp.back());
+        std::fflush(stdout);
+    }
+    std::printf("%d files of 16 KiB onto a FUSE exFAT stick: ", count);
+    Report("tarn", tarn);
+    Report(", cp -n + sync", cp);
+    std::printf(", ratio %.2f (goal <= 1.10)\n", Median(tarn) / Median(cp));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes, also into a log file
+    if (argc > 1 && std::string(argv[1]) == "exfat")
+        return BenchExfat(argc > 2 ? std::max(1, std::atoi(argv[2])) : 3,
+                          argc > 3 ? std::max(1, std::atoi(argv[3])) : 5000);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int mib = argc > 2 ? std::max(1, std::atoi(argv[2])) : 12;
     TempFolder sources;

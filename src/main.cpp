@@ -2,10 +2,12 @@
 #include <QIcon>
 #include <QLocale>
 
+#include "fs/fdlimit.h"
 #include "window/fac.h"
 #include "window/language.h"
 
 int main(int argc, char** argv) {
+    RaiseOpenFileLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarn"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarn.png")));

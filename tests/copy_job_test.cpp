@@ -223,17 +223,15 @@ TEST_F(CopyRunTest, KilledCopyThenASecondOneLeavesOnlyWholeFiles) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     ASSERT_LT(written(), 6) << "killed before the end";
-    const QList<QByteArray> left = EntryNames(stick.BackingPath() + "/mp3");
-    EXPECT_TRUE(std::any_of(left.begin(), left.end(), [](const QByteArray& name) { return name.startsWith(".tarn-"); }))
-        << "the killed copy left a temporary";
+    EXPECT_FALSE(EntryNames(stick.BackingPath() + "/.tarn-staging").isEmpty()) << "the killed copy left a temporary";
 
     EXPECT_EQ(Run(), 0);
     for (const QByteArray& name : EntryNames(stick.BackingPath() + "/mp3")) {
         EXPECT_FALSE(name.startsWith(".tarn-")) << name.constData();
-        EXPECT_EQ(ReadBytes(stick.BackingPath() + "/mp3/" + name), ReadBytes(temp.Join("src/" + name)));
+        EXPECT_TRUE(ReadBytes(stick.BackingPath() + "/mp3/" + name) == ReadBytes(temp.Join("src/" + name)));
     }
     EXPECT_EQ(EntryNames(stick.BackingPath() + "/mp3").size(), 6);
-    for (const QByteArray& name : EntryNames(stick.BackingPath())) EXPECT_FALSE(name.startsWith(".tarn-"));
+    EXPECT_EQ(EntryNames(stick.BackingPath()), QList<QByteArray>{"mp3"});
 }
 
 }  // namespace

@@ -17,9 +17,12 @@
 #include <numeric>
 
 #include "fs/filecopy.h"
+#include "fs/openfolder.h"
 #include "support/filefixtures.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
+#include "support/vfatstick.h"
+#include "text/paths.h"
 
 namespace {
 
@@ -30,39 +33,79 @@ QByteArray RandomBytes(qsizetype size) {
     return bytes;
 }
 
+bool WriteAt(const QByteArray& path, const QByteArray& content) {
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 QByteArray LinkText(const QByteArray& path) {
     char buffer[4096];
     const ssize_t n = readlink(path.constData(), buffer, sizeof buffer);
     return n < 0 ? QByteArray() : QByteArray(buffer, n);
 }
 
+// A source as the search found it: its size now (0 when it cannot be had).
+SourceFile Found(const QByteArray& path) {
+    const auto [folder, name] = SplitPath(path);
+    const Opened opened = OpenFolder(folder, LastLink::Follow);
+    struct stat info;
+    const bool known = opened.fd.valid() && fstatat(opened.fd.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    return {path, known ? qint64(info.st_size) : 0};
+}
+
+// The root a batch writes to, opened as a copy opens it.
+std::shared_ptr<const CopyRoot> RootAt(const QByteArray& path) {
+    const RootOpening opening = CopyRoot::Open(path, std::nullopt);
+    EXPECT_TRUE(opening.root) << path.constData() << ": " << strerror(opening.failure.error);
+    return opening.root;
+}
+
 // Both ways of copying must treat the user's files alike: one file made durable at once, or a
-// batch of one settled by Commit.
+// batch of one settled by Commit; on the local disk (written nameless) and on a FUSE FAT stick
+// (written in the staging folder).
 enum class Way { Single, Batch };
+struct Place {
+    Way way;
+    bool stick;
+};
 
 CopyResult CopyBy(Way way, const QByteArray& source, const QByteArray& target, const CopyControl& control = {}) {
-    if (way == Way::Single) return CopyIfAbsent(source, target, control);
-    CopyBatch batch(CopyBatch::Limits{}, control);
-    const CopyResult staged = batch.Add(source, target, 7);
+    if (way == Way::Single) return CopyIfAbsent(Found(source), target, control);
+    const auto [folder, name] = SplitPath(target);
+    const RootOpening opening = CopyRoot::Open(folder, std::nullopt);
+    if (!opening.root) return {CopyOutcome::Failed, opening.failure};
+    CopyBatch batch(opening.root, CopyBatch::Limits{}, control);
+    const CopyResult staged = batch.Add(Found(source), {}, name, 7);
     if (staged.outcome != CopyOutcome::Copied) return staged;
     batch.Settle();
-    const std::vector<CopyBatch::Settled> settled = batch.TakeSettled();
+    const std::vector<Settled> settled = batch.TakeSettled();
     EXPECT_EQ(settled.size(), 1u);
     if (settled.size() != 1) return {};
     EXPECT_EQ(settled[0].tag, 7u);
     return {settled[0].outcome, settled[0].failure};
 }
 
-class EitherWay : public ::testing::TestWithParam<Way> {
+class EitherWay : public ::testing::TestWithParam<Place> {
   protected:
-    void SetUp() override { temp.MakeFolder("out"); }
+    void SetUp() override {
+        if (GetParam().stick) {
+            stick = std::make_unique<VfatStick>();
+            REQUIRE_MOUNTED(*stick);
+            ASSERT_EQ(mkdir(Out().constData(), 0755), 0);
+        } else {
+            temp.MakeFolder("out");
+        }
+    }
     CopyOutcome Copy(const QByteArray& source, const QByteArray& target) { return Result(source, target).outcome; }
     CopyResult Result(const QByteArray& source, const QByteArray& target, const CopyControl& control = {}) {
-        return CopyBy(GetParam(), source, target, control);
+        return CopyBy(GetParam().way, source, target, control);
     }
-    QByteArray Out() const { return temp.Join("out"); }
+    QByteArray Out() const { return stick ? stick->Path() + "/out" : temp.Join("out"); }
+    // What a test of a small, full or read-only disk mounts a tmpfs for.
+    bool OnStick() const { return GetParam().stick; }
 
     TempFolder temp;
+    std::unique_ptr<VfatStick> stick;
 };
 
 TEST_P(EitherWay, CopiesBytesModeAndModificationTime) {
@@ -84,6 +127,9 @@ TEST_P(EitherWay, CopiesBytesModeAndModificationTime) {
         EXPECT_EQ(info.st_mode & 0777, 0640u);
     }
     EXPECT_EQ(EntryNames(Out()).size(), 3) << "no temporary file is left";
+    if (OnStick()) {
+        EXPECT_EQ(EntryNames(stick->Path()), QList<QByteArray>{"out"}) << "nor a staging folder";
+    }
 }
 
 TEST_P(EitherWay, LeavesWhateverHoldsTheTargetNameAlone) {
@@ -98,32 +144,33 @@ TEST_P(EitherWay, LeavesWhateverHoldsTheTargetNameAlone) {
     const QByteArray nowhere = temp.Join("elsewhere/nowhere.mp3");
     const std::vector<Case> cases =
         {
-            {"file", [&](auto& t) { temp.WriteFile(t, "old"); },
-             [&](auto& t) { EXPECT_EQ(ReadBytes(temp.Join(t)), "old"); }},
-            {"folder", [&](auto& t) { temp.MakeFolder(t); },
+            {"file", [&](auto& t) { ASSERT_TRUE(WriteAt(t, "old")); },
+             [&](auto& t) { EXPECT_EQ(ReadBytes(t), "old"); }},
+            {"folder", [&](auto& t) { ASSERT_EQ(mkdir(t.constData(), 0755), 0); },
              [&](auto& t) {
-        EXPECT_TRUE(IsFolder(temp.Join(t)));
-        EXPECT_TRUE(EntryNames(temp.Join(t)).isEmpty());
+        struct stat info;
+        EXPECT_TRUE(lstat(t.constData(), &info) == 0 && S_ISDIR(info.st_mode));
+        EXPECT_TRUE(EntryNames(t).isEmpty());
              }},
-            {"link", [&](auto& t) { ASSERT_EQ(symlink(kept.constData(), temp.Join(t).constData()), 0); },
+            {"link", [&](auto& t) { ASSERT_EQ(symlink(kept.constData(), t.constData()), 0); },
              [&](auto& t) {
-        EXPECT_EQ(LinkText(temp.Join(t)), kept);
+        EXPECT_EQ(LinkText(t), kept);
         EXPECT_EQ(ReadBytes(kept), "kept");
              }},
                             {"dangling link",
-                             [&](auto& t) { ASSERT_EQ(symlink(nowhere.constData(), temp.Join(t).constData()), 0); },
+                             [&](auto& t) { ASSERT_EQ(symlink(nowhere.constData(), t.constData()), 0); },
                              [&](auto& t) {
-        EXPECT_EQ(LinkText(temp.Join(t)), nowhere);
+        EXPECT_EQ(LinkText(t), nowhere);
         EXPECT_FALSE(PathExists(nowhere));
                              }},
         };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray rel = QByteArray("out/") + c.what;
-        c.make(rel);
+        const QByteArray target = Out() + "/" + c.what;
+        c.make(target);
         const QList<QByteArray> before = EntryNames(Out());
-        EXPECT_EQ(Copy(temp.Join("src/a.mp3"), temp.Join(rel)), CopyOutcome::Present);
-        c.check(rel);
+        EXPECT_EQ(Copy(temp.Join("src/a.mp3"), target), CopyOutcome::Present);
+        c.check(target);
         EXPECT_EQ(EntryNames(Out()), before);
     }
     EXPECT_EQ(EntryNames(temp.Join("elsewhere")), QList<QByteArray>{"kept.mp3"});
@@ -156,10 +203,14 @@ TEST_P(EitherWay, FailsWithoutLeavingAnything) {
         EXPECT_EQ(result.failure.kind, c.kind);
         EXPECT_EQ(result.failure.error, c.error);
         EXPECT_TRUE(EntryNames(Out()).isEmpty());
+        if (OnStick()) {
+            EXPECT_EQ(EntryNames(stick->Path()), QList<QByteArray>{"out"});
+        }
     }
 }
 
 TEST_P(EitherWay, ReadOnlyTargetFolderFails) {
+    if (OnStick()) GTEST_SKIP() << "a tmpfs stands for a read-only disk";
     TmpfsMount readOnly(Out(), "size=1m", true);
     if (!readOnly.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a read-only tmpfs";
     temp.WriteFile("src/a.mp3", "abc");
@@ -171,6 +222,7 @@ TEST_P(EitherWay, ReadOnlyTargetFolderFails) {
 }
 
 TEST_P(EitherWay, FullDiskFailsAndLeavesTheSpaceFree) {
+    if (OnStick()) GTEST_SKIP() << "a tmpfs stands for a full disk";
     TmpfsMount small(Out(), "size=1m");
     if (!small.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a small tmpfs";
     temp.WriteFile("src/big.mp3", RandomBytes(2 << 20));
@@ -188,6 +240,7 @@ TEST_P(EitherWay, FullDiskFailsAndLeavesTheSpaceFree) {
 }
 
 TEST_P(EitherWay, CopiesAcrossFileSystems) {
+    if (OnStick()) GTEST_SKIP() << "across a tmpfs and the local disk";
     temp.MakeFolder("stick");
     TmpfsMount stick(temp.Join("stick"), "size=16m");
     if (!stick.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
@@ -282,29 +335,35 @@ TEST_P(EitherWay, SourceOfAnyPathLengthIsCopied) {
     close(chain[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Copy, EitherWay, ::testing::Values(Way::Single, Way::Batch),
-                         [](const auto& info) { return info.param == Way::Single ? "Single" : "Batch"; });
+INSTANTIATE_TEST_SUITE_P(Copy, EitherWay,
+                         ::testing::Values(Place{Way::Single, false}, Place{Way::Batch, false},
+                                           Place{Way::Single, true}, Place{Way::Batch, true}),
+                         [](const auto& info) {
+    return std::string(info.param.way == Way::Single ? "Single" : "Batch") +
+           (info.param.stick ? "OnAFuseStick" : "OnTheLocalDisk");
+});
 
 class Batch : public ::testing::Test {
   protected:
     void SetUp() override { temp.MakeFolder("out"); }
     QByteArray Out() const { return temp.Join("out"); }
+    SourceFile Src(const QByteArray& rel) { return Found(temp.Join(rel)); }
+    std::shared_ptr<const CopyRoot> Root() { return RootAt(Out()); }
     TempFolder temp;
 };
 
-TEST_F(Batch, SecondFileOfTheSameNameIsSkippedHoweverTheFolderIsSpelled) {
+TEST_F(Batch, SecondFileOfTheSameNameIsSkipped) {
     temp.WriteFile("a/x.mp3", "first");
     temp.WriteFile("b/x.mp3", "second!");
     temp.WriteFile("c/x.mp3", "third");
-    ASSERT_EQ(symlink(Out().constData(), temp.Join("alias").constData()), 0);
-    CopyBatch batch;
+    CopyBatch batch(Root());
 
-    EXPECT_EQ(batch.Add(temp.Join("a/x.mp3"), Out() + "/x.mp3").outcome, CopyOutcome::Copied);
-    EXPECT_EQ(batch.Add(temp.Join("b/x.mp3"), Out() + "/x.mp3").outcome, CopyOutcome::Present);
-    EXPECT_EQ(batch.Add(temp.Join("c/x.mp3"), temp.Join("alias/x.mp3")).outcome, CopyOutcome::Present);
+    EXPECT_EQ(batch.Add(Src("a/x.mp3"), {}, "x.mp3").outcome, CopyOutcome::Copied);
+    EXPECT_EQ(batch.Add(Src("b/x.mp3"), {}, "x.mp3").outcome, CopyOutcome::Present);
+    EXPECT_EQ(batch.Add(Src("c/x.mp3"), {}, "x.mp3").outcome, CopyOutcome::Present);
     EXPECT_EQ(batch.Pending(), 1);
     EXPECT_EQ(batch.PendingBytes(), 5);
-    EXPECT_EQ(ReadBytes(Out() + "/x.mp3"), QByteArray()) << "nothing takes the name before Commit";
+    EXPECT_TRUE(EntryNames(Out()).isEmpty()) << "nothing takes the name, nor shows at all, before Commit";
 
     const CopyBatch::Tally tally = batch.Commit();
     EXPECT_EQ(tally.copied, 1);
@@ -318,9 +377,9 @@ TEST_F(Batch, SecondFileOfTheSameNameIsSkippedHoweverTheFolderIsSpelled) {
 TEST_F(Batch, NameTakenBeforeCommitIsLeftAlone) {
     temp.WriteFile("src/a.mp3", "ours");
     temp.WriteFile("src/b.mp3", "ours too");
-    CopyBatch batch;
-    ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome, CopyOutcome::Copied);
-    ASSERT_EQ(batch.Add(temp.Join("src/b.mp3"), Out() + "/b.mp3").outcome, CopyOutcome::Copied);
+    CopyBatch batch(Root());
+    ASSERT_EQ(batch.Add(Src("src/a.mp3"), {}, "a.mp3").outcome, CopyOutcome::Copied);
+    ASSERT_EQ(batch.Add(Src("src/b.mp3"), {}, "b.mp3").outcome, CopyOutcome::Copied);
     temp.WriteFile("out/a.mp3", "someone else's");
 
     const CopyBatch::Tally tally = batch.Commit();
@@ -332,20 +391,28 @@ TEST_F(Batch, NameTakenBeforeCommitIsLeftAlone) {
     EXPECT_EQ(EntryNames(Out()), (QList<QByteArray>{"a.mp3", "b.mp3"}));
 }
 
+// Written nameless on the local disk, in the staging folder on a FUSE stick: either way an
+// uncommitted batch leaves nothing.
 TEST_F(Batch, UncommittedBatchLeavesNothing) {
     temp.WriteFile("src/a.mp3", "a");
-    {
-        CopyBatch batch;
-        ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome, CopyOutcome::Copied);
-        ASSERT_FALSE(EntryNames(Out()).isEmpty()) << "the temporary is written beside its target";
+    VfatStick stick;
+    REQUIRE_MOUNTED(stick);
+    for (const QByteArray& root : {Out(), stick.Path()}) {
+        SCOPED_TRACE(root.constData());
+        {
+            CopyBatch batch(RootAt(root));
+            ASSERT_EQ(batch.Add(Src("src/a.mp3"), "mp3", "a.mp3").outcome, CopyOutcome::Copied);
+            EXPECT_TRUE(EntryNames(root + "/mp3").isEmpty());
+        }
+        EXPECT_EQ(EntryNames(root), QList<QByteArray>{"mp3"});
+        EXPECT_TRUE(EntryNames(root + "/mp3").isEmpty());
     }
-    EXPECT_TRUE(EntryNames(Out()).isEmpty());
 }
 
 TEST_F(Batch, FolderReplacedBeforeCommitReceivesNothing) {
     temp.WriteFile("src/a.mp3", "a");
-    CopyBatch batch;
-    ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome, CopyOutcome::Copied);
+    CopyBatch batch(Root());
+    ASSERT_EQ(batch.Add(Src("src/a.mp3"), {}, "a.mp3").outcome, CopyOutcome::Copied);
     // As a stick pulled out and another mounted at the same place.
     TmpfsMount other(Out(), "size=1m");
     if (!other.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
@@ -355,7 +422,7 @@ TEST_F(Batch, FolderReplacedBeforeCommitReceivesNothing) {
     EXPECT_EQ(tally.copied, 0);
     EXPECT_TRUE(EntryNames(Out()).isEmpty());
     other.Unmount();
-    EXPECT_TRUE(EntryNames(Out()).isEmpty()) << "the temporary in the first folder is removed too";
+    EXPECT_TRUE(EntryNames(Out()).isEmpty()) << "nor the first folder";
 }
 
 TEST_F(Batch, FileThatDoesNotFitFailsAloneOthersAreCopied) {
@@ -364,34 +431,34 @@ TEST_F(Batch, FileThatDoesNotFitFailsAloneOthersAreCopied) {
     const QByteArray first = RandomBytes(600 << 10);
     temp.WriteFile("src/a.mp3", first);
     temp.WriteFile("src/b.mp3", RandomBytes(600 << 10));
-    CopyBatch batch;
+    CopyBatch batch(Root());
 
-    EXPECT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome, CopyOutcome::Copied);
-    EXPECT_EQ(batch.Add(temp.Join("src/b.mp3"), Out() + "/b.mp3").outcome, CopyOutcome::Failed);
+    EXPECT_EQ(batch.Add(Src("src/a.mp3"), {}, "a.mp3").outcome, CopyOutcome::Copied);
+    EXPECT_EQ(batch.Add(Src("src/b.mp3"), {}, "b.mp3").outcome, CopyOutcome::Failed);
     const CopyBatch::Tally tally = batch.Commit();
     EXPECT_EQ(tally.copied, 1);
     EXPECT_EQ(tally.failed, 0);
     EXPECT_EQ(EntryNames(Out()), QList<QByteArray>{"a.mp3"});
-    EXPECT_EQ(ReadBytes(Out() + "/a.mp3"), first);
+    EXPECT_TRUE(ReadBytes(Out() + "/a.mp3") == first);
 }
 
 // Batches are settled on a thread of their own while the next files are written: each file is
 // still reported once, in the order it was added, and a name is still taken only once.
 TEST_F(Batch, BatchesSettledInTheBackgroundReportEveryFileOnceInOrder) {
-    CopyBatch batch(CopyBatch::Limits{3, qint64(1) << 40, std::chrono::hours(1)});
-    std::vector<CopyBatch::Settled> settled;
+    CopyBatch batch(Root(), CopyBatch::Limits{3, qint64(1) << 40, std::chrono::hours(1)});
+    std::vector<Settled> settled;
     auto take = [&] {
-        for (const CopyBatch::Settled& one : batch.TakeSettled()) settled.push_back(one);
+        for (const Settled& one : batch.TakeSettled()) settled.push_back(one);
     };
     for (quint64 i = 0; i < 10; ++i) {
         const QByteArray name = QByteArray::number(i) + ".mp3";
         temp.WriteFile("src/" + name, "song " + name);
-        ASSERT_EQ(batch.Add(temp.Join("src/" + name), Out() + "/" + name, i).outcome, CopyOutcome::Copied);
+        ASSERT_EQ(batch.Add(Src("src/" + name), {}, name, i).outcome, CopyOutcome::Copied);
         batch.SettleDue();
         take();
     }
     temp.WriteFile("again/8.mp3", "another song of a name whose batch may still be settling");
-    EXPECT_EQ(batch.Add(temp.Join("again/8.mp3"), Out() + "/8.mp3", 99).outcome, CopyOutcome::Present);
+    EXPECT_EQ(batch.Add(Src("again/8.mp3"), {}, "8.mp3", 99).outcome, CopyOutcome::Present);
     // Nine files were handed over in full batches: they reach their names without a Settle.
     QElapsedTimer waited;
     waited.start();
@@ -417,29 +484,32 @@ TEST_F(Batch, BatchesSettledInTheBackgroundReportEveryFileOnceInOrder) {
 TEST_F(Batch, EndingWhileABatchIsSettledLeavesOnlyWholeFiles) {
     for (int i = 0; i < 5; ++i) temp.WriteFile("src/" + QByteArray::number(i) + ".mp3", RandomBytes(64 << 10));
     {
-        CopyBatch batch(CopyBatch::Limits{2, qint64(1) << 40, std::chrono::hours(1)});
+        CopyBatch batch(Root(), CopyBatch::Limits{2, qint64(1) << 40, std::chrono::hours(1)});
         for (int i = 0; i < 5; ++i) {
             const QByteArray name = QByteArray::number(i) + ".mp3";
-            ASSERT_EQ(batch.Add(temp.Join("src/" + name), Out() + "/" + name).outcome, CopyOutcome::Copied);
+            ASSERT_EQ(batch.Add(Src("src/" + name), {}, name).outcome, CopyOutcome::Copied);
             batch.SettleDue();
         }
     }
     const QList<QByteArray> names = EntryNames(Out());
     EXPECT_EQ(names, (QList<QByteArray>{"0.mp3", "1.mp3", "2.mp3", "3.mp3"}));
-    for (const QByteArray& name : names) EXPECT_EQ(ReadBytes(Out() + "/" + name), ReadBytes(temp.Join("src/" + name)));
+    for (const QByteArray& name : names)
+        EXPECT_TRUE(ReadBytes(Out() + "/" + name) == ReadBytes(temp.Join("src/" + name))) << name.constData();
 }
 
-// A copy killed mid-way leaves its temporaries; the next copy into that folder clears them,
-// but never those of a copy still running.
+// A copy killed mid-way leaves its temporaries in the staging folder; the next copy onto that
+// root clears them, but never those of a copy still running, and leaves no staging folder.
 TEST_F(Batch, InterruptedCopysTemporariesAreClearedLiveOnesKept) {
+    VfatStick stick;
+    REQUIRE_MOUNTED(stick);
     temp.WriteFile("src/a.mp3", "a");
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        CopyBatch batch;
-        const bool staged = batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3").outcome == CopyOutcome::Copied;
+        CopyBatch batch(RootAt(stick.Path()));
+        const bool staged = batch.Add(Src("src/a.mp3"), {}, "a.mp3").outcome == CopyOutcome::Copied;
         (void)!write(ready[1], staged ? "y" : "n", 1);
         pause();
         _exit(0);
@@ -447,51 +517,105 @@ TEST_F(Batch, InterruptedCopysTemporariesAreClearedLiveOnesKept) {
     char staged = 0;
     ASSERT_EQ(read(ready[0], &staged, 1), 1);
     ASSERT_EQ(staged, 'y');
-    const QList<QByteArray> live = EntryNames(Out());
+    const QByteArray staging = stick.Path() + "/.tarn-staging";
+    const QList<QByteArray> live = EntryNames(staging);
     ASSERT_EQ(live.size(), 2) << "a lock and a temporary";
 
-    EXPECT_EQ(RemoveStaleTempsIn(Out()), 0);
     {
-        CopyBatch other;
-        ASSERT_EQ(other.Add(temp.Join("src/a.mp3"), Out() + "/b.mp3").outcome, CopyOutcome::Copied);
+        CopyBatch other(RootAt(stick.Path()));
+        ASSERT_EQ(other.Add(Src("src/a.mp3"), {}, "b.mp3").outcome, CopyOutcome::Copied);
         EXPECT_EQ(other.Commit().copied, 1);
     }
-    EXPECT_EQ(EntryNames(Out()), QList<QByteArray>(live) << "b.mp3") << "a running copy's files are kept";
+    EXPECT_EQ(EntryNames(staging), live) << "a running copy's files are kept";
+    EXPECT_EQ(EntryNames(stick.Path()), (QList<QByteArray>{".tarn-staging", "b.mp3"}));
 
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     {
-        CopyBatch next;
-        ASSERT_EQ(next.Add(temp.Join("src/a.mp3"), Out() + "/c.mp3").outcome, CopyOutcome::Copied);
+        CopyBatch next(RootAt(stick.Path()));
+        ASSERT_EQ(next.Add(Src("src/a.mp3"), {}, "c.mp3").outcome, CopyOutcome::Copied);
         EXPECT_EQ(next.Commit().copied, 1);
     }
-    EXPECT_EQ(EntryNames(Out()), (QList<QByteArray>{"b.mp3", "c.mp3"}));
+    EXPECT_EQ(EntryNames(stick.Path()), (QList<QByteArray>{"b.mp3", "c.mp3"}));
     close(ready[0]);
     close(ready[1]);
 }
 
-// Files written before a long one reach their names while it is still being written.
+// Files written before a long one take their names, and count as copied, while it is still
+// being written.
 TEST_F(Batch, WrittenFilesAreSettledOnTimeDuringALongFile) {
     temp.WriteFile("src/a.mp3", "short");
     temp.WriteFile("src/long.mp4", RandomBytes(4 << 20));
     bool seenDuringLong = false;
+    std::vector<Settled> early;
+    CopyBatch* running = nullptr;
     const CopyControl slow{[&](qint64) {
         seenDuringLong = seenDuringLong || ReadBytes(Out() + "/a.mp3") == "short";
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a slow stick
+        for (const Settled& one : running->TakeSettled()) early.push_back(one);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));  // a slow stick
                            },
                            nullptr};
-    CopyBatch batch(CopyBatch::Limits{1000, qint64(1) << 40, std::chrono::milliseconds(150)}, slow);
-    ASSERT_EQ(batch.Add(temp.Join("src/a.mp3"), Out() + "/a.mp3", 1).outcome, CopyOutcome::Copied);
+    CopyBatch batch(Root(), CopyBatch::Limits{1000, qint64(1) << 40, std::chrono::milliseconds(150)}, slow);
+    running = &batch;
+    ASSERT_EQ(batch.Add(Src("src/a.mp3"), {}, "a.mp3", 1).outcome, CopyOutcome::Copied);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(batch.Add(temp.Join("src/long.mp4"), Out() + "/long.mp4", 2).outcome, CopyOutcome::Copied);
+    ASSERT_EQ(batch.Add(Src("src/long.mp4"), {}, "long.mp4", 2).outcome, CopyOutcome::Copied);
     EXPECT_TRUE(seenDuringLong);
-    const std::vector<CopyBatch::Settled> early = batch.TakeSettled();
     ASSERT_EQ(early.size(), 1u);
     EXPECT_EQ(early[0].tag, 1u);
     EXPECT_EQ(early[0].outcome, CopyOutcome::Copied);
     EXPECT_FALSE(PathExists(Out() + "/long.mp4"));
     EXPECT_EQ(batch.Commit().copied, 1);
     EXPECT_TRUE(PathExists(Out() + "/long.mp4"));
+}
+
+// A staging folder that is a link, or not a folder, is never written into or through: the
+// files fail with the reason, and what it points at is left alone.
+TEST_F(Batch, StagingFolderThatIsALinkOrAFileIsNeverUsed) {
+    VfatStick stick;
+    REQUIRE_MOUNTED(stick);
+    temp.WriteFile("src/a.mp3", "a");
+    temp.MakeFolder("elsewhere");
+    const QByteArray staging = stick.Path() + "/.tarn-staging";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a folder", [&] { ASSERT_EQ(symlink(temp.Join("elsewhere").constData(), staging.constData()), 0); }},
+        {"a file", [&] { ASSERT_TRUE(WriteAt(staging, "the user's")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        {
+            CopyBatch batch(RootAt(stick.Path()));
+            const CopyResult result = batch.Add(Src("src/a.mp3"), "mp3", "a.mp3");
+            EXPECT_EQ(result.outcome, CopyOutcome::Failed);
+            EXPECT_EQ(result.failure.error, ENOTDIR);
+        }
+        EXPECT_TRUE(EntryNames(temp.Join("elsewhere")).isEmpty());
+        EXPECT_TRUE(EntryNames(stick.Path() + "/mp3").isEmpty());
+        unlink(staging.constData());
+    }
+}
+
+// Where the stick refuses a no-replace rename and a link, it is asked once, not for each file.
+TEST_F(Batch, WhatAStickRefusesIsAskedOnce) {
+    VfatStick stick({.refuseRenameFlags = true, .refuseLink = true});
+    REQUIRE_MOUNTED(stick);
+    CopyBatch batch(RootAt(stick.Path()), CopyBatch::Limits{4, qint64(1) << 40, std::chrono::hours(1)});
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray name = QByteArray::number(i) + ".mp3";
+        temp.WriteFile("src/" + name, name);
+        ASSERT_EQ(batch.Add(Src("src/" + name), "mp3", name).outcome, CopyOutcome::Copied);
+        batch.SettleDue();
+    }
+    EXPECT_EQ(batch.Commit().copied, 12);
+    int refused = 0;
+    for (const QByteArray& line : stick.Journal()) refused += line.startsWith("refused-");
+    EXPECT_EQ(refused, 2) << "one rename and one link";
+    EXPECT_EQ(EntryNames(stick.Path() + "/mp3").size(), 12);
 }
 
 }  // namespace

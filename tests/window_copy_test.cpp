@@ -194,7 +194,7 @@ TEST_F(CopyWindow, RefusesInOrderUntilFilesAndADestinationAreTicked) {
 
     // Sources shown again over the results: the copy refuses before looking at ticks.
     TickFolder("流行金曲");
-    ExpectMessage([&] { ui->fm[2]->click(); });
+    ui->fm[0]->click();
     EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请搜索要复制的来源！")});
 
     EXPECT_TRUE(EntryNames(Folder("流行金曲")).isEmpty());

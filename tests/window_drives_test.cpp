@@ -179,7 +179,10 @@ TEST_F(DrivesTest, ATooltipSaysWhatTheDriveIs) {
         {.name = "sdb", .size = uint64_t(8) << 30, .label = QStringLiteral("音乐"), .idType = QStringLiteral("exfat")});
     OpenWindow();
     ExpectRows(ui->List2, {"D:"});
-    const QStringList lines = ToolTipOf(ui->List2, 0).split(QLatin1Char('\n'));
+    QStringList lines = ToolTipOf(ui->List2, 0).split(QLatin1Char('\n'));
+    // A row too long for the list (its free space is the test machine's disk) is cut in its
+    // middle, and its tooltip begins with the whole row.
+    if (lines.value(0) == ui->List2->Rows().Text(0)) lines.removeFirst();
     ASSERT_EQ(lines.size(), 6) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("卷标：音乐"));
     EXPECT_EQ(lines[1], QStringLiteral("型号：Tarn Test sdb"));
@@ -203,8 +206,8 @@ TEST_F(DrivesTest, TheMenuOfADriveRowOffersOpenEjectFormatAndEjectingTheTickedOn
     EXPECT_EQ(UseMenu(ui->List2, 0, false), single + QStringList{"弹出所有勾选的驱动器(&J)"});
     ui->fm[1]->click();
     EXPECT_EQ(UseMenu(ui->List1, 0, true), single);
-    ui->Outs[1]->click();  // category folders have no menu
-    EXPECT_EQ(UseMenu(ui->List2, 0, false), QStringList());
+    ui->Outs[1]->click();  // category folders have their own menu, without the drive commands
+    EXPECT_EQ(UseMenu(ui->List2, 0, false), (QStringList{"打开(&O)", "添加已有文件夹(&A)…"}));
 }
 
 TEST_F(DrivesTest, EjectUnmountsThenPowersOffTheRowsDriveAndSaysItCanBePulledOut) {

@@ -123,14 +123,15 @@ TEST_F(SearchWindow, RefusalsComeFirstForTheFilterThenForTheRootsAndChangeNothin
     }
 }
 
-TEST_F(SearchWindow, NetworkSourcesListNothing) {
+// 网络资源 is refused and leaves the sources as they were: the ticked folder is still searched.
+TEST_F(SearchWindow, NetworkSourcesLeaveTheTickedSourcesToSearch) {
     root.WriteFile("Tarn/流行金曲/a.mp3", "x");
     OpenWindow();
     Tick("流行金曲");
     EXPECT_EQ(ExpectMessage([&] { ui->fm[2]->click(); }), QStringList{QStringLiteral("普通版不能下载网络资源！")});
     EXPECT_EQ(Find(), QStringList());
-    EXPECT_EQ(List().Count(), 0);
-    EXPECT_EQ(ui->Lmsg->text(), FoundStatus(0, "      0 B   "));
+    EXPECT_EQ(List().Count(), 1);
+    EXPECT_EQ(ui->Lmsg->text(), FoundStatus(1, "      1 B   "));
     EXPECT_FALSE(ShowsSources(*ui));
 }
 

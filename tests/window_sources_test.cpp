@@ -77,20 +77,40 @@ TEST_F(SourcesTest, SourceOptionsFillTheResultListAndMarkItAsSources) {
     EXPECT_EQ(DriveRoots(ui->List2), stickOnly);  // destinations untouched
 }
 
-TEST_F(SourcesTest, NetworkSourcesShowTheMessageAndKeepTheRows) {
+// 网络资源 is refused, and the choice and List1 go back to what they were: the sources stay
+// ticked and searchable, found files stay found files to copy.
+TEST_F(SourcesTest, NetworkSourcesAreRefusedAndTheChoiceAndListGoBack) {
+    for (int before : {0, 1}) {
+        SCOPED_TRACE(before);
+        ui->fm[before]->click();
+        ClickRow(ui->List1, 0);
+        const QStringList rows = Texts(ui->List1);
+
+        EXPECT_EQ(ExpectMessage([&] { ui->fm[2]->click(); }), QStringList{QStringLiteral("普通版不能下载网络资源！")});
+
+        EXPECT_TRUE(ui->fm[before]->isChecked());
+        EXPECT_FALSE(ui->fm[2]->isChecked());
+        EXPECT_EQ(Texts(ui->List1), rows);
+        EXPECT_TRUE(ui->List1->Rows().Ticked(0));
+    }
+
+    // The category folder ticked before 网络资源 is still what a search looks in.
+    ui->fm[0]->click();
     ClickRow(ui->List1, int(Texts(ui->List1).indexOf(QStringLiteral("歌曲"))));
-    ExpectMessage([&] { ui->Find->click(); });
+    ExpectMessage([&] { ui->fm[2]->click(); });
+    EXPECT_TRUE(ExpectMessage([&] { ui->Find->click(); }).isEmpty());
     WaitForSearchEnd(ui->Find);
     ASSERT_EQ(ui->List1->Rows().Count(), 2);
+    EXPECT_EQ(ui->Lmsg->text(), QStringLiteral("共找到2个文件，总大小：     12 B   "));
+
+    // Found files stay found files: ticked, they can be copied, not taken for sources.
     ClickRow(ui->List1, 1);
-    const QStringList before = Texts(ui->List1);
-
-    const QStringList shown = ExpectMessage([&] { ui->fm[2]->click(); });
-
-    EXPECT_EQ(shown, QStringList{QStringLiteral("普通版不能下载网络资源！")});
-    EXPECT_EQ(Texts(ui->List1), before);
+    const QStringList found = Texts(ui->List1);
+    ExpectMessage([&] { ui->fm[2]->click(); });
+    EXPECT_TRUE(ui->fm[0]->isChecked());
+    EXPECT_EQ(Texts(ui->List1), found);
     EXPECT_TRUE(ui->List1->Rows().Ticked(1));
-    EXPECT_TRUE(ShowsSources(*ui));
+    EXPECT_FALSE(ShowsSources(*ui));
 }
 
 TEST_F(SourcesTest, NetworkMessageIsAPlainBoxWithTheProgramTitle) {

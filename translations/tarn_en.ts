@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>CategoriesController</name>
+    <message>
+        <source>添加已有文件夹</source>
+        <translation>Add a folder you have</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>打开(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>添加已有文件夹(&amp;A)…</source>
+        <translation>&amp;Add a folder you have…</translation>
+    </message>
+    <message>
+        <source>从列表中移除(&amp;R)</source>
+        <translation>&amp;Remove from the list</translation>
+    </message>
+</context>
+<context>
     <name>CategoryText</name>
     <message>
         <source>没有在程序目录中新建目录的权限</source>
@@ -42,6 +69,42 @@
     <message>
         <source>无法新建目录“%1”：%2。</source>
         <translation>Cannot make the folder “%1”: %2.</translation>
+    </message>
+    <message>
+        <source>无法添加“%1”：这不是一个能打开的文件夹。</source>
+        <translation>Cannot add “%1”: it is not a folder that can be opened.</translation>
+    </message>
+    <message>
+        <source>无法添加“%1”：请选择其中的某个文件夹。</source>
+        <translation>Cannot add “%1”: choose a folder inside it.</translation>
+    </message>
+    <message>
+        <source>“%1”是存放分类目录的程序目录本身，不能作为分类添加。</source>
+        <translation>“%1” is the program folder that holds the categories; it cannot be a category itself.</translation>
+    </message>
+    <message>
+        <source>“%1”已在列表中，名为“%2”。</source>
+        <translation>“%1” is on the list already, as “%2”.</translation>
+    </message>
+    <message>
+        <source>无法添加“%1”：%2。</source>
+        <translation>Cannot add “%1”: %2.</translation>
+    </message>
+    <message>
+        <source>“%1”不是添加的文件夹，没有从列表中移除。</source>
+        <translation>“%1” is not a folder that was added; it stays on the list.</translation>
+    </message>
+    <message>
+        <source>无法从列表中移除“%1”：%2。</source>
+        <translation>Cannot remove “%1” from the list: %2.</translation>
+    </message>
+    <message>
+        <source>已从列表中移除“%1”。只去掉了列表中的这一项，文件夹 %2 和其中的音乐都还在原处，没有删除。</source>
+        <translation>“%1” is off the list. Only the entry went: the folder %2 and the music in it are still where they were; nothing was deleted.</translation>
+    </message>
+    <message>
+        <source>还没有分类目录。点击&quot;新建&quot;建立一个，或右击这里添加已有的音乐文件夹。</source>
+        <translation>No category folders yet. Click New to make one, or right-click here to add a music folder you already have.</translation>
     </message>
 </context>
 <context>

@@ -49,8 +49,9 @@ std::vector<Destination> DestinationsOf(const CopyPlan& plan) {
 
 TargetPath TargetOf(const Destination& destination, const QByteArray& source) {
     const QByteArray name = FileNameOf(source);
-    if (!destination.drive) return {destination.root, NameOn(destination, name)};
-    return {JoinPath(destination.root, NameOn(destination, ExtensionOf(name))), NameOn(destination, name)};
+    if (!destination.drive) return {destination.root, NameOn(destination, name), {}};
+    const QByteArray folder = NameOn(destination, ExtensionOf(name));
+    return {JoinPath(destination.root, folder), NameOn(destination, name), folder};
 }
 
 std::vector<Shortage> Shortages(const CopyPlan& plan, const std::vector<Destination>& destinations) {

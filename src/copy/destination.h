@@ -23,8 +23,9 @@ std::vector<Destination> DestinationsOf(const CopyPlan& plan);
 
 // Where a file goes at a destination: the folder, and its name there.
 struct TargetPath {
-    QByteArray folder;
+    QByteArray folder;  // its full path
     QByteArray name;
+    QByteArray below;  // the folder's name below the destination's root; empty: the root itself
 };
 TargetPath TargetOf(const Destination& destination, const QByteArray& source);
 

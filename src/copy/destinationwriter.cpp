@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
-#include "fs/filecopy.h"
 #include "copy/copylog.h"
 #include "copy/targetnames.h"
+#include "fs/fdlimit.h"
+#include "fs/filecopy.h"
 #include "text/paths.h"
 
 namespace {
@@ -21,21 +23,26 @@ class DestinationWriter {
         : plan_(plan),
           destination_(destination),
           progress_(progress),
-          names_(plan.files, destination, QuestionsOnDisk(), comparisons),
-          batch_(CopyBatch::Limits{}, CopyControl{[this](qint64 bytes) { Advance(bytes); }, &progress.stop}) {
+          names_(plan.files, destination, QuestionsOnDisk(), comparisons) {
         report_.letter = destination.letter;
         report_.root = destination.root;
     }
 
     DestinationReport Run() {
+        OpenRoot();
+        const std::vector<size_t> lastInFolder = LastFileOfEachFolder();
         for (size_t i = 0; i < plan_.files.size() && !progress_.stop; ++i) {
             WriteFile(i);
-            batch_.SettleDue();
+            if (!batch_) continue;
+            if (lastInFolder[i] == i) batch_->Release(folders_[i]);
+            batch_->SettleDue();
             Collect();
         }
-        // Files already whole in their temporaries are given their names, stopped or not.
-        batch_.Settle();
-        Collect();
+        // Files already whole are given their names, stopped or not.
+        if (batch_) {
+            batch_->Settle();
+            Collect();
+        }
         return std::move(report_);
     }
 
@@ -44,6 +51,33 @@ class DestinationWriter {
         QByteArray target;
         TargetName named;
     };
+
+    // The root, opened once: a drive's must still be the device it was listed with.
+    void OpenRoot() {
+        if (destination_.root.isEmpty()) return;
+        std::optional<dev_t> device;
+        if (destination_.drive) device = destination_.drive->mountDevice;
+        const RootOpening opening = CopyRoot::Open(destination_.root, device);
+        rootFailure_ = opening.failure;
+        if (!opening.root) return;
+        CopyBatch::Limits limits;
+        limits.openFiles = OpenFilesPerBatch(plan_.toFolder ? 1 : int(plan_.drives.size()));
+        batch_ = std::make_unique<CopyBatch>(opening.root, limits,
+                                             CopyControl{[this](qint64 bytes) { Advance(bytes); }, &progress_.stop});
+    }
+
+    // For each file, the index of the last file that goes into its folder: the folder's
+    // descriptor can go once that one is written.
+    std::vector<size_t> LastFileOfEachFolder() {
+        std::map<QByteArray, size_t> last;
+        for (size_t i = 0; i < plan_.files.size(); ++i) {
+            folders_.push_back(TargetOf(destination_, plan_.files[i].path).below);
+            last[folders_.back()] = i;
+        }
+        std::vector<size_t> lastOf;
+        for (const QByteArray& folder : folders_) lastOf.push_back(last[folder]);
+        return lastOf;
+    }
 
     void Advance(qint64 bytes) {
         written_ += bytes;
@@ -62,7 +96,7 @@ class DestinationWriter {
         const TargetPath where = TargetOf(destination_, file.path);
         const QByteArray target = JoinPath(where.folder, where.name);
         progress_.SetTarget(target);
-        if (const Failure failure = Check(file, where.folder)) {
+        if (const Failure failure = Check(file)) {
             Fail(file.path, target, failure);
         } else if (!Write(index, names_.Name(index))) {
             return;
@@ -86,7 +120,8 @@ class DestinationWriter {
             return true;
         }
         progress_.SetTarget(target);
-        const CopyResult result = batch_.Add(plan_.files[index].path, target, index);
+        const FoundFile& file = plan_.files[index];
+        const CopyResult result = batch_->Add({file.path, file.bytes}, named.target.below, named.target.name, index);
         if (result.outcome == CopyOutcome::Stopped) return false;
         if (result.outcome == CopyOutcome::Copied)
             pending_[index] = {target, named};
@@ -96,30 +131,17 @@ class DestinationWriter {
     }
 
     // What rules the file out before a byte is written.
-    Failure Check(const FoundFile& file, const QByteArray& folder) {
+    Failure Check(const FoundFile& file) const {
         if (destination_.root.isEmpty()) return {FailKind::Other, ENOENT};
         // A stick pulled out leaves its empty mount folder behind: nothing may go there.
         if (DriveGone()) return {FailKind::DriveGone, ENODEV};
         if (destination_.kind == FileSystemKind::Fat32 && TooLargeForFat32(file.bytes))
             return {FailKind::TooLargeForFat32, EFBIG};
-        if (!destination_.drive) return {};
-        return FolderReady(folder);
+        return rootFailure_;
     }
 
     bool DriveGone() const {
         return destination_.drive && DeviceOf(destination_.root) != destination_.drive->mountDevice;
-    }
-
-    // The extension folder, made once; something else by its name (a file, or a link that
-    // would lead off the drive) cannot take the file.
-    Failure FolderReady(const QByteArray& folder) {
-        auto known = folders_.find(folder);
-        if (known == folders_.end()) {
-            int error = PathExists(folder) ? 0 : MakeFolder(folder);
-            if (error == 0 && !IsFolder(folder)) error = ENOTDIR;
-            known = folders_.emplace(folder, error).first;
-        }
-        return known->second == 0 ? Failure{} : TargetFailure(known->second);
     }
 
     // What became of a file, and so of the files of this copy that duplicate it.
@@ -155,14 +177,13 @@ class DestinationWriter {
         // an in-kernel copy cannot even place on the source or the target: the drive tells.
         if (failure.kind != FailKind::DriveGone && DriveGone()) failure.kind = FailKind::DriveGone;
         qCWarning(lcCopy).noquote() << "not copied:" << QString::fromLocal8Bit(source) << "to"
-                                    << QString::fromLocal8Bit(target) << ":"
-                                    << (failure.error ? QString::fromLocal8Bit(strerror(failure.error)) : QString())
-                                    << int(failure.kind);
+                                    << QString::fromLocal8Bit(target) << ":" << FailKindName(failure.kind)
+                                    << (failure.error ? QString::fromLocal8Bit(strerror(failure.error)) : QString());
         report_.failed.push_back({source, target, failure});
     }
 
     void Collect() {
-        for (const CopyBatch::Settled& settled : batch_.TakeSettled()) {
+        for (const Settled& settled : batch_->TakeSettled()) {
             const auto found = pending_.find(settled.tag);
             if (found == pending_.end()) continue;
             Record(settled.tag, found->second.target, found->second.named, {settled.outcome, settled.failure});
@@ -174,10 +195,11 @@ class DestinationWriter {
     const Destination& destination_;
     CopyProgress& progress_;
     TargetNames names_;
-    CopyBatch batch_;
+    Failure rootFailure_;
+    std::unique_ptr<CopyBatch> batch_;  // none when the root could not be opened
+    std::vector<QByteArray> folders_;   // each file's folder below the root
     DestinationReport report_;
     qint64 written_ = 0;
-    std::map<QByteArray, int> folders_;
     std::unordered_map<quint64, Pending> pending_;
     std::unordered_map<size_t, CopyResult> outcomes_;             // what became of each file that took a name
     std::unordered_map<size_t, std::vector<size_t>> duplicates_;  // a file being settled, to those duplicating it

@@ -1,72 +1,128 @@
 #include "fs/batchsettle.h"
 
 #include <cerrno>
-#include <map>
-#include <set>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
-#include "fs/filestage.h"
+#include "fs/placefile.h"
 
 namespace batchsettle {
 namespace {
 
-using filestage::Move;
+// 0, or the errno of the flush of the whole file system.
+int FlushFileSystem(const CopyRoot& root) { return syncfs(root.fd()) == 0 ? 0 : errno; }
 
-// The folder a path names now is still the one the temporaries were written into: a stick
-// pulled and another mounted in its place must not receive them.
-bool StillAt(const Folder& folder) {
-    struct stat info;
-    return stat(folder.path.constData(), &info) == 0 && info.st_dev == folder.dev && info.st_ino == folder.ino;
+// Files whose names a flush just made durable count as copied, unless it failed.
+void Confirm(std::vector<Settled>& results, int flushError, std::vector<Settled>& out) {
+    for (Settled& result : results) {
+        if (flushError && result.outcome == CopyOutcome::Copied)
+            result = {result.tag, CopyOutcome::Failed, TargetFailure(flushError)};
+        out.push_back(result);
+    }
+    results.clear();
 }
 
-// One flush per file system. syncfs reports write errors seen since the descriptor it is
-// given was opened; the earliest opened folder of a device is opened before any of its files
-// were written. A device whose flush fails makes all its folders unusable.
-void SyncDevices(Batch& batch, bool onlyWithMoves) {
-    std::set<size_t> wanted;
-    for (const Entry& entry : batch.entries)
-        if (!onlyWithMoves || entry.moved) wanted.insert(entry.folder);
-    std::map<dev_t, int> synced;
-    for (size_t i = 0; i < batch.folders.size(); ++i) {
-        Folder& folder = batch.folders[i];
-        if (!wanted.contains(i) || !folder.usable) continue;
-        auto found = synced.find(folder.dev);
-        if (found == synced.end()) found = synced.emplace(folder.dev, syncfs(folder.fd) == 0 ? 0 : errno).first;
-        folder.usable = found->second == 0;
-        if (!folder.usable) folder.error = found->second;
+// Gives one file its name; its temporary or nameless file is let go of either way.
+Settled Place(const CopyRoot& root, Staging* staging, Entry& entry, int folder) {
+    Placing placing;
+    if (entry.temp.isEmpty()) {
+        placing = LinkTmpFile(entry.file.get(), folder, entry.name);
+        entry.file = Fd();
+    } else {
+        placing = MoveInto(root, staging->fd(), entry.temp, folder, entry.name);
+        if (placing.placed == Placed::Done)
+            staging->Gone(entry.temp);
+        else
+            staging->Remove(entry.temp);
+    }
+    if (placing.placed == Placed::Taken) return {entry.tag, CopyOutcome::Present, {}};
+    if (placing.placed == Placed::Failed) return {entry.tag, CopyOutcome::Failed, TargetFailure(placing.error)};
+    return {entry.tag, CopyOutcome::Copied, {}};
+}
+
+void Drop(Staging* staging, Entry& entry) {
+    entry.file = Fd();
+    if (!entry.temp.isEmpty()) staging->Remove(entry.temp);
+}
+
+// 0, or the errno of flushing the file. A temporary, closed when it was written, is opened
+// again only to be flushed: a FUSE driver then has no pending change of the file to write
+// each time, which makes the flush several times quicker than through the writer's handle.
+int FlushFile(int staging, const Entry& entry) {
+    if (entry.temp.isEmpty()) return fsync(entry.file.get()) == 0 ? 0 : errno;
+    const Opened file = OpenAt(staging, entry.temp.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (!file.fd.valid()) return file.error;
+    return fsync(file.fd.get()) == 0 ? 0 : errno;
+}
+
+// Flushes each file on its own, one after another before any takes its name.
+void FlushEachFile(Batch& batch, std::vector<std::optional<Settled>>& results) {
+    for (size_t i = 0; i < batch.entries.size(); ++i) {
+        Entry& entry = batch.entries[i];
+        const int error = FlushFile(batch.staging ? batch.staging->fd() : -1, entry);
+        if (error == 0) continue;
+        Drop(batch.staging, entry);
+        results[i] = Settled{entry.tag, CopyOutcome::Failed, TargetFailure(error)};
     }
 }
 
-void MoveIntoPlace(Batch& batch, Entry& entry) {
-    const Folder& folder = batch.folders[entry.folder];
-    const Move move = folder.usable ? filestage::MoveNoReplace(folder.fd, entry.temp, entry.name) : Move::Failed;
-    const int error = folder.usable ? errno : folder.error;
-    if (move != Move::Moved) filestage::RemoveTemp(folder.fd, entry.temp);
-    if (move == Move::Failed) entry.failure = TargetFailure(error);
-    entry.moved = move == Move::Moved;
-    if (move == Move::Taken) batch.settled.push_back({entry.tag, CopyOutcome::Present, {}});
+// Places the entries of one folder, in their order; on FUSE the folder is then flushed, so the
+// names are durable before they count.
+void PlaceFolder(Batch& batch, const CopyRoot& root, const QByteArray& name, Failure failure,
+                 std::vector<std::optional<Settled>>& results) {
+    const Opened folder = failure ? Opened{} : root.OpenBelow(name, false);
+    if (!failure && !folder.fd.valid()) failure = TargetFailure(folder.error);
+    bool placed = false;
+    for (size_t i = 0; i < batch.entries.size(); ++i) {
+        Entry& entry = batch.entries[i];
+        if (results[i] || entry.folder != name) continue;
+        if (failure) {
+            Drop(batch.staging, entry);
+            results[i] = Settled{entry.tag, CopyOutcome::Failed, failure};
+            continue;
+        }
+        results[i] = Place(root, batch.staging, entry, folder.fd.get());
+        placed = placed || results[i]->outcome == CopyOutcome::Copied;
+    }
+    if (!placed || !batch.flushEach || fsync(folder.fd.get()) == 0) return;
+    const Failure unflushed = TargetFailure(errno);
+    for (size_t i = 0; i < batch.entries.size(); ++i)
+        if (batch.entries[i].folder == name && results[i]->outcome == CopyOutcome::Copied)
+            results[i] = Settled{results[i]->tag, CopyOutcome::Failed, unflushed};
 }
 
 }  // namespace
 
-void Settle(Batch& batch) {
+void FlushNames(const CopyRoot& root, std::vector<Settled>& unconfirmed, std::vector<Settled>& out) {
+    if (!unconfirmed.empty()) Confirm(unconfirmed, FlushFileSystem(root), out);
+}
+
+void Settle(Batch& batch, const CopyRoot& root, std::vector<Settled>& unconfirmed, std::vector<Settled>& out) {
+    // One flush: the bytes of this batch's files, and the names of the batch before. On FUSE
+    // it would reach nothing; each file and folder was flushed on its own.
+    const bool flushAll = !batch.flushEach && (!batch.entries.empty() || !unconfirmed.empty());
+    const int flushError = flushAll ? FlushFileSystem(root) : 0;
+    Confirm(unconfirmed, flushError, out);
     if (batch.entries.empty()) return;
-    for (Folder& folder : batch.folders)
-        if (folder.usable && !StillAt(folder)) folder.usable = false, folder.error = ENODEV;
-    SyncDevices(batch, false);
-    for (Entry& entry : batch.entries) MoveIntoPlace(batch, entry);
-    // The new names are durable only once their file systems are flushed again.
-    SyncDevices(batch, true);
-    for (const Entry& entry : batch.entries) {
-        const Folder& folder = batch.folders[entry.folder];
-        if (entry.moved && folder.usable)
-            batch.settled.push_back({entry.tag, CopyOutcome::Copied, {}});
-        else if (entry.moved)
-            batch.settled.push_back({entry.tag, CopyOutcome::Failed, TargetFailure(folder.error)});
-        else if (entry.failure)
-            batch.settled.push_back({entry.tag, CopyOutcome::Failed, entry.failure});
-    }
+
+    Failure failure = flushError ? TargetFailure(flushError) : Failure{};
+    if (!failure && !root.StillAtPath()) failure = {FailKind::DriveGone, ENODEV};
+    // Folder by folder, each in the order its files were added: that is the order a FAT
+    // folder then holds them in.
+    std::vector<std::optional<Settled>> results(batch.entries.size());
+    if (!failure && batch.flushEach) FlushEachFile(batch, results);
+    for (size_t i = 0; i < batch.entries.size(); ++i)
+        if (!results[i]) PlaceFolder(batch, root, batch.entries[i].folder, failure, results);
+    std::vector<Settled> placed;
+    for (const std::optional<Settled>& result : results) placed.push_back(*result);
+    batch.entries.clear();
+
+    if (batch.flushEach)
+        Confirm(placed, 0, out);
+    else if (batch.last)
+        Confirm(placed, FlushFileSystem(root), out);
+    else
+        unconfirmed = std::move(placed);
 }
 
 Settler::~Settler() {
@@ -81,6 +137,7 @@ Settler::~Settler() {
 void Settler::Start(Batch batch) {
     {
         const std::lock_guard lock(mutex_);
+        unsettled_ += int(batch.entries.size());
         batch_ = std::move(batch);
         settled_ = false;
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
@@ -88,25 +145,39 @@ void Settler::Start(Batch batch) {
     changed_.notify_all();
 }
 
-std::optional<Batch> Settler::Take(bool wait) {
+bool Settler::Take(bool wait) {
     std::unique_lock lock(mutex_);
-    if (!batch_ || (!settled_ && !wait)) return std::nullopt;
+    if (!batch_ || (!settled_ && !wait)) return false;
     changed_.wait(lock, [this] { return settled_; });
-    std::optional<Batch> done = std::move(batch_);
     batch_.reset();
-    return done;
+    return true;
+}
+
+std::vector<Settled> Settler::TakeSettled() {
+    const std::lock_guard lock(mutex_);
+    unsettled_ -= int(out_.size());
+    return std::exchange(out_, {});
 }
 
 void Settler::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return quit_ || (batch_ && !settled_); });
-        if (!batch_ || settled_) return;
+        if (unconfirmed_.empty() || quit_)
+            changed_.wait(lock, [this] { return Due(); });
+        else
+            changed_.wait_for(lock, lateFlush_, [this] { return Due(); });
+        std::vector<Settled> out;
+        const bool work = batch_ && !settled_;
         lock.unlock();
-        Settle(*batch_);
+        if (work)
+            Settle(*batch_, *root_, unconfirmed_, out);
+        else
+            FlushNames(*root_, unconfirmed_, out);  // none came in time, or the end
         lock.lock();
-        settled_ = true;
+        out_.insert(out_.end(), out.begin(), out.end());
+        if (work) settled_ = true;
         changed_.notify_all();
+        if (quit_ && !(batch_ && !settled_) && unconfirmed_.empty()) return;
     }
 }
 

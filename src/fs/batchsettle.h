@@ -1,73 +1,83 @@
 #pragma once
 #include <QByteArray>
-#include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
-#include "fs/filecopy.h"
+#include "fs/copyoutcome.h"
+#include "fs/copyroot.h"
+#include "fs/fd.h"
+#include "fs/staging.h"
 
-// Settling a batch of written temporaries: flush, move each into place without replacing
-// anything, flush again. It runs on a thread of its own, so the next files are written while
-// the disk works.
+// Settling a batch of written files: their bytes flushed, then each given its name without
+// replacing anything, in the order the files were added, then the names flushed. It runs on a
+// thread of its own, so the next files are written while the device works.
 namespace batchsettle {
 
-// A target folder as the settling sees it. The descriptor belongs to the batch's owner, who
-// keeps it open and unchanged until the batch is taken back.
-struct Folder {
-    QByteArray path;
-    int fd = -1;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool usable = true;
-    int error = 0;  // why not usable
-};
-
+// A written file waiting for its name.
 struct Entry {
-    size_t folder = 0;  // index into Batch::folders
-    QByteArray temp;
+    QByteArray folder;  // below the root; empty: the root itself
     QByteArray name;
-    qint64 bytes = 0;
+    QByteArray temp;  // its temporary in the staging folder; empty: written nameless (O_TMPFILE)
+    Fd file;          // a nameless file, held open until it is named
     quint64 tag = 0;
-    bool moved = false;
-    Failure failure;
 };
 
 struct Batch {
-    std::vector<Folder> folders;
     std::vector<Entry> entries;
-    std::vector<CopyBatch::Settled> settled;  // what became of the entries, in their order
+    bool last = false;       // no batch follows: its names are flushed at once
+    bool flushEach = false;  // each file and folder is flushed on its own
+    Staging* staging = nullptr;
 };
 
-// Settles every entry. A folder that is no longer where its path points (a stick pulled and
-// another mounted there), or whose file system fails to flush, ends up unusable, and its
-// files fail. Copied means the file and its name are on the device.
-void Settle(Batch& batch);
+// Settles every entry of the batch, adding what became of each file to `out` in the order the
+// files were added. Copied means the file and its name are on the device. Where the kernel
+// writes the device, the names given are flushed with the next batch's files, or by
+// FlushNames: until then the outcomes wait in `unconfirmed`. A root no longer where its path
+// points, or a file system that fails to flush, fails the files.
+void Settle(Batch& batch, const CopyRoot& root, std::vector<Settled>& unconfirmed, std::vector<Settled>& out);
+void FlushNames(const CopyRoot& root, std::vector<Settled>& unconfirmed, std::vector<Settled>& out);
 
-// Settles one batch at a time on its own thread, started with the first batch.
+// Settles one batch at a time on its own thread, started with the first batch. Names left
+// waiting for a flush are flushed after `lateFlush` when no batch comes meanwhile, and when it
+// ends.
 class Settler {
   public:
-    Settler() = default;
-    ~Settler();  // finishes the batch in hand first
+    Settler(std::shared_ptr<const CopyRoot> root, std::chrono::milliseconds lateFlush)
+        : root_(std::move(root)), lateFlush_(lateFlush) {}
+    ~Settler();  // finishes the batch in hand and flushes the names given
     Settler(const Settler&) = delete;
     Settler& operator=(const Settler&) = delete;
 
     // The batch before must have been taken back.
     void Start(Batch batch);
-    // The batch given last, once settled; nullopt when there is none, or when it is still
-    // being settled and waiting was not asked for.
-    std::optional<Batch> Take(bool wait);
+    // Whether the batch given last is settled (and then forgotten); false when there is none,
+    // or when it is still being settled and waiting was not asked for.
+    bool Take(bool wait);
+    // What became of files since the last call, in the order they were added.
+    std::vector<Settled> TakeSettled();
+    // Files given to it whose outcome has not been taken yet.
+    int Unsettled() const { return unsettled_.load(); }
 
   private:
     void Run();
+    bool Due() const { return quit_ || (batch_ && !settled_); }
 
-    std::mutex mutex_;
+    std::shared_ptr<const CopyRoot> root_;
+    std::chrono::milliseconds lateFlush_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
-    // Only the settling thread touches the batch while it is not settled.
+    // Only the settling thread touches the batch while it is not settled, and `unconfirmed`.
     std::optional<Batch> batch_;
+    std::vector<Settled> unconfirmed_;
+    std::vector<Settled> out_;
+    std::atomic<int> unsettled_ = 0;
     bool settled_ = false;
     bool quit_ = false;
     std::thread thread_;

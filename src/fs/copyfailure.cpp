@@ -25,6 +25,43 @@ Failure TargetFailure(int error) {
 }
 
 Failure SourceFailure(int error) {
-    if (error == ENAMETOOLONG) return {FailKind::NameTooLong, error};
-    return {FailKind::SourceUnreadable, error};
+    switch (error) {
+        case ENAMETOOLONG:
+            return {FailKind::NameTooLong, error};
+        // A link put where the found file was: that file is no longer there.
+        case ELOOP:
+            return {FailKind::SourceChanged, error};
+        // Tarn's own lack of descriptors or memory says nothing about the file: the system's
+        // words tell it best.
+        case EMFILE:
+        case ENFILE:
+        case ENOMEM:
+            return {FailKind::Other, error};
+        default:
+            return {FailKind::SourceUnreadable, error};
+    }
+}
+
+const char* FailKindName(FailKind kind) {
+    switch (kind) {
+        case FailKind::None:
+            return "none";
+        case FailKind::DiskFull:
+            return "disk full";
+        case FailKind::ReadOnly:
+            return "read-only";
+        case FailKind::DriveGone:
+            return "drive gone";
+        case FailKind::TooLargeForFat32:
+            return "too large for FAT32";
+        case FailKind::SourceUnreadable:
+            return "source unreadable";
+        case FailKind::SourceChanged:
+            return "source changed";
+        case FailKind::NameTooLong:
+            return "name too long";
+        case FailKind::Other:
+            break;
+    }
+    return "other";
 }

@@ -25,3 +25,5 @@ struct Failure {
 Failure TargetFailure(int error);
 // A failure of a call that opened or read the source.
 Failure SourceFailure(int error);
+// The kind in words, for logs.
+const char* FailKindName(FailKind kind);

@@ -7,57 +7,45 @@
 #include <optional>
 #include <vector>
 
-#include "fs/copyfailure.h"
-#include "fs/filestage.h"
+#include "fs/bytecopy.h"
+#include "fs/copyoutcome.h"
+#include "fs/copyroot.h"
+#include "fs/sourcefile.h"
 
-// Copying files without ever replacing or half-writing one: the bytes go into a hidden
-// temporary file beside the target, are flushed to the device, and only then take the
-// target's name, and only if that name is still free.
-
-enum class CopyOutcome { Copied, Present, Failed, Stopped };
-
-struct CopyResult {
-    CopyOutcome outcome = CopyOutcome::Failed;
-    Failure failure;  // why, when Failed
-};
-
-using CopyControl = filestage::StageControl;
+// Copying files without ever replacing or half-writing one: a file is written where no one
+// sees it (nameless, or in Tarn's staging folder at the root), flushed to the device, and only
+// then takes its name, and only if that name is still free.
 
 // Anything of that name, a symbolic link (even a dangling one) included.
 bool PathExists(const QByteArray& path);
-// A real folder; a symbolic link is not followed.
-bool IsFolder(const QByteArray& path);
-// 0, or the errno of the failure.
-int MakeFolder(const QByteArray& path);
 // The device a path lies on (the link is followed); nullopt when it cannot be reached.
 std::optional<dev_t> DeviceOf(const QByteArray& path);
-// Removes the temporaries interrupted copies left in the folder (see RemoveStaleTemps).
-int RemoveStaleTempsIn(const QByteArray& folder);
 
-// Copies one file and makes it durable before returning. Present when anything of the
-// target's name exists (a link is never written through); Failed and Stopped leave nothing.
-CopyResult CopyIfAbsent(const QByteArray& source, const QByteArray& target, const CopyControl& control = {});
+// Copies one file into the folder of the target path and makes it durable before returning.
+// Present when anything of the target's name exists (a link is never written through);
+// Failed and Stopped leave nothing.
+CopyResult CopyIfAbsent(const SourceFile& source, const QByteArray& target, const CopyControl& control = {});
 
-// Copies many files with one flush per file system instead of one per file. Add writes the
-// bytes into a hidden temporary beside the target; settling flushes, moves every temporary
-// into place without replacing anything, and flushes again, so that what it counts as
-// copied is on the device. Settling runs on a thread of its own while the next files are
-// written. When the batch ends, files being settled are finished and the temporaries not
-// yet handed over are removed.
+// Copies many files onto one root with one flush per file system and batch instead of one per
+// file (on FUSE, where such a flush reaches nothing, each file and folder is flushed on its
+// own). Add writes a file where no one sees it; settling, on a thread of its own while the next
+// files are written, flushes, gives the batch's files their names in the order they were added
+// without replacing anything, and flushes again, so that what it counts as copied is on the
+// device. A batch first clears what killed copies left in the root's staging folder; when it
+// ends, files being settled are finished, the rest leave nothing, and so does the staging folder.
 class CopyBatch {
   public:
-    // A batch is due when it holds this many files or bytes, or its oldest file was written
-    // this long ago. The age is also kept while a long file is written: files written
-    // before it are settled between its chunks.
+    // A batch is due when it holds this many files, bytes or open written files, or its oldest
+    // file was written this long ago. The age is also kept while a long file is written: files
+    // written before it are settled between its chunks.
     struct Limits {
-        int files = 1024;
+        int files = 4096;
         qint64 bytes = qint64(256) << 20;
         std::chrono::milliseconds age{2000};
-    };
-    struct Settled {
-        quint64 tag = 0;  // as given to Add
-        CopyOutcome outcome = CopyOutcome::Failed;
-        Failure failure;
+        int openFiles = 256;
+        // Each file and then its folder flushed on its own (always so on FUSE), for a copy of
+        // one file, where flushing the whole file system would cost more.
+        bool flushEachFile = false;
     };
     struct Tally {
         int copied = 0;
@@ -65,16 +53,19 @@ class CopyBatch {
         int failed = 0;
     };
 
-    CopyBatch();
-    explicit CopyBatch(Limits limits, CopyControl control = {});
+    explicit CopyBatch(std::shared_ptr<const CopyRoot> root);
+    CopyBatch(std::shared_ptr<const CopyRoot> root, Limits limits, CopyControl control = {});
     ~CopyBatch();
     CopyBatch(const CopyBatch&) = delete;
     CopyBatch& operator=(const CopyBatch&) = delete;
 
-    // Present when the target exists or an earlier Add of this batch claimed its name;
-    // Failed when the temporary could not be written; Copied means waiting to be settled.
-    // The first Add into a folder removes the temporaries interrupted copies left there.
-    CopyResult Add(const QByteArray& source, const QByteArray& target, quint64 tag = 0);
+    // Copies the source into the folder of that name right below the root (the root itself
+    // when folder is empty), made if need be. Present when the name is taken there, or an
+    // earlier Add of this batch took it; Failed when the file could not be written; Copied
+    // means written and waiting to be settled. Nothing is made before the name is looked up.
+    CopyResult Add(const SourceFile& source, const QByteArray& folder, const QByteArray& name, quint64 tag = 0);
+    // No more files go into that folder: its descriptor can go.
+    void Release(const QByteArray& folder);
     // Files written and not yet settled, the batch being settled included.
     int Pending() const;
     qint64 PendingBytes() const;

@@ -1,203 +1,237 @@
 #include <cerrno>
+#include <fcntl.h>
 #include <set>
-#include <sys/stat.h>
-#include <tuple>
 #include <unistd.h>
 #include <vector>
 
 #include "fs/batchsettle.h"
 #include "fs/filecopy.h"
-#include "fs/filestage.h"
-
-using namespace filestage;
+#include "fs/fillfile.h"
+#include "fs/foldercache.h"
+#include "fs/staging.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A target folder, opened once for every file of the batch that goes there, and claimed
-// for the batch's temporaries.
-struct Folder {
-    QByteArray path;
-    Fd fd;
-    std::optional<FolderClaim> claim;  // after fd: released before the folder closes
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool usable = true;
-    int error = 0;  // why not usable
-};
+// Few folders stay open per destination (see FolderCache).
+constexpr size_t kOpenFolders = 4;
+// Files written nameless stay open until their batch is settled. Where a batch may hold fewer
+// open than this, batches would be so small that their flushes cost more than naming files in
+// the staging folder does.
+constexpr int kFewestNameless = 64;
 
-// Opens and claims a folder, first clearing what interrupted copies left there.
-int OpenInto(Folder& folder) {
-    folder.fd = OpenWritableFolder(folder.path);
+// 0 when nothing of that name is in the folder, EEXIST when anything is (a link included),
+// another errno when the lookup itself fails.
+int LookUp(int folder, const QByteArray& name) {
     struct stat info;
-    if (!folder.fd.valid() || fstat(folder.fd.get(), &info) != 0) return errno;
-    folder.dev = info.st_dev;
-    folder.ino = info.st_ino;
-    RemoveStaleTemps(folder.fd.get());
-    int error = 0;
-    folder.claim = FolderClaim::Take(folder.fd.get(), error);
-    folder.usable = true;
-    return folder.claim ? 0 : error;
+    if (fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return errno == ENOENT ? 0 : errno;
 }
 
-using Key = std::tuple<dev_t, ino_t, QByteArray>;
+bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
+
+QByteArray KeyOf(const QByteArray& folder, const QByteArray& name) { return folder + '/' + name; }
 
 }  // namespace
 
 // Files are written here while the batch before them is settled on the settler's thread.
 struct CopyBatch::State {
+    State(std::shared_ptr<const CopyRoot> root, Limits limits, CopyControl control)
+        : root(root),
+          limits(limits),
+          control(std::move(control)),
+          folders(root, kOpenFolders),
+          settler(root, limits.age) {}
+
+    std::shared_ptr<const CopyRoot> root;
     Limits limits;
     CopyControl control;
-    std::vector<Folder> folders;
+    FolderCache folders;
+    std::unique_ptr<Staging> staging;  // made for the first file written there
+    Failure stagingFailure;
     std::vector<batchsettle::Entry> entries;
-    std::set<Key> claimed;
+    std::set<QByteArray> claimed;  // names taken by this batch's entries
     qint64 bytes = 0;
+    int openFiles = 0;
     Clock::time_point oldest;
-    // The batch being settled: how many files and bytes, and the names it claims.
-    std::set<Key> settlingClaimed;
-    int settling = 0;
+    // The batch being settled: its bytes, and the names it takes.
+    std::set<QByteArray> settlingClaimed;
     qint64 settlingBytes = 0;
-    std::vector<Settled> settled;
-    batchsettle::Settler settler;  // after folders: done with their descriptors before they close
+    bool handedAny = false;
+    bool handedLast = false;       // the names given so far are flushed: nothing waits for a flush
+    batchsettle::Settler settler;  // last: done with the staging folder before it goes
 
-    std::optional<size_t> FolderFor(const QByteArray& path, int& error);
+    bool FlushEach() const { return limits.flushEachFile || root->FlushEachFile(); }
     bool Due() const;
-    void HandOff();
+    void HandOff(bool last);
     void TakeBack(bool wait);
-    void Settle(bool release);
+    Staging* StagingPlace();
+    CopyResult Write(const OpenedSource& source, int folder, batchsettle::Entry& entry);
+    CopyResult WriteNameless(const OpenedSource& source, int folder, batchsettle::Entry& entry);
+    CopyResult WriteStaged(const OpenedSource& source, batchsettle::Entry& entry);
+    CopyControl ControlDuringFile();
     void Clear();
 };
 
-std::optional<size_t> CopyBatch::State::FolderFor(const QByteArray& path, int& error) {
-    size_t i = 0;
-    while (i < folders.size() && folders[i].path != path) ++i;
-    if (i == folders.size()) {
-        folders.emplace_back();
-        folders.back().path = path;
-        error = OpenInto(folders.back());
-    } else if (!folders[i].usable && !entries.empty()) {
-        // Files of it still wait to settle: they must fail first, as their folder did.
-        error = folders[i].error;
-    } else if (!folders[i].usable) {
-        TakeBack(true);  // the batch being settled still uses the old descriptor
-        folders[i].claim.reset();
-        error = OpenInto(folders[i]);
-    } else if (!folders[i].claim) {
-        folders[i].claim = FolderClaim::Take(folders[i].fd.get(), error);
-    }
-    if (error == 0) return i;
-    folders[i].usable = false;
-    folders[i].error = error;
-    return std::nullopt;
-}
-
 bool CopyBatch::State::Due() const {
     if (entries.empty()) return false;
-    return int(entries.size()) >= limits.files || bytes >= limits.bytes || Clock::now() - oldest >= limits.age;
+    return int(entries.size()) >= limits.files || bytes >= limits.bytes || openFiles >= limits.openFiles ||
+           Clock::now() - oldest >= limits.age;
 }
 
-// Gives the pending files to the settler, once it is done with the batch before.
-void CopyBatch::State::HandOff() {
-    if (entries.empty()) return;
+// Gives the pending files to the settler, once it is done with the batch before. The last
+// batch flushes the names given at once, even when it holds no file.
+void CopyBatch::State::HandOff(bool last) {
+    if (entries.empty() && (!last || handedLast || !handedAny)) return;
     TakeBack(true);
     batchsettle::Batch batch;
-    for (const Folder& folder : folders)
-        batch.folders.push_back({folder.path, folder.fd.get(), folder.dev, folder.ino, folder.usable, folder.error});
     batch.entries = std::exchange(entries, {});
-    settling = int(batch.entries.size());
+    batch.last = last;
+    batch.flushEach = FlushEach();
+    batch.staging = staging.get();
+    handedLast = last;
+    handedAny = true;
     settlingBytes = std::exchange(bytes, 0);
     settlingClaimed = std::exchange(claimed, {});
+    openFiles = 0;
     settler.Start(std::move(batch));
 }
 
-// What the settler found out: the files' outcomes, and the folders it found unusable.
+// The settler is done with the batch given last: its names are given.
 void CopyBatch::State::TakeBack(bool wait) {
-    std::optional<batchsettle::Batch> done = settler.Take(wait);
-    if (!done) return;
-    for (size_t i = 0; i < done->folders.size(); ++i) {
-        if (done->folders[i].usable || !folders[i].usable) continue;
-        folders[i].usable = false;
-        folders[i].error = done->folders[i].error;
-    }
-    settled.insert(settled.end(), std::make_move_iterator(done->settled.begin()),
-                   std::make_move_iterator(done->settled.end()));
+    if (!settler.Take(wait)) return;
     settlingClaimed.clear();
-    settling = 0;
     settlingBytes = 0;
 }
 
-// Released claims take their lock files away; a claim whose temporary is being written
-// meanwhile is kept.
-void CopyBatch::State::Settle(bool release) {
-    HandOff();
-    TakeBack(true);
-    for (Folder& folder : folders)
-        if (release || !folder.usable) folder.claim.reset();
+Staging* CopyBatch::State::StagingPlace() {
+    if (!staging && !stagingFailure) {
+        StagingOpening opening = Staging::Open(root);
+        staging = std::move(opening.staging);
+        stagingFailure = opening.failure;
+    }
+    return staging.get();
 }
 
+// While a long file is written, the files written before it still reach their names on time.
+CopyControl CopyBatch::State::ControlDuringFile() {
+    CopyControl during = control;
+    during.progress = [this](qint64 done) {
+        if (control.progress) control.progress(done);
+        if (Due()) HandOff(false);
+    };
+    return during;
+}
+
+CopyResult CopyBatch::State::WriteNameless(const OpenedSource& source, int folder, batchsettle::Entry& entry) {
+    const unsigned mode = source.info.st_mode & 0777;
+    Opened out = OpenAt(folder, ".", O_TMPFILE | O_WRONLY, mode);
+    // The batch's own open files are let go of by settling it, then the file is tried again.
+    if (!out.fd.valid() && OutOfDescriptors(out.error) && openFiles > 0) {
+        HandOff(false);
+        TakeBack(true);
+        out = OpenAt(folder, ".", O_TMPFILE | O_WRONLY, mode);
+    }
+    if (!out.fd.valid()) return {CopyOutcome::Failed, TargetFailure(out.error)};
+    const Filled filled = FillFile(source, out.fd.get(), false, ControlDuringFile());
+    if (filled.stopped) return {CopyOutcome::Stopped, {}};
+    if (filled.failure) return {CopyOutcome::Failed, filled.failure};
+    entry.file = std::move(out.fd);
+    ++openFiles;
+    return {CopyOutcome::Copied, {}};
+}
+
+CopyResult CopyBatch::State::WriteStaged(const OpenedSource& source, batchsettle::Entry& entry) {
+    Staging* place = StagingPlace();
+    if (!place) return {CopyOutcome::Failed, stagingFailure};
+    const QByteArray temp = place->NextTemp();
+    Opened out = OpenAt(place->fd(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK,
+                        source.info.st_mode & 0777);
+    if (!out.fd.valid()) {
+        place->Gone(temp);  // never made: whatever has its name is not ours
+        return {CopyOutcome::Failed, TargetFailure(out.error)};
+    }
+    Filled filled = FillFile(source, out.fd.get(), false, ControlDuringFile());
+    // Write errors may show up only when the file is closed.
+    const int closed = out.fd.Close();
+    if (!filled.failure && !filled.stopped && closed) filled.failure = TargetFailure(closed);
+    if (filled.stopped || filled.failure) {
+        place->Remove(temp);
+        return filled.stopped ? CopyResult{CopyOutcome::Stopped, {}} : CopyResult{CopyOutcome::Failed, filled.failure};
+    }
+    entry.temp = temp;
+    return {CopyOutcome::Copied, {}};
+}
+
+CopyResult CopyBatch::State::Write(const OpenedSource& source, int folder, batchsettle::Entry& entry) {
+    const bool nameless = limits.openFiles >= kFewestNameless && root->OffersTmpFile();
+    return nameless ? WriteNameless(source, folder, entry) : WriteStaged(source, entry);
+}
+
+// Files not handed over leave nothing; names already given still get their flush when the
+// settler ends.
 void CopyBatch::State::Clear() {
     TakeBack(true);
-    for (const batchsettle::Entry& entry : entries) RemoveTemp(folders[entry.folder].fd.get(), entry.temp);
+    for (batchsettle::Entry& entry : entries) {
+        entry.file = Fd();
+        if (!entry.temp.isEmpty()) staging->Remove(entry.temp);
+    }
     entries.clear();
-    claimed.clear();
-    folders.clear();
-    bytes = 0;
 }
 
-CopyBatch::CopyBatch() : CopyBatch(Limits{}) {}
+CopyBatch::CopyBatch(std::shared_ptr<const CopyRoot> root) : CopyBatch(std::move(root), Limits{}) {}
 
-CopyBatch::CopyBatch(Limits limits, CopyControl control) : state_(std::make_unique<State>()) {
-    state_->limits = limits;
-    state_->control = std::move(control);
+CopyBatch::CopyBatch(std::shared_ptr<const CopyRoot> root, Limits limits, CopyControl control)
+    : state_(std::make_unique<State>(root, limits, std::move(control))) {
+    ClearAbandoned(*root);
 }
 
 CopyBatch::~CopyBatch() { state_->Clear(); }
 
-CopyResult CopyBatch::Add(const QByteArray& source, const QByteArray& target, quint64 tag) {
+CopyResult CopyBatch::Add(const SourceFile& source, const QByteArray& folder, const QByteArray& name, quint64 tag) {
     State& s = *state_;
-    const auto [folderPath, name] = SplitPath(target);
-    if (name.isEmpty()) return {CopyOutcome::Failed, {FailKind::Other, EINVAL}};
-    int error = 0;
-    const std::optional<size_t> index = s.FolderFor(folderPath, error);
-    if (!index) return {CopyOutcome::Failed, TargetFailure(error)};
-    Folder& folder = s.folders[*index];
-    auto key = std::make_tuple(folder.dev, folder.ino, name);
+    const FolderCache::Folder into = s.folders.Get(folder);
+    if (into.fd < 0) return {CopyOutcome::Failed, TargetFailure(into.error)};
+    QByteArray key = KeyOf(folder, name);
     if (s.claimed.contains(key) || s.settlingClaimed.contains(key)) return {CopyOutcome::Present, {}};
-    const int look = LookUp(folder.fd.get(), name);
+    // Looked up before anything is made, so a file already on a read-only stick is there.
+    const int look = LookUp(into.fd, name);
     if (look == EEXIST) return {CopyOutcome::Present, {}};
     if (look != 0) return {CopyOutcome::Failed, TargetFailure(look)};
-    // Files already written reach their names on time even while a long one is written.
-    CopyControl control = s.control;
-    control.progress = [&s](qint64 bytes) {
-        if (s.control.progress) s.control.progress(bytes);
-        if (s.Due()) s.Settle(false);
-    };
-    const Staged staged = WriteTemp(source, folder.fd.get(), folder.claim->NextTempName(), false, control);
-    if (staged.stopped) return {CopyOutcome::Stopped, {}};
-    if (!staged.temp) return {CopyOutcome::Failed, staged.failure};
+    const OpenedSource opened = OpenSource(source);
+    if (opened.failure) return {CopyOutcome::Failed, opened.failure};
+    batchsettle::Entry entry{folder, name, {}, Fd(), tag};
+    const CopyResult written = s.Write(opened, into.fd, entry);
+    if (written.outcome != CopyOutcome::Copied) return written;
     if (s.entries.empty()) s.oldest = Clock::now();
-    s.entries.push_back({*index, staged.temp->name, name, staged.temp->bytes, tag, false, {}});
+    s.handedLast = false;
+    s.entries.push_back(std::move(entry));
     s.claimed.insert(std::move(key));
-    s.bytes += staged.temp->bytes;
-    return {CopyOutcome::Copied, {}};
+    s.bytes += source.bytes;
+    return written;
 }
 
-int CopyBatch::Pending() const { return int(state_->entries.size()) + state_->settling; }
+void CopyBatch::Release(const QByteArray& folder) { state_->folders.Close(folder); }
+
+int CopyBatch::Pending() const { return int(state_->entries.size()) + state_->settler.Unsettled(); }
 
 qint64 CopyBatch::PendingBytes() const { return state_->bytes + state_->settlingBytes; }
 
 bool CopyBatch::Due() const { return state_->Due(); }
 
 void CopyBatch::SettleDue() {
-    if (state_->Due()) state_->HandOff();
+    if (state_->Due()) state_->HandOff(false);
 }
 
-void CopyBatch::Settle() { state_->Settle(true); }
+void CopyBatch::Settle() {
+    state_->HandOff(true);
+    state_->TakeBack(true);
+}
 
-std::vector<CopyBatch::Settled> CopyBatch::TakeSettled() {
+std::vector<Settled> CopyBatch::TakeSettled() {
     state_->TakeBack(false);
-    return std::exchange(state_->settled, {});
+    return state_->settler.TakeSettled();
 }
 
 CopyBatch::Tally CopyBatch::Commit() {

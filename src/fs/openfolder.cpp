@@ -1,5 +1,6 @@
 #include "fs/openfolder.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
@@ -8,33 +9,33 @@
 #include <string_view>
 
 namespace {
-// Opens the prefix of rest up to the last "/" that fits in one call, relative to dir;
-// returns the new descriptor and moves rest past that prefix.
-int OpenStretch(int dir, const char*& rest, size_t& length) {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
+
+// Opens the prefix of rest up to the last "/" that fits in one call, relative to dir, and
+// moves rest past it.
+Opened OpenStretch(int dir, const char*& rest, size_t& length) {
     const std::string_view view(rest, length);
     const size_t cut = view.rfind('/', PATH_MAX - 2);
-    if (cut == std::string_view::npos || cut == 0) return -1;  // one name longer than any path
+    if (cut == std::string_view::npos || cut == 0) return {Fd(), ENAMETOOLONG};  // one name longer than any path
     const std::string stretch(rest, cut);
-    const int fd = openat(dir, stretch.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     rest += cut + 1;
     length -= cut + 1;
-    return fd;
+    return OpenAt(dir, stretch.c_str(), O_PATH | O_DIRECTORY);
 }
+
 }  // namespace
 
-int OpenFolderToRead(const QByteArray& path, bool followLink) {
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    if (path.size() < PATH_MAX) return open(path.constData(), flags);
+Opened OpenFolder(const QByteArray& path, LastLink last) {
+    const int flags = kFolderFlags | (last == LastLink::Refuse ? O_NOFOLLOW : 0);
+    if (path.size() < PATH_MAX) return OpenAt(AT_FDCWD, path.constData(), flags);
     const char* rest = path.constData();
     size_t length = size_t(path.size());
-    int dir = AT_FDCWD;
+    Fd dir;
     while (length >= PATH_MAX) {
-        const int next = OpenStretch(dir, rest, length);
-        if (dir != AT_FDCWD) close(dir);
-        if (next < 0) return -1;
-        dir = next;
+        Opened next = OpenStretch(dir.valid() ? dir.get() : AT_FDCWD, rest, length);
+        if (!next.fd.valid()) return next;
+        dir = std::move(next.fd);
     }
-    const int fd = openat(dir, std::string(rest, length).c_str(), flags);
-    if (dir != AT_FDCWD) close(dir);
-    return fd;
+    return OpenAt(dir.get(), std::string(rest, length).c_str(), flags);
 }

@@ -1,7 +1,13 @@
 #pragma once
 #include <QByteArray>
 
-// Opens a folder for reading its entries; returns the descriptor or -1.
-// followLink: whether the last component may be a symbolic link to a folder.
-// Paths longer than the kernel takes in one call are opened a stretch at a time.
-int OpenFolderToRead(const QByteArray& path, bool followLink);
+#include "fs/fd.h"
+
+// Whether the last component of a folder's path may be a symbolic link to a folder (a
+// search root or a category folder may be one); links before it are always followed.
+enum class LastLink { Follow, Refuse };
+
+// Opens a folder, to read its entries or to work in it with the *at calls, without ever
+// blocking on what it turns out to be. A path longer than the kernel takes in one call is
+// opened a stretch at a time.
+Opened OpenFolder(const QByteArray& path, LastLink last);

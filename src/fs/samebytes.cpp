@@ -8,9 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "fs/filestage.h"
+#include "fs/fd.h"
 
-using filestage::Fd;
 
 namespace {
 

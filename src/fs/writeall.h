@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
 
-// Writes every byte, going on after short writes and interruptions; false on an error.
-bool WriteAll(int fd, const char* data, size_t size);
+// Writes every byte, going on after short writes and interruptions; 0, or the errno of the
+// failure. A write that takes nothing counts as a full disk.
+int WriteAll(int fd, const char* data, size_t size);

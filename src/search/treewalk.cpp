@@ -107,8 +107,8 @@ class Walker {
 
     void Work();
     void Read(Node& node, Reader& reader);
-    int Open(Node& node) const;
-    bool ReadEntries(int fd, Reader& reader);
+    Opened Open(Node& node) const;
+    int ReadEntries(int fd, Reader& reader);
     void Consider(int fd, unsigned char type, std::string_view name, Reader& reader);
     void Arrange(int fd, Node& node, const struct stat& st, Reader& reader);
     std::vector<uint32_t> Ordered(const std::vector<Entry>& entries, Reader& reader) const;
@@ -230,38 +230,41 @@ void Walker::Work() {
 }
 
 // Only the root may be a symbolic link; links met inside are never entered.
-int Walker::Open(Node& node) const {
-    if (node.root) return OpenFolderToRead(node.path, true);
+Opened Walker::Open(Node& node) const {
+    if (node.root) return OpenFolder(node.path, LastLink::Follow);
     const std::shared_ptr<Place> place = std::move(node.place);
-    if (!place) return OpenFolderToRead(node.path, false);
-    return openat(place->fd, node.path.constData() + node.nameAt, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (!place) return OpenFolder(node.path, LastLink::Refuse);
+    return OpenAt(place->fd, node.path.constData() + node.nameAt, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
 }
 
 void Walker::Read(Node& node, Reader& reader) {
-    const int fd = Open(node);
+    const Opened opened = Open(node);
+    if (!opened.fd.valid()) {
+        node.error = opened.error;
+        return;
+    }
+    const int fd = opened.fd.get();
     struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0) {
+    if (fstat(fd, &st) != 0) {
         node.error = errno;
-        if (fd >= 0) close(fd);
         return;
     }
     if (!InLineage(node.parentLine.get(), st)) {
         reader.names.clear();
         reader.files.clear();
         reader.folders.clear();
-        if (!ReadEntries(fd, reader)) node.error = errno;
+        if (const int error = ReadEntries(fd, reader)) node.error = error;
         Arrange(fd, node, st, reader);
     }
-    close(fd);
 }
 
-// Keeps what was read when a folder stops reading halfway; false then, with errno set.
-bool Walker::ReadEntries(int fd, Reader& reader) {
+// Keeps what was read when a folder stops reading halfway; 0, or the errno it stopped with.
+int Walker::ReadEntries(int fd, Reader& reader) {
     for (;;) {
-        if (stop_) return true;
+        if (stop_) return 0;
         const ssize_t got = getdents64(fd, reader.buffer.data(), reader.buffer.size());
-        if (got == 0) return true;
-        if (got < 0) return false;
+        if (got == 0) return 0;
+        if (got < 0) return errno;
         for (ssize_t at = 0; at < got;) {
             const auto* entry = reinterpret_cast<const dirent64*>(reader.buffer.data() + at);
             at += entry->d_reclen;

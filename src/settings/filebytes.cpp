@@ -1,7 +1,8 @@
 #include "settings/filebytes.h"
 
-#include "fs/filestage.h"
+#include "fs/openfolder.h"
 #include "fs/writeall.h"
+#include "text/paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,20 +37,20 @@ QByteArray ResolvedTarget(const QByteArray& path) {
 
 // Opens a new file of a fresh hidden name beside target. The mode 0666 lets the umask decide the
 // permissions of a file that did not exist before.
-int CreateTemporaryBeside(const QByteArray& target, QByteArray& tempPath) {
+Opened CreateTemporaryBeside(const QByteArray& target, QByteArray& tempPath) {
     const auto [folder, name] = SplitPath(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = folder + "/." + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd = open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        Opened file = OpenAt(AT_FDCWD, tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (file.fd.valid() || file.error != EEXIST) return file;
     }
-    return -1;
+    return {Fd(), EEXIST};
 }
 
 // Makes the rename itself survive a crash; a folder that refuses fsync is no reason to fail.
 void SyncFolder(const QByteArray& folder) {
-    const filestage::Fd fd = filestage::OpenWritableFolder(folder);
-    if (fd.valid()) fsync(fd.get());
+    const Opened opened = OpenFolder(folder, LastLink::Follow);
+    if (opened.fd.valid()) fsync(opened.fd.get());
 }
 }  // namespace
 
@@ -71,14 +72,17 @@ FileBytes ReadBoundedFile(const QByteArray& path, qint64 maxBytes) {
 int ReplaceFileAtomically(const QByteArray& path, const QByteArray& bytes) {
     const QByteArray target = ResolvedTarget(path);
     QByteArray tempPath;
-    const int fd = CreateTemporaryBeside(target, tempPath);
-    if (fd < 0) return errno;
+    Opened file = CreateTemporaryBeside(target, tempPath);
+    if (!file.fd.valid()) return file.error;
+    const int fd = file.fd.get();
+    int error = 0;
     struct stat old;
-    bool ok = stat(target.constData(), &old) != 0 || fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, bytes.constData(), size_t(bytes.size())) && fsync(fd) == 0;
-    int error = ok ? 0 : errno;
+    if (stat(target.constData(), &old) == 0 && fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+    if (error == 0) error = WriteAll(fd, bytes.constData(), size_t(bytes.size()));
+    if (error == 0 && fsync(fd) != 0) error = errno;
     // Write errors can surface only at close.
-    if (close(fd) != 0 && error == 0) error = errno;
+    const int closed = file.fd.Close();
+    if (error == 0) error = closed;
     if (error == 0 && rename(tempPath.constData(), target.constData()) != 0) error = errno;
     if (error != 0) {
         unlink(tempPath.constData());

@@ -38,8 +38,8 @@ QByteArray DataHome() {
 void MakeFolder(const QByteArray& folder) {
     for (qsizetype slash = folder.indexOf('/', 1); slash > 0; slash = folder.indexOf('/', slash + 1))
         mkdir(folder.left(slash).constData(), 0700);
-    if (mkdir(folder.constData(), 0777) != 0 && errno != EEXIST)
-        qCWarning(lcSettings) << "cannot make the program folder" << folder << strerror(errno);
+    const int error = mkdir(folder.constData(), 0777) == 0 ? 0 : errno;
+    if (error != 0 && error != EEXIST) qCWarning(lcSettings) << "cannot make the program folder" << folder << strerror(error);
 }
 
 QByteArray Trimmed(QByteArray folder) {

@@ -1,6 +1,7 @@
 #include "window/categorytext.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cerrno>
 #include <cstring>
 
@@ -44,4 +45,35 @@ QString CategoryFailureText(const CategoryFailure& failure, const QString& name)
             break;
     }
     return CategoryText::tr("无法新建目录“%1”：%2。").arg(name, SystemReason(failure.error));
+}
+
+QString AddFailureText(const AddFailure& failure, const QString& path) {
+    switch (failure.kind) {
+        case AddRefusal::NotAFolder:
+            return CategoryText::tr("无法添加“%1”：这不是一个能打开的文件夹。").arg(path);
+        case AddRefusal::NoName:
+            return CategoryText::tr("无法添加“%1”：请选择其中的某个文件夹。").arg(path);
+        case AddRefusal::ProgramFolder:
+            return CategoryText::tr("“%1”是存放分类目录的程序目录本身，不能作为分类添加。").arg(path);
+        case AddRefusal::AlreadyListed:
+            return CategoryText::tr("“%1”已在列表中，名为“%2”。").arg(path, QFile::decodeName(failure.listedAs));
+        case AddRefusal::NotMade:
+            break;
+    }
+    return CategoryText::tr("无法添加“%1”：%2。").arg(path, SystemReason(failure.error));
+}
+
+QString RemoveFailureText(const RemoveFailure& failure, const QString& name) {
+    if (failure.kind == RemoveRefusal::NotAnAddedFolder)
+        return CategoryText::tr("“%1”不是添加的文件夹，没有从列表中移除。").arg(name);
+    return CategoryText::tr("无法从列表中移除“%1”：%2。").arg(name, SystemReason(failure.error));
+}
+
+QString RemovedText(const QString& name, const QString& target) {
+    return CategoryText::tr("已从列表中移除“%1”。只去掉了列表中的这一项，文件夹 %2 和其中的音乐都还在原处，没有删除。")
+        .arg(name, target);
+}
+
+QString NoCategoriesText() {
+    return CategoryText::tr("还没有分类目录。点击\"新建\"建立一个，或右击这里添加已有的音乐文件夹。");
 }

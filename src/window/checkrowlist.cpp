@@ -1,10 +1,31 @@
 #include "window/checkrowlist.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
 #include <algorithm>
+
+#include "window/checkrowdelegate.h"
+
+namespace {
+// The local folders among what is dragged; files and remote places are not folders to add.
+QList<QByteArray> LocalFolders(const QMimeData* data) {
+    QList<QByteArray> folders;
+    if (!data || !data->hasUrls()) return folders;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QByteArray path = QFile::encodeName(url.toLocalFile());
+        if (QFileInfo(QFile::decodeName(path)).isDir()) folders.append(path);
+    }
+    return folders;
+}
+}  // namespace
 
 CheckRowList::CheckRowList(QWidget* parent) : QListView(parent), model_(this) {
     setModel(&model_);
@@ -14,7 +35,9 @@ CheckRowList::CheckRowList(QWidget* parent) : QListView(parent), model_(this) {
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setItemDelegate(new CheckRowDelegate(this));
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] { setCurrentIndex({}); });
+    connect(&model_, &CheckRowModel::EmptyTextChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 int CheckRowList::CurrentRow() const {
@@ -36,6 +59,12 @@ void CheckRowList::FollowDrives(const std::vector<DriveRowValue>& rows) {
                        });
     if (!stays) SetCurrentRow(-1);
     model_.FollowDrives(rows);
+}
+
+void CheckRowList::RemoveRow(int row) {
+    if (row < 0) return;
+    if (row == CurrentRow()) SetCurrentRow(-1);
+    model_.RemoveRow(row);
 }
 
 void CheckRowList::ClickRow(int row) {
@@ -91,4 +120,52 @@ void CheckRowList::contextMenuEvent(QContextMenuEvent* event) {
     }
     event->accept();
     emit RowMenuRequested(row, at);
+}
+
+void CheckRowList::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (model_.Count() == 0 && !model_.EmptyText().isEmpty()) PaintEmptyText();
+}
+
+// Grey and centred, in the window's plain font, so that it reads as a hint and not as a row.
+void CheckRowList::PaintEmptyText() {
+    QPainter painter(viewport());
+    QFont plain = font();
+    plain.setUnderline(false);
+    painter.setFont(plain);
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    // At most about half the text's length wide, so that it breaks into lines of like length.
+    const QFontMetrics metrics(plain);
+    const int margin = metrics.averageCharWidth();
+    QRect room = viewport()->rect().adjusted(margin, margin, -margin, -margin);
+    const int width = std::min(room.width(), metrics.horizontalAdvance(model_.EmptyText()) / 2 + 4 * margin);
+    room.adjust((room.width() - width) / 2, 0, -(room.width() - width) / 2, 0);
+    painter.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, model_.EmptyText());
+}
+
+void CheckRowList::TakeDroppedFolders(std::function<bool()> when) {
+    takesFolders_ = std::move(when);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+}
+
+// The drop is taken as a link, or else a copy, never a move: a file manager told that a folder
+// was moved would delete the original.
+void CheckRowList::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void CheckRowList::dragMoveEvent(QDragMoveEvent* event) {
+    if (!takesFolders_ || !takesFolders_() || LocalFolders(event->mimeData()).isEmpty()) return event->ignore();
+    event->setDropAction(event->possibleActions() & Qt::LinkAction ? Qt::LinkAction : Qt::CopyAction);
+    event->accept();
+}
+
+// Only a link is made: the folder itself is neither moved nor copied. The folders are handed on
+// once the drop is over, so that the file manager is not kept waiting on a message box.
+void CheckRowList::dropEvent(QDropEvent* event) {
+    const QList<QByteArray> folders = LocalFolders(event->mimeData());
+    if (!takesFolders_ || !takesFolders_() || folders.isEmpty()) return event->ignore();
+    event->setDropAction(event->possibleActions() & Qt::LinkAction ? Qt::LinkAction : Qt::CopyAction);
+    event->accept();
+    QMetaObject::invokeMethod(
+        this, [this, folders] { emit FoldersDropped(folders); }, Qt::QueuedConnection);
 }

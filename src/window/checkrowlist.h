@@ -1,5 +1,6 @@
 #pragma once
 #include <QListView>
+#include <functional>
 
 #include "window/checkrowmodel.h"
 
@@ -26,14 +27,24 @@ class CheckRowList : public QListView {
     // acts on a neighbour.
     void FollowDrives(const std::vector<DriveRowValue>& rows);
 
+    // Takes out a row that is not a found file. When it was the current row no row is current,
+    // so that no command meant for it acts on a neighbour.
+    void RemoveRow(int row);
+
     // Toggles a row as a click of the user does.
     void ClickRow(int row);
+
+    // Folders dropped from a file manager are handed on (FoldersDropped) while when() holds;
+    // otherwise nothing may be dropped here.
+    void TakeDroppedFolders(std::function<bool()> when);
 
   signals:
     void RowClicked();
     // A right click on a row (which becomes current, its tick unchanged), or the menu key on the
     // current row: where the menu goes, in global coordinates.
     void RowMenuRequested(int row, const QPoint& globalPos);
+    // Local folders dropped onto the list, as native paths.
+    void FoldersDropped(const QList<QByteArray>& folders);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -42,7 +53,14 @@ class CheckRowList : public QListView {
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
+    void PaintEmptyText();
+
     CheckRowModel model_;
+    std::function<bool()> takesFolders_;
 };

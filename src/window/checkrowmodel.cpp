@@ -9,6 +9,10 @@ QVariant CheckRowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count()) return {};
     if (role == Qt::DisplayRole) return Text(index.row());
     if (role == Qt::CheckStateRole) return Ticked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    if (role == kNameFieldRole) {
+        const qsizetype at = FoundAt(index.row());
+        return at < 0 ? QVariant() : QVariant(ResultRowNameField(found_.Path(size_t(at))));
+    }
     if (role == Qt::ToolTipRole) {
         const qsizetype at = FoundAt(index.row());
         if (at >= 0) return FoundToolTip(found_.Path(size_t(at)), found_.Bytes(size_t(at)));
@@ -52,6 +56,21 @@ void CheckRowModel::Clear() {
     drives_.clear();
     ticked_ = 0;
     endResetModel();
+    SetEmptyText({});
+}
+
+void CheckRowModel::SetEmptyText(const QString& text) {
+    if (text == emptyText_) return;
+    emptyText_ = text;
+    emit EmptyTextChanged();
+}
+
+void CheckRowModel::RemoveRow(int i) {
+    if (i < 0 || i >= int(rows_.size())) return;
+    beginRemoveRows({}, i, i);
+    if (rows_[size_t(i)].ticked) --ticked_;
+    rows_.erase(rows_.begin() + i);
+    endRemoveRows();
 }
 
 void CheckRowModel::AddTextRow(const QString& text, const QByteArray& native) {

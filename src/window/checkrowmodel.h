@@ -36,6 +36,10 @@ class CheckRowModel : public QAbstractListModel {
   public:
     using QAbstractListModel::QAbstractListModel;
 
+    // A found file's row: its first field, the name as the row shows it, which the view may
+    // narrow so that the size after it stays in sight. Other rows have none.
+    static constexpr int kNameFieldRole = Qt::UserRole + 1;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -49,6 +53,12 @@ class CheckRowModel : public QAbstractListModel {
     // keeps its tick and place and takes the new text and drive; rows of drives gone
     // go; new drives come in at their place, not ticked.
     void FollowDrives(const std::vector<DriveRowValue>& wanted);
+    // Takes out a row that is not a found file.
+    void RemoveRow(int i);
+    // What the list says while it has no row (empty: nothing). Clear() takes it away, so a
+    // list filled with something else never says it.
+    void SetEmptyText(const QString& text);
+    QString EmptyText() const { return emptyText_; }
     // Appends found files as rows, with one insertion.
     void AppendFound(std::vector<FoundFile>&& files);
 
@@ -68,6 +78,9 @@ class CheckRowModel : public QAbstractListModel {
     void TickAll();
     int TickedCount() const { return ticked_; }
 
+  signals:
+    void EmptyTextChanged();
+
   private:
     void AppendRows(std::vector<CheckRow>&& rows);
     // Row i as a found file's index, or -1 when it is another kind of row.
@@ -77,4 +90,5 @@ class CheckRowModel : public QAbstractListModel {
     FoundRows found_;
     std::vector<RemovableDrive> drives_;
     int ticked_ = 0;
+    QString emptyText_;
 };

@@ -10,6 +10,7 @@
 #include <QShortcut>
 
 #include "settings/config.h"
+#include "window/categoriescontroller.h"
 #include "window/checkrowlist.h"
 #include "window/copycontroller.h"
 #include "window/copyprogress.h"
@@ -199,6 +200,7 @@ void Fac::Wire() {
     destinations_ = std::make_unique<DestinationsController>(ui_, *drives_);
     search_ = std::make_unique<SearchController>(ui_, *sources_, *drives_);
     copy_ = std::make_unique<CopyController>(ui_, *sources_, *search_, *destinations_, *drives_);
+    categories_ = std::make_unique<CategoriesController>(ui_, *sources_, *destinations_);
     drives_->Follow(
         ui_.List1, [this] { return sources_->ShowsDrives(); }, [this] { sources_->ShowDrivesAgain(); });
     drives_->Follow(

@@ -4,6 +4,7 @@
 
 #include "window/faclayout.h"
 
+class CategoriesController;
 class CopyController;
 class DestinationsController;
 class DrivesController;
@@ -44,4 +45,5 @@ class Fac : public QWidget {
     std::unique_ptr<DestinationsController> destinations_;
     std::unique_ptr<SearchController> search_;
     std::unique_ptr<CopyController> copy_;
+    std::unique_ptr<CategoriesController> categories_;
 };

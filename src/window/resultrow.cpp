@@ -30,10 +30,12 @@ QString DisplayName(const QString& name) {
     return out;
 }
 
+QString ResultRowNameField(const QByteArray& path) { return DisplayName(QFile::decodeName(FileNameOf(path))); }
+
 QString ResultRowText(const QByteArray& path, double bytes) {
     const QChar bar('|');
-    return DisplayName(QFile::decodeName(FileNameOf(path))) + bar + FormatSize(bytes) + bar +
-           QString::number(bytes, 'f', 0) + bar + QFile::decodeName(path);
+    return ResultRowNameField(path) + bar + FormatSize(bytes) + bar + QString::number(bytes, 'f', 0) + bar +
+           QFile::decodeName(path);
 }
 
 QString FoundToolTip(const QByteArray& path, qint64 bytes) {

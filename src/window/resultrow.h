@@ -6,6 +6,9 @@
 // The byte count and the native path are held with the row; this text is for showing only.
 QString ResultRowText(const QByteArray& path, double bytes);
 
+// The first field of a found file's row text: its display name.
+QString ResultRowNameField(const QByteArray& path);
+
 // The entry name followed by 50 spaces, cut to at most 56 bytes as counted in code page 936,
 // never splitting a character (a character cut in half becomes one space).
 QString DisplayName(const QString& name);

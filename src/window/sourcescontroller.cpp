@@ -53,10 +53,15 @@ void SourcesController::ShowDrivesAgain() {
     drives_.Fill(ui_.List1);
 }
 
+// 网络资源 is refused; the choice and List1 stay as they were, so that a search still finds what
+// the sources before it would.
 void SourcesController::OnFmClick(int index) {
-    if (index != 2) return ShowChosen();
+    if (index != 2) {
+        chosen_ = index;
+        return ShowChosen();
+    }
     ShowMessage(ui_.window, tr("普通版不能下载网络资源！"));
-    showsSources_ = true;  // List1 keeps its rows, and a click on one is a source's
+    ui_.fm[chosen_]->setChecked(true);
 }
 
 void SourcesController::RebuildRoots() {

@@ -35,5 +35,6 @@ class SourcesController : public QObject {
     const FacLayout& ui_;
     DrivesController& drives_;
     bool showsSources_ = false;
+    int chosen_ = 0;  // the fm option last taken: 网络资源 is refused and goes back to it
     QList<SourceRoot> roots_;
 };

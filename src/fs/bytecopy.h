@@ -1,0 +1,23 @@
+#pragma once
+#include <QtGlobal>
+
+#include <atomic>
+#include <functional>
+
+#include "fs/copyfailure.h"
+
+// What a long copy is told and asked between chunks.
+struct CopyControl {
+    std::function<void(qint64 bytes)> progress;  // bytes just written
+    const std::atomic<bool>* stop = nullptr;     // set: give up the file, leave nothing
+};
+
+struct BytesCopied {
+    qint64 bytes = 0;
+    bool stopped = false;
+    Failure failure;  // set when the copy failed
+};
+
+// Copies up to `expected` bytes from in to out (file positions at their start): in the kernel
+// where it can, else by reading and writing, in chunks that grow while they are quick.
+BytesCopied CopyBytes(int in, int out, qint64 expected, const CopyControl& control);

@@ -1,0 +1,65 @@
+#include "fs/copyroot.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include "fs/openfolder.h"
+#include "text/paths.h"
+
+namespace {
+constexpr long kFuseMagic = 0x65735546;  // also fuseblk
+constexpr int kBelowFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK;
+}  // namespace
+
+CopyRoot::CopyRoot(QByteArray path, Fd fd, dev_t dev, ino_t ino, bool fuse)
+    : path_(std::move(path)), fd_(std::move(fd)), dev_(dev), ino_(ino), fuse_(fuse) {}
+
+RootOpening CopyRoot::Open(const QByteArray& path, std::optional<dev_t> device) {
+    Opened opened = OpenFolder(path, LastLink::Follow);
+    if (!opened.fd.valid())
+        return {nullptr, device ? Failure{FailKind::DriveGone, opened.error} : TargetFailure(opened.error)};
+    struct stat info;
+    if (fstat(opened.fd.get(), &info) != 0) return {nullptr, TargetFailure(errno)};
+    if (device && info.st_dev != *device) return {nullptr, {FailKind::DriveGone, ENODEV}};
+    struct statfs kind;
+    const bool fuse = fstatfs(opened.fd.get(), &kind) == 0 && long(kind.f_type) == kFuseMagic;
+    return {std::shared_ptr<const CopyRoot>(new CopyRoot(path, std::move(opened.fd), info.st_dev, info.st_ino, fuse)),
+            {}};
+}
+
+bool CopyRoot::OffersTmpFile() const {
+    std::call_once(tmpFileAsked_, [this] {
+        // A FUSE server would be asked to link the file, which FAT and exFAT drivers refuse.
+        if (fuse_) return;
+        const Opened probe = OpenAt(fd_.get(), ".", O_TMPFILE | O_WRONLY, 0600);
+        tmpFile_ = probe.fd.valid();
+    });
+    return tmpFile_;
+}
+
+Opened CopyRoot::OpenBelow(const QByteArray& name, bool make) const {
+    if (name.isEmpty()) return OpenAt(fd_.get(), ".", kBelowFlags);
+    if (!IsPlainEntryName(name)) return {Fd(), EINVAL};
+    for (int attempt = 0;; ++attempt) {
+        Opened folder = OpenAt(fd_.get(), name.constData(), kBelowFlags);
+        if (folder.fd.valid()) {
+            struct stat info;
+            if (fstat(folder.fd.get(), &info) != 0) return {Fd(), errno};
+            if (info.st_dev != dev_) return {Fd(), EXDEV};
+            return folder;
+        }
+        if (folder.error == ELOOP) return {Fd(), ENOTDIR};
+        if (folder.error != ENOENT || !make || attempt > 0) return folder;
+        // Made by someone else meanwhile is as good.
+        if (mkdirat(fd_.get(), name.constData(), 0777) != 0 && errno != EEXIST) return {Fd(), errno};
+    }
+}
+
+bool CopyRoot::StillAtPath() const {
+    const Opened now = OpenFolder(path_, LastLink::Follow);
+    struct stat info;
+    return now.fd.valid() && fstat(now.fd.get(), &info) == 0 && info.st_dev == dev_ && info.st_ino == ino_;
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <QByteArray>
+#include <sys/stat.h>
+
+#include "fs/copyfailure.h"
+#include "fs/fd.h"
+
+// A file to copy, with the size it had when it was found.
+struct SourceFile {
+    QByteArray path;
+    qint64 bytes = 0;
+};
+
+struct OpenedSource {
+    Fd fd;
+    struct stat info = {};  // read only when fd is valid
+    Failure failure;
+};
+
+// Opens a source as it was found: never through a link put in its place, never blocking on a
+// pipe or device there, a regular file of the size it was found with (else SourceChanged).
+OpenedSource OpenSource(const SourceFile& source);
+
+// The source is still the size and age it had when opened, after its bytes were read.
+bool Unchanged(const OpenedSource& source);

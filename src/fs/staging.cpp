@@ -1,0 +1,105 @@
+#include "fs/staging.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fs/stagingnames.h"
+
+using namespace stagingnames;
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK;
+
+// The staging folder, made when missing; never a link or a folder of another device.
+Opened OpenFolder(const CopyRoot& root) {
+    for (int attempt = 0;; ++attempt) {
+        Opened folder = OpenAt(root.fd(), kFolder, kFolderFlags);
+        if (folder.fd.valid()) {
+            struct stat self, top;
+            if (fstat(folder.fd.get(), &self) != 0 || fstat(root.fd(), &top) != 0) return {Fd(), errno};
+            if (self.st_dev != top.st_dev) return {Fd(), EXDEV};
+            return folder;
+        }
+        if (folder.error == ELOOP) return {Fd(), ENOTDIR};
+        if (folder.error != ENOENT || attempt > 2) return folder;
+        if (mkdirat(root.fd(), kFolder, 0700) != 0 && errno != EEXIST) return {Fd(), errno};
+    }
+}
+
+bool SameEntry(int folder, const QByteArray& name, int fd) {
+    struct stat named, held;
+    return fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &held) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+struct Claim {
+    QByteArray run;
+    Fd lock;
+    int error = 0;
+};
+
+// A new run's lock, made and locked. Another run clearing the folder may see the file for a
+// moment before it is locked and remove it: the claim then starts again under a new name. A
+// folder removed meanwhile by a run that found it empty shows as ENOENT.
+Claim ClaimRun(int folder) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray run = NewRun();
+        const QByteArray name = LockOf(run);
+        Opened lock = OpenAt(folder, name.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (!lock.fd.valid()) {
+            if (lock.error == EEXIST) continue;
+            return {{}, Fd(), lock.error};
+        }
+        if (flock(lock.fd.get(), LOCK_EX | LOCK_NB) == 0 && SameEntry(folder, name, lock.fd.get()))
+            return {run, std::move(lock.fd), 0};
+    }
+    return {{}, Fd(), EAGAIN};
+}
+
+}  // namespace
+
+Staging::Staging(std::shared_ptr<const CopyRoot> root, Fd folder, QByteArray run, Fd lock)
+    : root_(std::move(root)), folder_(std::move(folder)), run_(std::move(run)), lock_(std::move(lock)) {}
+
+StagingOpening Staging::Open(std::shared_ptr<const CopyRoot> root) {
+    for (int attempt = 0;; ++attempt) {
+        Opened folder = OpenFolder(*root);
+        if (!folder.fd.valid()) return {nullptr, TargetFailure(folder.error)};
+        Claim claim = ClaimRun(folder.fd.get());
+        if (claim.lock.valid())
+            return {std::unique_ptr<Staging>(
+                        new Staging(std::move(root), std::move(folder.fd), claim.run, std::move(claim.lock))),
+                    {}};
+        if (claim.error != ENOENT || attempt > 2) return {nullptr, TargetFailure(claim.error)};
+    }
+}
+
+Staging::~Staging() {
+    for (const QByteArray& temp : temps_) unlinkat(folder_.get(), temp.constData(), 0);
+    unlinkat(folder_.get(), LockOf(run_).constData(), 0);
+    lock_.Close();
+    // Fails while another run still uses the folder, as it should. Its going is flushed too: a
+    // stick pulled out at once must not keep an empty folder a car stereo would list.
+    if (unlinkat(root_->fd(), kFolder, AT_REMOVEDIR) == 0) fsync(root_->fd());
+}
+
+QByteArray Staging::NextTemp() {
+    const std::lock_guard lock(mutex_);
+    QByteArray temp = TempOf(run_, next_++);
+    temps_.insert(temp);
+    return temp;
+}
+
+void Staging::Gone(const QByteArray& temp) {
+    const std::lock_guard lock(mutex_);
+    temps_.erase(temp);
+}
+
+void Staging::Remove(const QByteArray& temp) {
+    unlinkat(folder_.get(), temp.constData(), 0);
+    Gone(temp);
+}

@@ -1,0 +1,152 @@
+// Folders already on the disk taken in as categories: a link in the program folder, and only
+// the link goes when one is taken off the list.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <variant>
+
+#include "categories/addedfolders.h"
+#include "categories/categoryfolders.h"
+#include "settings/programfolder.h"
+#include "support/filefixtures.h"
+#include "support/qtprint.h"
+#include "support/tempfolder.h"
+
+namespace {
+class AddedFoldersTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        disk.MakeFolder("Tarn");
+        SetProgramFolder(program);
+    }
+    void TearDown() override { SetProgramFolder({}); }
+
+    // The name it was listed under, or "refused" with the kind.
+    static QByteArray Add(const QByteArray& folder) {
+        const auto added = AddExistingFolder(folder);
+        if (const auto* failure = std::get_if<AddFailure>(&added))
+            return "refused " + QByteArray::number(int(failure->kind)) + ' ' + failure->listedAs;
+        return std::get<AddedFolder>(added).name;
+    }
+    static QByteArray Refused(AddRefusal kind, const QByteArray& listedAs = {}) {
+        return "refused " + QByteArray::number(int(kind)) + ' ' + listedAs;
+    }
+
+    TempFolder disk;
+    const QByteArray program = disk.Join("Tarn");
+};
+
+TEST_F(AddedFoldersTest, AFolderIsListedUnderItsOwnNameAsALinkAndNothingIsCopied) {
+    disk.WriteFile("Music/Album/01.mp3", "one");
+    EXPECT_EQ(Add(disk.Join("Music/Album")), "Album");
+    EXPECT_EQ(ListCategoryFolders(), QList<QByteArray>{"Album"});
+    EXPECT_TRUE(IsAddedFolder("Album"));
+    EXPECT_EQ(AddedFolderTarget("Album"), disk.Join("Music/Album"));
+    struct stat info {};
+    ASSERT_EQ(lstat(disk.Join("Tarn/Album").constData(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(EntryNames(disk.Join("Tarn/Album")), QList<QByteArray>{"01.mp3"});  // seen through the link
+}
+
+// The path as a file manager may hand it: a trailing "/", "." and ".." parts, a link on the way.
+TEST_F(AddedFoldersTest, TheLinkLeadsToTheFolderItselfAndIsNamedAsTheUserKnowsIt) {
+    disk.MakeFolder("Music/老歌");
+    symlink(disk.Join("Music").constData(), disk.Join("Shortcut").constData());
+    const struct {
+        QByteArray given;
+        QByteArray name;
+    } cases[] = {
+        {disk.Join("Music/老歌/"), "老歌"},
+        {disk.Join("Music/老歌/."), "老歌"},
+        {disk.Join("Music/老歌/.."), "Music"},
+        {disk.Join("Shortcut"), "Shortcut"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        EXPECT_EQ(Add(c.given), c.name);
+        const QByteArray target = AddedFolderTarget(c.name);
+        EXPECT_EQ(target, c.name == "老歌" ? disk.Join("Music/老歌") : disk.Join("Music"));
+        RemoveAddedFolder(c.name);
+    }
+}
+
+// Another folder of the same name is numbered; the name is cut short, never inside a character,
+// where the number would make it longer than a name can be.
+TEST_F(AddedFoldersTest, ATakenNameGetsANumber) {
+    const QByteArray longName = QByteArray("a") + QString(84, QChar(u'歌')).toUtf8();  // 253 bytes
+    for (const QByteArray& place : {QByteArray("one"), QByteArray("two"), QByteArray("three")}) {
+        disk.MakeFolder(place + "/Music");
+        disk.MakeFolder(place + '/' + longName);
+    }
+    disk.WriteFile("Tarn/Songs/x.mp3");
+    disk.MakeFolder("else/Songs");
+    EXPECT_EQ(Add(disk.Join("one/Music")), "Music");
+    EXPECT_EQ(Add(disk.Join("two/Music")), "Music (2)");
+    EXPECT_EQ(Add(disk.Join("three/Music")), "Music (3)");
+    EXPECT_EQ(Add(disk.Join("else/Songs")), "Songs (2)");  // a category folder of the program's own
+    EXPECT_EQ(Add(disk.Join("one/" + longName)), longName);
+    const QByteArray second = Add(disk.Join("two/" + longName));
+    EXPECT_EQ(second, "a" + QString(83, QChar(u'歌')).toUtf8() + " (2)");  // 250 bytes before the number
+    EXPECT_LE(second.size(), 255);
+    EXPECT_EQ(ListCategoryFolders().size(), 7);
+}
+
+TEST_F(AddedFoldersTest, WhatCannotBeACategoryIsRefusedWithTheReason) {
+    disk.WriteFile("song.mp3");
+    disk.MakeFolder("Tarn/老歌");
+    disk.MakeFolder("Music");
+    ASSERT_EQ(Add(disk.Join("Music")), "Music");
+    const QList<QByteArray> before = EntryNames(program);
+    const struct {
+        QByteArray folder;
+        QByteArray result;
+    } cases[] = {
+        {disk.Join("song.mp3"), Refused(AddRefusal::NotAFolder)},
+        {disk.Join("gone"), Refused(AddRefusal::NotAFolder)},
+        {"/", Refused(AddRefusal::NoName)},
+        {program, Refused(AddRefusal::ProgramFolder)},
+        {program + "/", Refused(AddRefusal::ProgramFolder)},
+        {program + "/老歌", Refused(AddRefusal::AlreadyListed, "老歌")},
+        {disk.Join("Music"), Refused(AddRefusal::AlreadyListed, "Music")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        EXPECT_EQ(Add(c.folder), c.result);
+        EXPECT_EQ(EntryNames(program), before);
+    }
+}
+
+TEST_F(AddedFoldersTest, AProgramFolderThatTakesNoLinkGivesTheSystemsReason) {
+    disk.MakeFolder("Music");
+    TmpfsMount readOnly(program, "size=1m", true);
+    if (!readOnly.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+    const auto added = AddExistingFolder(disk.Join("Music"));
+    ASSERT_TRUE(std::holds_alternative<AddFailure>(added));
+    EXPECT_EQ(std::get<AddFailure>(added).kind, AddRefusal::NotMade);
+    EXPECT_EQ(std::get<AddFailure>(added).error, EROFS);
+}
+
+// Taking a folder off the list removes the link and nothing it leads to; a category folder of
+// the program's own is never removed this way.
+TEST_F(AddedFoldersTest, RemovingTakesOnlyTheLink) {
+    disk.WriteFile("Music/Album/01.mp3", "one");
+    disk.WriteFile("Tarn/老歌/02.mp3", "two");
+    ASSERT_EQ(Add(disk.Join("Music")), "Music");
+    EXPECT_FALSE(IsAddedFolder("老歌"));
+
+    EXPECT_EQ(RemoveAddedFolder("Music"), std::nullopt);
+    EXPECT_EQ(ListCategoryFolders(), QList<QByteArray>{"老歌"});
+    EXPECT_EQ(ReadBytes(disk.Join("Music/Album/01.mp3")), "one");
+
+    for (const QByteArray& name : {QByteArray("老歌"), QByteArray("Music"), QByteArray(".."), QByteArray()}) {
+        SCOPED_TRACE(name.toStdString());
+        const std::optional<RemoveFailure> failure = RemoveAddedFolder(name);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind, RemoveRefusal::NotAnAddedFolder);
+    }
+    EXPECT_EQ(ReadBytes(disk.Join("Tarn/老歌/02.mp3")), "two");
+    EXPECT_EQ(ReadBytes(disk.Join("Music/Album/01.mp3")), "one");
+}
+}  // namespace
