@@ -5,6 +5,7 @@
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -141,19 +142,21 @@ TEST_F(DriveWatchTest, AFloodOfSignalsHoldsANewStickBackAtMostHalfASecond) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
+        QElapsedTimer flooding;
+        flooding.start();
         QThread::msleep(200);  // the flood is on
         QElapsedTimer clock;
         clock.start();
         const QString bravo = fake.AddDrive({.name = "sdc"});
         WaitUntil([&] { return Seen(watcher).contains(Entry('E', bravo)); }, 5000);
         const qint64 shownMs = clock.elapsed();
-        const int flooded = sent;
+        const double perSecond = sent * 1000.0 / double(std::max<qint64>(1, flooding.elapsed()));
         stop = true;
         flood.join();
         QDBusConnection::disconnectFromBus(QStringLiteral("tarn-flood"));
         EXPECT_TRUE(Seen(watcher).contains(Entry('E', bravo)));
-        EXPECT_LT(shownMs, 1500) << "with " << flooded << " signals sent";
-        EXPECT_GT(flooded, 40) << "a flood, at more than 20 signals a second";
+        EXPECT_LT(shownMs, 1500) << "with " << perSecond << " signals a second";
+        EXPECT_GT(perSecond, 20.0) << "a flood: more than one signal in each 50 ms";
         fake.RemoveDrive(bravo);
         ExpectSeen(watcher, {Entry('D', alpha)});
     }
