@@ -50,9 +50,12 @@ class SearchWindow : public WindowFixture {
     void Tick(const QByteArray& name) { ClickRow(ui->List1, RowOf(name)); }
     // Clicks Find; returns the texts of the message boxes it showed (each closed with OK).
     QStringList Find() {
-        const QStringList shown = ExpectMessage([&] { ui->Find->click(); });
-        WaitForSearchEnd(ui->Find);
-        return shown;
+        // A search of drives begins once UDisks2 has said they are still those listed: what it
+        // says meanwhile shows while Find is the search's stop.
+        return ExpectMessage([&] {
+            ui->Find->click();
+            WaitForSearchEnd(ui->Find);
+        });
     }
     CheckRowModel& List() const { return ui->List1->Rows(); }
     QList<QByteArray> FoundPaths() const {
