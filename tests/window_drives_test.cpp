@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
@@ -72,9 +73,7 @@ QStringList UseMenu(CheckRowList* list, int row, bool byKeyboard, int key = Qt::
         for (const QAction* action : menu->actions())
             if (!action->isSeparator()) entries << action->text();
         if (whileShown) whileShown();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
-                        key == Qt::Key_Escape ? QString() : QString(QChar(key)).toLower());
-        QApplication::sendEvent(menu, &press);
+        QTest::keyClick(menu, Qt::Key(key));
     });
     poll.start();
     if (byKeyboard) {
@@ -320,8 +319,7 @@ TEST_F(DrivesTest, SpaceTicksTheFocusedRowBeforeAnyClick) {
     ExpectRows(ui->List2, {"D:"});
     for (CheckRowList* list : {ui->List1, ui->List2}) {
         list->setFocus(Qt::TabFocusReason);
-        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-        QApplication::sendEvent(list, &space);
+        QTest::keyClick(list, Qt::Key_Space);
         EXPECT_TRUE(list->Rows().Ticked(0)) << list->objectName().toStdString();
         EXPECT_EQ(list->CurrentRow(), 0);
     }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolTip>
 #include <algorithm>
 
@@ -208,8 +209,7 @@ TEST_F(SearchWindow, SpaceWithoutACurrentRowTicksTheFirstRow) {
     Tick("流行金曲");
     Find();
     ASSERT_EQ(ui->List1->CurrentRow(), -1);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    QApplication::sendEvent(ui->List1, &press);
+    QTest::keyClick(ui->List1, Qt::Key_Space);
     EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("   5.00 M   "));
     EXPECT_EQ(List().TickedCount(), 1);
     EXPECT_EQ(ui->List1->CurrentRow(), 0);
