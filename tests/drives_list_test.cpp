@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QSet>
 #include <functional>
@@ -117,8 +118,9 @@ TEST_F(DrivesTest, LettersStayWhileMountedAndFreedLettersGoToNewDrivesLowestFirs
     EXPECT_EQ(Letters(drives), QStringLiteral("DEF"));
 }
 
-// A drive as it was listed is only still that drive while the same block is mounted at the same
-// place under the same letter: a stick pulled and another plugged in under the freed letter is not.
+// A drive as it was listed is only still that drive while the same stick is mounted at the same
+// place under the same letter: a stick pulled and another plugged in under the freed letter is not,
+// even in the same slot (real sticks reuse the kernel's name), nor is one relabelled meanwhile.
 TEST_F(DrivesTest, ADriveAsListedIsStillMountedOnlyWhileNothingAboutItChanged) {
     TempFolder elsewhere;
     struct Case {
@@ -135,19 +137,42 @@ TEST_F(DrivesTest, ADriveAsListedIsStillMountedOnlyWhileNothingAboutItChanged) {
              [&](const QString& block) {
         fake.RemoveDrive(block);
         fake.AddDrive({.name = "sdc"});
-        ASSERT_EQ(Letters(RemovableDrives()), QStringLiteral("D"));
              },
              false},
-            {"the service went away", [&](const QString&) { fake.StopService(); }, false},
-    };
+            {"another stick in the same slot",
+             [&](const QString& block) {
+        fake.RemoveDrive(block);
+        fake.AddDrive({.name = "sdb", .label = QStringLiteral("MUSIC"), .uuid = QStringLiteral("B0B0-0002")});
+             },
+             false},
+            {"relabelled",
+             [&](const QString& block) {
+        fake.CallMock(block, QStringLiteral("Set"),
+                      {QLatin1String(FakeUdisks::kBlockInterface), QStringLiteral("IdLabel"),
+                       QVariant::fromValue(QDBusVariant(QStringLiteral("PHOTOS")))},
+                      QStringLiteral("org.freedesktop.DBus.Properties"));
+             },
+             false},
+        {"another file system mounted over it",
+         [&](const QString& block) {
+        ASSERT_EQ(mount("tarn-test", fake.MountPoint(block).constData(), "tmpfs", 0, "size=1m"), 0);
+         },
+         false},
+        {"the service went away", [&](const QString&) { fake.StopService(); }, false},
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fake.Reset();
-        const QString stick = fake.AddDrive({.name = "sdb"});
+        RemovableDrives();
+        const QString stick =
+            fake.AddDrive({.name = "sdb", .label = QStringLiteral("MUSIC"), .uuid = QStringLiteral("A0A0-0001")});
         const QList<RemovableDrive> listed = RemovableDrives();
         ASSERT_EQ(listed.size(), 1);
+        const QByteArray mountPoint = listed.front().mountPoint;
         c.change(stick);
-        EXPECT_EQ(StillMounted(listed.front()), c.still);
+        const QList<RemovableDrive> now = RemovableDrives();
+        EXPECT_EQ(!now.isEmpty() && StillMountedAsListed(listed.front(), now.front()), c.still);
+        umount2(mountPoint.constData(), MNT_DETACH);
     }
 }
 

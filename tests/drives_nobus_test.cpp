@@ -2,7 +2,7 @@
 
 #include <QElapsedTimer>
 
-#include "drives/removabledrives.h"
+#include "drives/drives.h"
 
 // This binary never starts the stand-in service: the system bus is not there at all.
 TEST(NoSystemBusTest, NoDrivesAreListedAndNothingWaits) {
@@ -11,7 +11,6 @@ TEST(NoSystemBusTest, NoDrivesAreListedAndNothingWaits) {
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
         QElapsedTimer clock;
         clock.start();
-        EXPECT_TRUE(ListRemovableDrives().isEmpty()) << address;
         EXPECT_TRUE(RemovableDrives().isEmpty()) << address;
         EXPECT_LT(clock.elapsed(), 3000) << address;
     }

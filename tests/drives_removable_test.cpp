@@ -1,27 +1,30 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
-#include "drives/removabledrives.h"
+#include "drives/drives.h"
 #include "support/fakeudisks.h"
 #include "support/tempfolder.h"
 
 namespace {
 constexpr uint64_t kMiB = 1048576;
 
-QString Letters(const QList<DriveLocation>& drives) {
+QString Letters(const QList<RemovableDrive>& drives) {
     QString letters;
-    for (const DriveLocation& d : drives) letters += d.drive.letter;
+    for (const RemovableDrive& d : drives) letters += d.letter;
     return letters;
 }
 }  // namespace
 
-class ListRemovableDrivesTest : public ::testing::Test {
+class RemovableDrivesTest : public ::testing::Test {
   protected:
-    void SetUp() override { fake.Reset(); }
+    void SetUp() override {
+        fake.Reset();
+        RemovableDrives();  // the letters of an earlier test's drives are freed now
+    }
     FakeUdisks& fake = FakeUdisks::Instance();
 };
 
-TEST_F(ListRemovableDrivesTest, OneRowPerDriveInLetterOrderAndUnreadableSpaceStillListed) {
+TEST_F(RemovableDrivesTest, OneRowPerDriveInLetterOrderAndUnreadableSpaceStillListed) {
     TempFolder folders;
     folders.MakeFolder("stick");
     FakeDriveSpec stick;
@@ -40,24 +43,25 @@ TEST_F(ListRemovableDrivesTest, OneRowPerDriveInLetterOrderAndUnreadableSpaceSti
 
     const bool mounted = mount("tarn-test", stick.mountPoint.constData(), "tmpfs", 0, "size=1000m") == 0;
     if (mounted) folders.WriteFile("stick/one", QByteArray(int(kMiB), 'x'));
-    const QList<DriveLocation> drives = ListRemovableDrives();
+    const QList<RemovableDrive> drives = RemovableDrives();
     if (mounted) umount2(stick.mountPoint.constData(), MNT_DETACH);
 
     ASSERT_EQ(Letters(drives), QStringLiteral("DE"));
-    EXPECT_EQ(drives[0].drive.mountPoint, stick.mountPoint);
+    EXPECT_EQ(drives[0].mountPoint, stick.mountPoint);
     ASSERT_TRUE(drives[0].space);
     if (mounted) {
         const DriveSpace& space = *drives[0].space;
         EXPECT_EQ(space.freeClusters * space.bytesPerSector * space.sectorsPerCluster, 999 * kMiB);
     }
-    EXPECT_EQ(drives[1].drive.mountPoint, reader.mountPoint);
+    EXPECT_EQ(drives[1].mountPoint, reader.mountPoint);
     EXPECT_FALSE(drives[1].space.has_value()) << "a reader without a card is still listed";
+    EXPECT_TRUE(drives[1].responding);  // it answered: there is nothing there
 }
 
-TEST_F(ListRemovableDrivesTest, NoRemovableDriveGivesAnEmptyList) { EXPECT_TRUE(ListRemovableDrives().isEmpty()); }
+TEST_F(RemovableDrivesTest, NoRemovableDriveGivesAnEmptyList) { EXPECT_TRUE(RemovableDrives().isEmpty()); }
 
-TEST_F(ListRemovableDrivesTest, NoServiceGivesAnEmptyList) {
+TEST_F(RemovableDrivesTest, NoServiceGivesAnEmptyList) {
     fake.AddDrive(FakeDriveSpec{});
     fake.StopService();
-    EXPECT_TRUE(ListRemovableDrives().isEmpty());
+    EXPECT_TRUE(RemovableDrives().isEmpty());
 }

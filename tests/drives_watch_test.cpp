@@ -1,5 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
 #include "drives/drives.h"
 #include "drives/drivewatcher.h"
 #include "support/fakeudisks.h"
@@ -98,4 +109,95 @@ TEST_F(DriveWatchTest, FollowsTheServiceGoingAndComing) {
     fake.StartService();
     const QString again = fake.AddDrive({.name = "sdb"});
     ExpectSeen(watcher, {Entry('D', again)});
+}
+
+// Signals flooding the bus hold a new stick back at most half a second after the first of them,
+// however long the flood goes on; those sent by any other client than UDisks2 are not heard at all.
+TEST_F(DriveWatchTest, AFloodOfSignalsHoldsANewStickBackAtMostHalfASecond) {
+    const QString alpha = fake.AddDrive({.name = "sdb"});
+    DriveWatcher watcher;
+    watcher.Start();
+    ExpectSeen(watcher, {Entry('D', alpha)});
+
+    for (const bool fromService : {false, true}) {
+        SCOPED_TRACE(fromService ? "UDisks2's own signals" : "another client's signals");
+        std::atomic<bool> stop = false;
+        std::atomic<int> sent = 0;
+        std::thread flood([&] {
+            QDBusConnection other =
+                QDBusConnection::connectToBus(QString::fromLatin1(fake.Address()), QStringLiteral("tarn-flood"));
+            for (int i = 0; !stop; ++i, ++sent) {
+                if (fromService) {  // a label set on the mock: it says so with PropertiesChanged
+                    fake.CallMock(alpha, QStringLiteral("Set"),
+                                  {QLatin1String(FakeUdisks::kBlockInterface), QStringLiteral("IdLabel"),
+                                   QVariant::fromValue(QDBusVariant(QString::number(i % 2)))},
+                                  QStringLiteral("org.freedesktop.DBus.Properties"));
+                } else {
+                    QDBusMessage signal = QDBusMessage::createSignal(
+                        QStringLiteral("/org/freedesktop/UDisks2/block_devices/sdz1"),
+                        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+                    signal << QLatin1String(FakeUdisks::kBlockInterface) << QVariantMap{} << QStringList{};
+                    other.send(signal);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        QElapsedTimer flooding;
+        flooding.start();
+        QThread::msleep(200);  // the flood is on
+        QElapsedTimer clock;
+        clock.start();
+        const QString bravo = fake.AddDrive({.name = "sdc"});
+        WaitUntil([&] { return Seen(watcher).contains(Entry('E', bravo)); }, 5000);
+        const qint64 shownMs = clock.elapsed();
+        const double perSecond = sent * 1000.0 / double(std::max<qint64>(1, flooding.elapsed()));
+        stop = true;
+        flood.join();
+        QDBusConnection::disconnectFromBus(QStringLiteral("tarn-flood"));
+        EXPECT_TRUE(Seen(watcher).contains(Entry('E', bravo)));
+        EXPECT_LT(shownMs, 1500) << "with " << perSecond << " signals a second";
+        EXPECT_GT(perSecond, 20.0) << "a flood: more than one signal in each 50 ms";
+        fake.RemoveDrive(bravo);
+        ExpectSeen(watcher, {Entry('D', alpha)});
+    }
+}
+
+// Silence is not absence: while UDisks2 does not answer, its drives stay as last heard and a
+// refresh says it was not answered. After a restart of the service each stick takes back its
+// own letter (known by its device and file-system UUID), in whatever order it is listed again.
+TEST_F(DriveWatchTest, SilenceKeepsTheDrivesAndARestartGivesEachStickItsLetterBack) {
+    const FakeDriveSpec alphaSpec{.name = "sdb", .uuid = QStringLiteral("AAAA-0001")};
+    const FakeDriveSpec bravoSpec{.name = "sdc", .uuid = QStringLiteral("BBBB-0002")};
+    const QString alpha = fake.AddDrive(alphaSpec);
+    const QString bravo = fake.AddDrive(bravoSpec);
+    DriveWatcher watcher;
+    std::optional<bool> answered;
+    QObject::connect(&watcher, &DriveWatcher::Refreshed, [&](bool a) { answered = a; });
+    watcher.Start();
+    ExpectSeen(watcher, {Entry('D', alpha), Entry('E', bravo)});
+
+    watcher.Refresh();
+    WaitUntil([&] { return answered.has_value(); });
+    EXPECT_EQ(answered, std::optional<bool>(true));
+
+    fake.PauseService();
+    answered.reset();
+    QElapsedTimer clock;
+    clock.start();
+    watcher.Refresh();
+    WaitUntil([&] { return answered.has_value(); });
+    EXPECT_EQ(answered, std::optional<bool>(false));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(Seen(watcher), (QStringList{Entry('D', alpha), Entry('E', bravo)})) << "kept as last heard";
+    fake.ResumeService();
+
+    fake.StopService();
+    ExpectSeen(watcher, {});
+    fake.StartService();
+    const QString bravoAgain = fake.AddDrive(bravoSpec);  // listed first now
+    ExpectSeen(watcher, {Entry('E', bravoAgain)});
+    const QString charlie = fake.AddDrive({.name = "sdd", .uuid = QStringLiteral("CCCC-0003")});
+    ExpectSeen(watcher, {Entry('E', bravoAgain), Entry('F', charlie)});  // D is held for its stick
+    const QString alphaAgain = fake.AddDrive(alphaSpec);
+    ExpectSeen(watcher, {Entry('D', alphaAgain), Entry('E', bravoAgain), Entry('F', charlie)});
 }

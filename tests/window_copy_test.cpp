@@ -334,7 +334,8 @@ TEST_F(CopyWindow, ChecksBeforeWritingLeaveTheWindowFree) {
             const bool before = ui->So[0]->isChecked();
             ui->So[0]->click();
             tickTaken = ui->So[0]->isChecked() != before;
-            QTimer::singleShot(300, [&] { fake.ResumeService(); });
+            // Tied to the window: a copy stopped sooner ends the test before it fires.
+            QTimer::singleShot(300, fac.get(), [this] { fake.ResumeService(); });
             if (stop) ui->Cop->click();
             WaitForCopyEnd();
             },

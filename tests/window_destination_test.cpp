@@ -249,6 +249,7 @@ TEST_F(DriveDestination, CancelledFormatRefillsTheList) {
     const FormatDialogSeen seen = RunFormatDialog([&] { ui->Cmd->click(); }, {.start = false});
     EXPECT_EQ(seen.title, QStringLiteral("格式化 %1:").arg(letter));
     EXPECT_FALSE(seen.defaultQuick);  // the window asks for a full format
+    WaitUntil([&] { return ui->List2->Rows().Count() == 2; });
     EXPECT_EQ(ui->List2->Rows().Count(), 2);
     EXPECT_TRUE(fakeformat::Calls(stick).isEmpty());
 }
@@ -337,7 +338,9 @@ TEST_F(DriveDestination, ARowWhoseDriveChangedActsOnNoDrive) {
                 continue;
             }
             EXPECT_EQ(shown, QStringList{refusal});
-            EXPECT_EQ(ui->List2->Rows().Count(), change == Change::Replaced ? 1 : 0) << "listed anew";
+            const int listed = change == Change::Replaced ? 1 : 0;
+            WaitUntil([&] { return ui->List2->Rows().Count() == listed; });
+            EXPECT_EQ(ui->List2->Rows().Count(), listed) << "listed anew";
             EXPECT_EQ(ui->List2->Rows().TickedCount(), 0);
             EXPECT_TRUE(catcher.urls.isEmpty());
             if (!other.isEmpty()) {

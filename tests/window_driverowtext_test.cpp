@@ -15,6 +15,7 @@ TEST(DriveRowTextTest, FreeInMebibytesUpTo1024ThenGibibytesAndTotalInGibibytes) 
         char letter;
         std::optional<DriveSpace> space;
         const char* row;
+        bool responding = true;
     };
     const Case cases[] = {
         {'E', Clusters(922747, 1952973), "E:\\(3.52G / 7.45G)"},                  // 3.52 GiB free of 7.45 GiB
@@ -26,7 +27,14 @@ TEST(DriveRowTextTest, FreeInMebibytesUpTo1024ThenGibibytesAndTotalInGibibytes) 
         {'H', Clusters(3 * kMiB + kMiB / 2, 0, 1, 1), "H:\\(4M / 0.00G)"},
         {'Z', Clusters(402653184, 536870912), "Z:\\(1536.00G / 2048.00G)"},  // 1.5 TiB of 2 TiB
         {'D', Clusters(0, 1952973), "D:\\(0M / 7.45G)"},
-        {'E', std::nullopt, "E:\\(0M / 0.00G)"},  // space could not be read: still a row
+        {'E', std::nullopt, "E:\\(0M / 0.00G)"},     // space could not be read: still a row
+        {'F', std::nullopt, "F:\\(无响应)", false},  // its file system did not answer in time
     };
-    for (const Case& c : cases) EXPECT_EQ(DriveRowText(QChar(c.letter), c.space), QString::fromUtf8(c.row)) << c.row;
+    for (const Case& c : cases) {
+        RemovableDrive drive;
+        drive.letter = QChar(c.letter);
+        drive.space = c.space;
+        drive.responding = c.responding;
+        EXPECT_EQ(DriveRowText(drive), QString::fromUtf8(c.row)) << c.row;
+    }
 }

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -11,7 +13,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTextDocumentFragment>
+#include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
@@ -20,10 +24,13 @@
 #include "drives/drives.h"
 #include "support/fakeudisks_eject.h"
 #include "support/modal.h"
+#include "support/searchwait.h"
+#include "support/slowstick.h"
 #include "support/tempfolder.h"
 #include "support/waituntil.h"
 #include "support/windowfixture.h"
 #include "window/checkrowlist.h"
+#include "window/formatdialog.h"
 
 namespace {
 // A row as the user sees it: "E:" and, when so, "ticked" and "current".
@@ -66,9 +73,7 @@ QStringList UseMenu(CheckRowList* list, int row, bool byKeyboard, int key = Qt::
         for (const QAction* action : menu->actions())
             if (!action->isSeparator()) entries << action->text();
         if (whileShown) whileShown();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
-                        key == Qt::Key_Escape ? QString() : QString(QChar(key)).toLower());
-        QApplication::sendEvent(menu, &press);
+        QTest::keyClick(menu, Qt::Key(key));
     });
     poll.start();
     if (byKeyboard) {
@@ -314,8 +319,7 @@ TEST_F(DrivesTest, SpaceTicksTheFocusedRowBeforeAnyClick) {
     ExpectRows(ui->List2, {"D:"});
     for (CheckRowList* list : {ui->List1, ui->List2}) {
         list->setFocus(Qt::TabFocusReason);
-        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-        QApplication::sendEvent(list, &space);
+        QTest::keyClick(list, Qt::Key_Space);
         EXPECT_TRUE(list->Rows().Ticked(0)) << list->objectName().toStdString();
         EXPECT_EQ(list->CurrentRow(), 0);
     }
@@ -362,4 +366,174 @@ TEST_F(DrivesTest, DISABLED_LooksRight) {
     poll.start();
     QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Menu")});
     EXPECT_TRUE(WaitUntil([&] { return seen; }, 5000));
+}
+
+namespace {
+// What the window did with one command: how long it took to handle the click (until the click
+// returned or a modal window showed, whichever came first), what it said (the text of each box,
+// closed with OK, or the status of the format dialog, then closed) and how long after the click.
+struct Handled {
+    qint64 ms = -1;
+    QStringList said;
+    qint64 saidMs = -1;
+};
+
+// Clicks, then waits until `done`, or when there is none until something is said.
+Handled Handle(const std::function<void()>& click, const std::function<bool()>& done = {}) {
+    Handled handled;
+    QElapsedTimer clock;
+    RespondToModals(
+        [&] {
+        clock.start();
+        click();
+        if (handled.ms < 0) handled.ms = clock.elapsed();
+        WaitUntil(
+            done ? done : [&] { return !handled.said.isEmpty(); }, 10000);
+        },
+        [&](QWidget* modal) {
+        if (handled.ms < 0) handled.ms = clock.elapsed();
+        if (auto* dialog = qobject_cast<FormatDialog*>(modal)) {
+            WaitUntil([&] { return !dialog->Status->text().isEmpty(); }, 10000);
+            handled.said << dialog->Status->text();
+            handled.saidMs = clock.elapsed();
+            return dialog->reject();
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        handled.said << (box ? box->text() : QString::fromLatin1(modal->metaObject()->className()));
+        handled.saidMs = clock.elapsed();
+        modal->close();
+    });
+    return handled;
+}
+
+void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+}  // namespace
+
+// With UDisks2 silent after start-up (its bus stopped), every command on drives is handled at
+// once. What needs no word from UDisks2 goes on; what does ends within a few seconds in a message
+// saying it did not answer, and silence is not absence: the rows and ticks stay as they were.
+TEST_F(DrivesTest, WithUdisksSilentEveryDriveCommandIsHandledAtOnceAndEndsInAMessage) {
+    root.WriteFile("Tarn/老歌/a.mp3", "song");
+    const QString alpha = fake.AddDrive({.name = "sdb"});
+    fakeeject::AddEjectMethods(alpha);
+    fake.AddDrive({.name = "sdc"});
+    OpenWindow();
+    ClickRow(ui->List1, 0);
+    ASSERT_EQ(ExpectMessage([&] {
+                  Click(ui->Find);
+                  WaitForSearchEnd(ui->Find);
+              }),
+              QStringList());
+    Click(ui->Sel);
+    ExpectRows(ui->List2, {"D:", "E:"});
+    ClickRow(ui->List2, 0);
+    const QStringList drivesShown = {"D: ticked current", "E:"};
+    ExpectRows(ui->List2, drivesShown);
+    fake.PauseBus();
+
+    const QString noAnswer = QStringLiteral("UDisks2 没有响应，请稍后再试。");
+    const Handled open = Handle([&] { Click(ui->Copen); }, [&] { return !catcher.urls.isEmpty(); });
+    EXPECT_LT(open.ms, 100) << "打开";
+    EXPECT_EQ(open.said, QStringList()) << "opening needs no word from UDisks2";
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(QFile::encodeName(catcher.urls.first().toLocalFile()), fake.MountPoint(alpha));
+
+    const Handled format = Handle([&] { Click(ui->Cmd); });
+    EXPECT_LT(format.ms, 100) << "格盘: the dialog shows at once";
+    EXPECT_LT(format.saidMs, 5000) << "a reply that never comes ends in a message";
+    EXPECT_EQ(format.said, QStringList{"UDisks2 没有响应，无法格式化。请关闭后重试。"});
+
+    const Handled copy = Handle([&] { Click(ui->Cop); });
+    EXPECT_LT(copy.ms, 100) << "复制";
+    EXPECT_LT(copy.saidMs, 5000) << "a reply that never comes ends in a message";
+    EXPECT_EQ(copy.said, QStringList{noAnswer});
+    WaitForCopyEnd(*ui);
+    ExpectRows(ui->List2, drivesShown);
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(fake.MountPoint(alpha) + "/mp3"))) << "nothing copied";
+
+    QElapsedTimer menuClock;
+    qint64 ejectMs = -1;
+    const Handled eject = Handle([&] {
+        UseMenu(ui->List2, 0, false, Qt::Key_E, [&] { menuClock.start(); });
+        ejectMs = menuClock.elapsed();
+    });
+    EXPECT_LT(ejectMs, 100) << "弹出";
+    EXPECT_LT(eject.saidMs, 5000) << "a reply that never comes ends in a message";
+    EXPECT_EQ(eject.said, QStringList{"驱动器D:无法弹出：UDisks2 没有响应。"}) << "弹出";
+    ExpectRows(ui->List2, drivesShown);
+
+    const Handled sources = Handle([&] { Click(ui->fm[1]); }, [] { return true; });
+    EXPECT_LT(sources.ms, 100) << "移动磁盘";
+    ExpectRows(ui->List1, {"D:", "E:"});  // as last heard
+
+    ClickRow(ui->List1, 1);
+    const Handled search = Handle([&] { Click(ui->Find); });
+    EXPECT_LT(search.ms, 100) << "搜索";
+    EXPECT_LT(search.saidMs, 5000) << "a reply that never comes ends in a message";
+    EXPECT_EQ(search.said, QStringList{noAnswer});
+    WaitForSearchEnd(ui->Find);
+    ExpectRows(ui->List1, {"D:", "E: ticked current"});
+    EXPECT_TRUE(ShowsSources(*ui));
+    fake.ResumeBus();
+}
+
+// Drive ticks survive showing category folders in List2 and coming back, for the sticks still
+// there; a stick pulled meanwhile takes its tick with it, and one plugged in comes unticked.
+TEST_F(DrivesTest, DriveTicksSurviveShowingCategoryFoldersAndBack) {
+    fake.AddDrive({.name = "sdb"});
+    const QString bravo = fake.AddDrive({.name = "sdc"});
+    fake.AddDrive({.name = "sdd"});
+    OpenWindow();
+    ExpectRows(ui->List2, {"D:", "E:", "F:"});
+    ClickRow(ui->List2, 0);
+    ClickRow(ui->List2, 1);
+
+    Click(ui->Outs[1]);
+    EXPECT_EQ(RowTexts(ui->List2), QStringList{"老歌"});
+    Click(ui->Outs[0]);
+    ExpectRows(ui->List2, {"D: ticked", "E: ticked", "F:"});
+
+    Click(ui->Outs[1]);
+    fake.RemoveDrive(bravo);
+    fake.AddDrive({.name = "sde"});  // the freed letter, another stick
+    Click(ui->Outs[0]);
+    ExpectRows(ui->List2, {"D: ticked", "E:", "F:"});
+    EXPECT_TRUE(ToolTipOf(ui->List2, 1).contains(QStringLiteral("/dev/sde1")));
+}
+
+// A stick whose file system stops answering holds no one: the window shows at once, the stick's
+// row and tooltip say 无响应 rather than wait for it, another stick plugged in shows, clicks are
+// handled meanwhile, and a command on the frozen stick says why it does nothing.
+TEST_F(DrivesTest, AFrozenStickHoldsNeitherTheStartNorTheOtherSticks) {
+    SlowStick stick(0);
+    REQUIRE_MOUNTED(stick);
+    fake.AddDrive({.name = "sdb", .mountPoint = stick.Path()});
+    stick.Freeze();
+
+    QElapsedTimer clock;
+    clock.start();
+    fac = std::make_unique<Fac>();
+    ui = std::make_unique<FacControls>(fac.get());
+    fac->show();
+    QApplication::processEvents();
+    EXPECT_LT(clock.elapsed(), 1000) << "the window shows at once";
+    WaitUntil([&] { return RowTexts(ui->List2) == QStringList{"D:\\(无响应)"}; });
+    EXPECT_EQ(RowTexts(ui->List2), QStringList{"D:\\(无响应)"});
+    EXPECT_TRUE(ToolTipOf(ui->List2, 0).contains(QStringLiteral("容量：8.00 GB（无响应）")))
+        << ToolTipOf(ui->List2, 0).toStdString();
+
+    fake.AddDrive({.name = "sdc"});
+    clock.restart();
+    Click(ui->So[0]);
+    EXPECT_LT(clock.elapsed(), 100) << "a click while the new stick is looked at";
+    ExpectRows(ui->List2, {"D:", "E:"});
+    EXPECT_EQ(RowTexts(ui->List2).value(0), QStringLiteral("D:\\(无响应)"));
+    EXPECT_FALSE(RowTexts(ui->List2).value(1).contains(QStringLiteral("无响应")));
+
+    ClickRow(ui->List2, 0);
+    const Handled open = Handle([&] { Click(ui->Copen); });
+    EXPECT_LT(open.ms, 100);
+    EXPECT_EQ(open.said, QStringList{"驱动器D:无响应，请检查后重试。"});
+    EXPECT_TRUE(catcher.urls.isEmpty());
+    stick.Thaw();
 }

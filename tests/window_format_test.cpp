@@ -40,11 +40,12 @@ class FormatDialogTest : public ::testing::Test {
         second = AddStick(QStringLiteral("sdc"), 16 * kGiB, QStringLiteral("SONGS"));
     }
 
-    QString AddStick(const QString& name, uint64_t size, const QString& label) {
+    QString AddStick(const QString& name, uint64_t size, const QString& label, const QString& uuid = {}) {
         FakeDriveSpec spec;
         spec.name = name;
         spec.size = size;
         spec.label = label;
+        spec.uuid = uuid.isEmpty() ? QStringLiteral("UUID-") + name : uuid;
         const QString block = udisks.AddDrive(spec);
         fakeformat::AddFormatMethods(block);
         return block;
@@ -148,8 +149,17 @@ TEST_F(FormatDialogTest, CancelAtEitherStepFormatsNothing) {
     EXPECT_TRUE(fakeformat::Calls(first).isEmpty());
 }
 
+// Just before formatting, the drive must be the one the dialog names. Real sticks reuse the
+// kernel's name (sdc1, the same block object) and the freed letter: another stick swapped in while
+// the dialog is open looks the same but for its file system's UUID, label, size or device number.
 TEST_F(FormatDialogTest, ADriveThatChangedSinceTheDialogOpenedIsNeverFormatted) {
     QString newcomer;
+    const auto swapIn = [&](uint64_t size, const QString& label, const QString& uuid) {
+        udisks.RemoveDrive(second);
+        RemovableDrives();  // the freed letter goes to the stick in the same slot
+        ASSERT_EQ(AddStick(QStringLiteral("sdc"), size, label, uuid), second);
+        ASSERT_EQ(LetterOf(second), QChar(u'E'));
+    };
     const std::pair<const char*, std::function<void()>> changes[] =
         {
             {"pulled out", [&] { udisks.RemoveDrive(second); }},
@@ -161,22 +171,32 @@ TEST_F(FormatDialogTest, ADriveThatChangedSinceTheDialogOpenedIsNeverFormatted) 
         fakeformat::SetProperty(drive, kDriveInterface, QStringLiteral("ConnectionBus"), QStringLiteral("ata"));
              }},
             {"now a system device",
-             [&] { fakeformat::SetProperty(second, kBlockInterface, QStringLiteral("HintSystem"), true); }},
-            {"letter taken by another stick",
              [&] {
+        fakeformat::SetProperty(second, kBlockInterface, QStringLiteral("HintSystem"), true);
+             }},
+                                                        {"letter taken by another stick",
+                                                         [&] {
         udisks.RemoveDrive(second);
         RemovableDrives();  // frees the letter, which the next stick then gets
         newcomer = AddStick(QStringLiteral("sdd"), 8 * kGiB, QStringLiteral("NEW"));
         ASSERT_EQ(LetterOf(newcomer), QChar(u'E'));
-             }},
-                                                        };
+                                                         }},
+        {"another stick in its slot", [&] { swapIn(16 * kGiB, QStringLiteral("SONGS"), QStringLiteral("OTHER")); }},
+        {"another stick in its slot, the same UUID but larger",
+         [&] { swapIn(32 * kGiB, QStringLiteral("SONGS"), QStringLiteral("UUID-sdc")); }},
+        {"another stick in its slot, the same UUID but another label",
+         [&] { swapIn(16 * kGiB, QStringLiteral("PHOTOS"), QStringLiteral("UUID-sdc")); }},
+        {"another device in its slot",
+         [&] { fakeformat::SetProperty(second, kBlockInterface, QStringLiteral("DeviceNumber"), qulonglong(2099)); }},
+        };
     for (const auto& [what, change] : changes) {
         SetUp();
         newcomer.clear();
         ASSERT_EQ(LetterOf(second), QChar(u'E'));
         EXPECT_EQ(Run(second, {.beforeStart = change}), FormatDialogResult::NotFormatted) << what;
         EXPECT_FALSE(seen.confirmation.isEmpty()) << what;
-        EXPECT_TRUE(seen.status.contains(QStringLiteral("未进行格式化"))) << what << " " << seen.status.toStdString();
+        EXPECT_EQ(seen.status, QStringLiteral("驱动器E:已拔出或已更换，请重新选择。")) << what;
+        EXPECT_FALSE(seen.startEnabledAfter) << what;
         if (std::string(what) != "pulled out" && std::string(what) != "letter taken by another stick") {
             EXPECT_TRUE(fakeformat::Calls(second).isEmpty()) << what;
         }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolTip>
 #include <algorithm>
 
@@ -50,9 +51,12 @@ class SearchWindow : public WindowFixture {
     void Tick(const QByteArray& name) { ClickRow(ui->List1, RowOf(name)); }
     // Clicks Find; returns the texts of the message boxes it showed (each closed with OK).
     QStringList Find() {
-        const QStringList shown = ExpectMessage([&] { ui->Find->click(); });
-        WaitForSearchEnd(ui->Find);
-        return shown;
+        // A search of drives begins once UDisks2 has said they are still those listed: what it
+        // says meanwhile shows while Find is the search's stop.
+        return ExpectMessage([&] {
+            ui->Find->click();
+            WaitForSearchEnd(ui->Find);
+        });
     }
     CheckRowModel& List() const { return ui->List1->Rows(); }
     QList<QByteArray> FoundPaths() const {
@@ -205,8 +209,7 @@ TEST_F(SearchWindow, SpaceWithoutACurrentRowTicksTheFirstRow) {
     Tick("流行金曲");
     Find();
     ASSERT_EQ(ui->List1->CurrentRow(), -1);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    QApplication::sendEvent(ui->List1, &press);
+    QTest::keyClick(ui->List1, Qt::Key_Space);
     EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("   5.00 M   "));
     EXPECT_EQ(List().TickedCount(), 1);
     EXPECT_EQ(ui->List1->CurrentRow(), 0);

@@ -8,6 +8,7 @@
 
 #include "support/modal.h"
 #include "support/searchwait.h"
+#include "support/waituntil.h"
 #include "support/windowfixture.h"
 #include "window/checkrowlist.h"
 
@@ -136,19 +137,24 @@ TEST_F(SourcesTest, DestinationOptionsFillTheirListAndNameTheCommand) {
     EXPECT_EQ(Sorted(Texts(ui->List1)), Folders());  // sources untouched
 }
 
-TEST_F(SourcesTest, AStickPluggedInLaterAppearsAtTheNextClick) {
+// The drive rows follow the sticks without a click, a moment after UDisks2 tells of them.
+TEST_F(SourcesTest, AStickPluggedInLaterAppearsWithoutAClick) {
+    const auto expectRoots = [](const CheckRowList* list, const QStringList& roots) {
+        WaitUntil([&] { return DriveRoots(list) == roots; });
+        EXPECT_EQ(DriveRoots(list), roots);
+    };
     const QString later = fake.AddDrive({.name = "sdc"});
     root.MakeFolder("Tarn/新的");
-    EXPECT_EQ(ui->List2->Rows().Count(), 1);
+    expectRoots(ui->List2, {QStringLiteral("D:\\"), QStringLiteral("E:\\")});
 
     ui->Outs[0]->click();
-    EXPECT_EQ(DriveRoots(ui->List2), (QStringList{QStringLiteral("D:\\"), QStringLiteral("E:\\")}));
+    expectRoots(ui->List2, {QStringLiteral("D:\\"), QStringLiteral("E:\\")});
     ui->fm[1]->click();
-    EXPECT_EQ(DriveRoots(ui->List1), (QStringList{QStringLiteral("D:\\"), QStringLiteral("E:\\")}));
+    expectRoots(ui->List1, {QStringLiteral("D:\\"), QStringLiteral("E:\\")});
 
     fake.RemoveDrive(stick);
     ui->fm[1]->click();
-    EXPECT_EQ(DriveRoots(ui->List1), QStringList{QStringLiteral("E:\\")});
+    expectRoots(ui->List1, {QStringLiteral("E:\\")});
     ui->Outs[1]->click();
     EXPECT_TRUE(Texts(ui->List2).contains(QStringLiteral("新的")));
 }

@@ -269,14 +269,17 @@
     </message>
 </context>
 <context>
+    <name>DriveRowText</name>
+    <message>
+        <source>无响应</source>
+        <translation>not responding</translation>
+    </message>
+</context>
+<context>
     <name>DriveTexts</name>
     <message>
         <source>驱动器%1:已拔出或已更换，请重新选择。</source>
         <translation>Drive %1: was unplugged or replaced. Please choose again.</translation>
-    </message>
-    <message>
-        <source>驱动器 %1: 已不是原来的可移动磁盘（可能已被拔出），未进行格式化。</source>
-        <translation>Drive %1: is no longer the same removable drive (it may have been unplugged). Nothing was formatted.</translation>
     </message>
     <message>
         <source>无法读取驱动器 %1: 的挂载信息，未进行格式化。</source>
@@ -309,6 +312,22 @@
     <message>
         <source>卸载后仍有挂载点。</source>
         <translation>It is still mounted after unmounting.</translation>
+    </message>
+    <message>
+        <source>UDisks2 没有响应，请稍后再试。</source>
+        <translation>UDisks2 did not answer. Please try again later.</translation>
+    </message>
+    <message>
+        <source>驱动器%1:无响应，请检查后重试。</source>
+        <translation>Drive %1: does not respond. Check it and try again.</translation>
+    </message>
+    <message>
+        <source>UDisks2 没有响应。</source>
+        <translation>UDisks2 did not answer.</translation>
+    </message>
+    <message>
+        <source>UDisks2 没有响应，未进行格式化。</source>
+        <translation>UDisks2 did not answer. Nothing was formatted.</translation>
     </message>
 </context>
 <context>
@@ -348,6 +367,10 @@
     <message>
         <source>设备：%1</source>
         <translation>Device: %1</translation>
+    </message>
+    <message>
+        <source>%1（无响应）</source>
+        <translation>%1 (not responding)</translation>
     </message>
 </context>
 <context>
@@ -541,6 +564,10 @@ Format it now?</translation>
     <message>
         <source>否(&amp;N)</source>
         <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>UDisks2 没有响应，无法格式化。请关闭后重试。</source>
+        <translation>UDisks2 did not answer, so nothing can be formatted. Close this and try again.</translation>
     </message>
 </context>
 <context>

@@ -39,15 +39,22 @@ void CopyJob::Check() {
     if (!checker_.joinable() && !checked_) checker_ = std::thread([this] { RunChecks(); });
 }
 
+// The window checked the drives against UDisks2's list just before; what is left to see is that
+// the device it listed is still the one mounted there, and that its file system answers, with a
+// bound: a stick that stopped answering would hold the checks for good.
 void CopyJob::RunChecks() {
+    QList<QByteArray> silent;  // mount points that did not answer: their space is never asked for
     for (const RemovableDrive& drive : plan_.drives) {
         if (progress_.stop) break;
-        if (!StillMounted(drive)) checks_.gone.push_back(drive);
+        const MountLook look = LookAtMount(drive.mountPoint, kMountLookTimeoutMs);
+        if (!look.answered) silent.append(drive.mountPoint);
+        if (!look.answered || look.device == 0 || look.device != drive.mountDevice) checks_.gone.push_back(drive);
     }
     // A drive gone is still a destination: its writer fails each file with the reason.
     if (!progress_.stop) destinations_ = DestinationsOf(plan_);
     for (const Destination& destination : destinations_) {
         if (progress_.stop) break;
+        if (silent.contains(destination.root)) continue;
         for (Shortage& shortage : Shortages(plan_, {destination})) checks_.shortages.push_back(std::move(shortage));
     }
     for (const Destination& destination : destinations_) {

@@ -1,7 +1,6 @@
 #include "copy/destination.h"
 
 #include "copy/targetnames.h"
-#include "drives/blocktype.h"
 #include "fs/filecopy.h"
 #include "text/paths.h"
 
@@ -41,7 +40,8 @@ std::vector<Destination> DestinationsOf(const CopyPlan& plan) {
     }
     for (const RemovableDrive& drive : plan.drives) {
         Destination destination{drive.letter, drive.mountPoint, drive, FileSystemKind::Posix};
-        destination.kind = FileSystemKindOf(drive.mountPoint, FileSystemTypeOf(drive.blockObject));
+        // The type as UDisks2 listed it with the drive: the checks never ask the bus.
+        destination.kind = FileSystemKindOf(drive.mountPoint, drive.type.toUtf8());
         destinations.push_back(destination);
     }
     return destinations;

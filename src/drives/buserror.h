@@ -10,6 +10,8 @@ struct BusError {
     QString message;  // the service's own words, in whatever language it speaks
 
     bool operator==(const BusError&) const = default;
+    // UDisks2 did not answer: not in time, or not at all (not on the bus, or no bus to reach it).
+    bool NoAnswer() const;
 };
 
 BusError BusErrorOf(const QDBusError& error);

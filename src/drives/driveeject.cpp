@@ -69,7 +69,9 @@ void DriveEjectJob::Look() {
 void DriveEjectJob::OnLook(QDBusPendingCallWatcher* call) {
     call->deleteLater();
     if (call->isError()) return Fail(EjectStep::Look, BusErrorOf(call->error()));
-    const UdisksObjects objects = UdisksObjectsIn(call->reply());
+    const std::optional<UdisksObjects> listed = UdisksObjectsIn(call->reply());
+    if (!listed) return Fail(EjectStep::Look);
+    const UdisksObjects& objects = *listed;
     if (drive_.driveObject.isEmpty() || !objects.contains(drive_.driveObject)) return Fail(EjectStep::NotListed);
     const QMap<QString, int> mounted = MountedOn(drive_.driveObject, objects);
     if (unmountsLeft_ < 0) {

@@ -4,12 +4,10 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QVariantMap>
 #include <optional>
 
-#include "drives/drives.h"
 #include "drives/driveslog.h"
 #include "drives/udisks.h"
 
@@ -20,44 +18,40 @@ using udisks::kManager;
 using udisks::kManagerObject;
 using udisks::kService;
 
-constexpr int kQuickTimeoutMs = 5'000;
 // Unmounting flushes what is still cached for a slow stick; zeroing a large drive takes hours.
 constexpr int kUnmountTimeoutMs = 10 * 60'000;
 constexpr int kFormatTimeoutMs = 24 * 3'600'000;
 constexpr int kMountTimeoutMs = 2 * 60'000;
 
-QDBusMessage MethodCall(const QString& object, const QString& interface, const QString& method,
-                        const QVariantList& args) {
+// Never connects (which could wait): a bus not connected yet answers at once with an error.
+QDBusPendingCallWatcher* AsyncCall(const QString& object, const QString& interface, const QString& method,
+                                   const QVariantList& args, int timeoutMs, QObject* parent) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, object, interface, method);
     call.setArguments(args);
     // Formatting needs the administrator's consent on most desktops: let polkit ask for it.
     call.setInteractiveAuthorizationAllowed(true);
-    return call;
+    return new QDBusPendingCallWatcher(UdisksBusIfConnected().asyncCall(call, timeoutMs), parent);
 }
 
-// The mount points of the file system on a block object; nullopt when they cannot be read.
-std::optional<QList<QByteArray>> MountPoints(const QString& blockObject) {
-    const QDBusMessage call = MethodCall(blockObject, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                         QStringLiteral("Get"), {kFilesystem, QStringLiteral("MountPoints")});
-    const QDBusMessage reply = UdisksBus().call(call, QDBus::Block, kQuickTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-    return ByteStringList(qvariant_cast<QDBusVariant>(reply.arguments().first()).variant());
-}
-
-// Manager.CanFormat answers a struct (available, missing utility); nullopt when it does not answer.
-std::optional<bool> CanFormat(const QString& type) {
-    const QDBusMessage call = MethodCall(kManagerObject, kManager, QStringLiteral("CanFormat"), {type});
-    const QDBusMessage reply = UdisksBus().call(call, QDBus::Block, kQuickTimeoutMs);
+// Manager.CanFormat answers a struct (available, missing utility); nullopt for another reply.
+std::optional<bool> CanFormatIn(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
     const QVariant value = reply.arguments().first();
     if (!value.canConvert<QDBusArgument>()) return std::nullopt;
     const QDBusArgument arg = value.value<QDBusArgument>();
+    if (arg.currentSignature() != QLatin1String("(bs)")) return std::nullopt;
     bool available = false;
     QString utility;
     arg.beginStructure();
     arg >> available >> utility;
     arg.endStructure();
     return available;
+}
+
+// The mount points in a reply to Properties.Get; nullopt for another reply.
+std::optional<QList<QByteArray>> MountPointsIn(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    return ByteStringList(qvariant_cast<QDBusVariant>(reply.arguments().first()).variant());
 }
 
 const char* StepName(FormatStep step) {
@@ -78,66 +72,99 @@ const char* StepName(FormatStep step) {
     return "?";
 }
 
-bool StillTheRemovableDrive(const FormatRequest& request) {
-    for (const RemovableDrive& drive : RemovableDrives())
-        if (drive.letter == request.letter) return drive.blockObject == request.blockObject;
-    return false;
+// The drive as UDisks2 lists it now under the letter the run gave it; nullopt when it is not
+// listed as a mounted removable drive any more.
+std::optional<RemovableDrive> ListedNow(const QList<RemovableFilesystem>& now, const QString& blockObject) {
+    for (const RemovableFilesystem& fs : now) {
+        if (fs.blockObject != blockObject) continue;
+        RemovableDrive drive;
+        static_cast<RemovableFilesystem&>(drive) = fs;
+        drive.letter = LetterOf(fs).value_or(QChar());
+        return drive;
+    }
+    return std::nullopt;
 }
 }  // namespace
 
-QStringList AvailableFormatTypes(const QStringList& types) {
+FormatTypesQuery::FormatTypesQuery(QStringList types, QObject* parent) : QObject(parent), types_(std::move(types)) {}
+
+void FormatTypesQuery::Start() {
+    available_ = QList<bool>(types_.size(), false);
+    left_ = int(types_.size());
+    if (left_ == 0) {
+        emit Answered({}, {});
+        return;
+    }
+    for (int i = 0; i < types_.size(); ++i) {
+        auto* call =
+            AsyncCall(kManagerObject, kManager, QStringLiteral("CanFormat"), {types_[i]}, kUdisksCallTimeoutMs, this);
+        connect(call, &QDBusPendingCallWatcher::finished, this,
+                [this, i](QDBusPendingCallWatcher* w) { OnAnswer(i, w); });
+    }
+}
+
+void FormatTypesQuery::OnAnswer(int i, QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    const BusError error = call->isError() ? BusErrorOf(call->error()) : BusError{};
+    if (error.NoAnswer())
+        unanswered_ = error;
+    else
+        available_[i] = CanFormatIn(call->reply()).value_or(true);
+    if (--left_ > 0) return;
     QStringList available;
-    for (const QString& type : types)
-        if (CanFormat(type).value_or(true)) available.append(type);
-    return available;
+    for (int j = 0; j < types_.size(); ++j)
+        if (available_[j]) available.append(types_[j]);
+    emit Answered(available, unanswered_);
 }
 
 DriveFormatJob::DriveFormatJob(FormatRequest request, QObject* parent)
     : QObject(parent), request_(std::move(request)) {}
 
+QDBusPendingCallWatcher* DriveFormatJob::Call(const QString& object, const QString& interface, const QString& method,
+                                              const QVariantList& args, int timeoutMs) {
+    return AsyncCall(object, interface, method, args, timeoutMs, this);
+}
+
+// Just before anything is done to it, the drive must be the one the user chose: a stick swapped
+// for another reuses the kernel's name and the freed letter, and must never be formatted.
 void DriveFormatJob::Start() {
-    if (!StillTheRemovableDrive(request_)) {
-        Fail(FormatStep::CheckDrive);
-        return;
-    }
-    const auto points = MountPoints(request_.blockObject);
-    if (!points) {
-        Fail(FormatStep::ReadMounts);
-        return;
-    }
-    // One more try than there are mount points: a service that unmounts one at a time
-    // needs that many calls, and one that never succeeds must not keep us looping.
-    unmountsLeft_ = int(points->size()) + 1;
+    auto* call = new QDBusPendingCallWatcher(
+        UdisksBusIfConnected().asyncCall(GetManagedObjectsCall(), kUdisksCallTimeoutMs), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, &DriveFormatJob::OnListed);
+}
+
+void DriveFormatJob::OnListed(QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    if (call->isError()) return Fail(FormatStep::CheckDrive, BusErrorOf(call->error()));
+    const std::optional<QList<RemovableFilesystem>> now = RemovableFilesystemsIn(call->reply());
+    if (!now) return Fail(FormatStep::CheckDrive);
+    const std::optional<RemovableDrive> listed = ListedNow(*now, request_.drive.blockObject);
+    if (!listed || !Unchanged(request_.drive, *listed)) return Fail(FormatStep::CheckDrive);
     UnmountNext();
 }
 
-QDBusPendingCallWatcher* DriveFormatJob::Call(const QString& interface, const QString& method, const QVariantList& args,
-                                              int timeoutMs) {
-    const QDBusMessage call = MethodCall(request_.blockObject, interface, method, args);
-    return new QDBusPendingCallWatcher(UdisksBus().asyncCall(call, timeoutMs), this);
+// What is mounted is read anew before each unmount: a service may unmount one mount point a call.
+void DriveFormatJob::UnmountNext() {
+    auto* call = Call(request_.drive.blockObject, QStringLiteral("org.freedesktop.DBus.Properties"),
+                      QStringLiteral("Get"), {kFilesystem, QStringLiteral("MountPoints")}, kUdisksCallTimeoutMs);
+    connect(call, &QDBusPendingCallWatcher::finished, this, &DriveFormatJob::OnMountPoints);
 }
 
-void DriveFormatJob::UnmountNext() {
-    const auto points = MountPoints(request_.blockObject);
-    if (!points) {
-        Fail(FormatStep::ReadMounts);
-        return;
-    }
-    if (points->isEmpty()) {
-        Format();
-        return;
-    }
-    if (unmountsLeft_-- <= 0) {
-        Fail(FormatStep::Unmount);
-        return;
-    }
-    auto* watcher = Call(kFilesystem, QStringLiteral("Unmount"), {QVariantMap{}}, kUnmountTimeoutMs);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+void DriveFormatJob::OnMountPoints(QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    if (call->isError()) return Fail(FormatStep::ReadMounts, BusErrorOf(call->error()));
+    const std::optional<QList<QByteArray>> points = MountPointsIn(call->reply());
+    if (!points) return Fail(FormatStep::ReadMounts);
+    // One more try than there are mount points: a service that unmounts one at a time needs that
+    // many calls, and one that never succeeds must not keep us looping.
+    if (unmountsLeft_ < 0) unmountsLeft_ = int(points->size()) + 1;
+    if (points->isEmpty()) return Format();
+    if (unmountsLeft_-- <= 0) return Fail(FormatStep::Unmount);
+    auto* unmount =
+        Call(request_.drive.blockObject, kFilesystem, QStringLiteral("Unmount"), {QVariantMap{}}, kUnmountTimeoutMs);
+    connect(unmount, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
-        if (w->isError()) {
-            Fail(FormatStep::Unmount, BusErrorOf(w->error()));
-            return;
-        }
+        if (w->isError()) return Fail(FormatStep::Unmount, BusErrorOf(w->error()));
         UnmountNext();
     });
 }
@@ -145,7 +172,8 @@ void DriveFormatJob::UnmountNext() {
 void DriveFormatJob::Format() {
     QVariantMap options{{QStringLiteral("label"), request_.label}, {QStringLiteral("update-partition-type"), true}};
     if (request_.full) options.insert(QStringLiteral("erase"), QStringLiteral("zero"));
-    auto* watcher = Call(kBlock, QStringLiteral("Format"), {request_.type, options}, kFormatTimeoutMs);
+    auto* watcher =
+        Call(request_.drive.blockObject, kBlock, QStringLiteral("Format"), {request_.type, options}, kFormatTimeoutMs);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (w->isError()) {
@@ -160,11 +188,12 @@ void DriveFormatJob::Format() {
 
 // A failed format's error stands; a mount that fails after a format that worked is the error.
 void DriveFormatJob::MountAgain(const FormatResult& result) {
-    auto* watcher = Call(kFilesystem, QStringLiteral("Mount"), {QVariantMap{}}, kMountTimeoutMs);
+    auto* watcher =
+        Call(request_.drive.blockObject, kFilesystem, QStringLiteral("Mount"), {QVariantMap{}}, kMountTimeoutMs);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, result](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (result.formatted && w->isError()) {
-            qCWarning(lcDrives) << "formatted" << request_.blockObject
+            qCWarning(lcDrives) << "formatted" << request_.drive.blockObject
                                 << "but mounting it again failed:" << w->error().name() << w->error().message();
             emit Finished({true, FormatStep::MountAgain, BusErrorOf(w->error())});
             return;
@@ -175,7 +204,7 @@ void DriveFormatJob::MountAgain(const FormatResult& result) {
 }
 
 void DriveFormatJob::Fail(FormatStep step, const BusError& error) {
-    qCWarning(lcDrives) << "format of" << request_.blockObject << "failed at" << StepName(step) << error.name
+    qCWarning(lcDrives) << "format of" << request_.drive.blockObject << "failed at" << StepName(step) << error.name
                         << error.message;
     emit Finished({false, step, error});
 }

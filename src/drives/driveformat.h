@@ -1,10 +1,10 @@
 #pragma once
-#include <QChar>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include "drives/buserror.h"
+#include "drives/drives.h"
 
 class QDBusPendingCallWatcher;
 
@@ -12,14 +12,32 @@ class QDBusPendingCallWatcher;
 inline const QString kFat32Type = QStringLiteral("vfat");
 inline const QString kExfatType = QStringLiteral("exfat");
 
-// The types among `types` that the UDisks2 service says it can make (Manager.CanFormat).
-// A type it does not answer for is kept: only a clear "not available" removes it.
-QStringList AvailableFormatTypes(const QStringList& types);
+// Asks UDisks2 which of some file system types it can make (Manager.CanFormat), without
+// blocking the caller's event loop. Answered is emitted once.
+class FormatTypesQuery : public QObject {
+    Q_OBJECT
+  public:
+    explicit FormatTypesQuery(QStringList types, QObject* parent = nullptr);
+    void Start();
+
+  signals:
+    // The types the service can make, in the order asked: a type it gives no clear answer for
+    // (an older service without CanFormat) is kept, one it says is not available is not. When
+    // it did not answer a question in time, unanswered holds that error and the type is left out.
+    void Answered(const QStringList& available, const BusError& unanswered);
+
+  private:
+    void OnAnswer(int i, QDBusPendingCallWatcher* call);
+
+    QStringList types_;
+    QList<bool> available_;
+    BusError unanswered_;
+    int left_ = 0;
+};
 
 struct FormatRequest {
-    QChar letter;         // the drive letter the user chose
-    QString blockObject;  // UDisks2 object of the block device shown to the user
-    QString type;         // kFat32Type or kExfatType
+    RemovableDrive drive;  // as the dialog was opened for it
+    QString type;          // kFat32Type or kExfatType
     QString label;
     bool full = false;  // overwrite the whole device with zeros before making the file system
 };
@@ -27,7 +45,7 @@ struct FormatRequest {
 // The step of a format that went wrong.
 enum class FormatStep {
     None,        // nothing did
-    CheckDrive,  // the block device is no longer the removable drive of that letter
+    CheckDrive,  // the drive is no longer the one the request names (error set: UDisks2 did not say)
     ReadMounts,  // its mount points could not be read
     Unmount,     // it could not be unmounted (error empty: still mounted after every try)
     Format,      // the service refused or failed to make the file system
@@ -41,10 +59,11 @@ struct FormatResult {
     BusError error;  // what the service said at that step, when it said anything
 };
 
-// Formats one removable drive through UDisks2 without blocking the caller's event loop:
-// checks that the block device is still the removable drive of that letter, unmounts every
-// mount point of its file system, formats it, and mounts it again (also when the format
-// failed, as the old file system is often still whole). Finished is emitted once.
+// Formats one removable drive through UDisks2 without blocking the caller's event loop: checks
+// that UDisks2 lists the drive just as the request names it (letter, block object, device and
+// its number, file-system UUID, label and size), unmounts every mount point of its file system,
+// formats it, and mounts it again (also when the format failed, as the old file system is often
+// still whole). Finished is emitted once.
 class DriveFormatJob : public QObject {
     Q_OBJECT
   public:
@@ -55,14 +74,16 @@ class DriveFormatJob : public QObject {
     void Finished(const FormatResult& result);
 
   private:
+    void OnListed(QDBusPendingCallWatcher* call);
     void UnmountNext();
+    void OnMountPoints(QDBusPendingCallWatcher* call);
     void Format();
     // Mounts the file system again, after the format or after a failed one.
     void MountAgain(const FormatResult& result);
     void Fail(FormatStep step, const BusError& error = {});
-    QDBusPendingCallWatcher* Call(const QString& interface, const QString& method, const QVariantList& args,
-                                  int timeoutMs);
+    QDBusPendingCallWatcher* Call(const QString& object, const QString& interface, const QString& method,
+                                  const QVariantList& args, int timeoutMs);
 
     FormatRequest request_;
-    int unmountsLeft_ = 0;
+    int unmountsLeft_ = -1;  // set by the first read of the mount points: one more than there are
 };

@@ -1,10 +1,6 @@
 #include "drives/drives.h"
 
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-
-#include <QMap>
-#include <QSet>
+#include <QList>
 #include <algorithm>
 #include <mutex>
 
@@ -14,10 +10,15 @@ namespace {
 constexpr char16_t kFirstLetter = u'D';
 constexpr char16_t kLastLetter = u'Z';
 
-// Block object path -> letter, for the whole run.
+struct Lettered {
+    RemovableFilesystem filesystem;
+    QChar letter;
+};
+
+// The letters of the run, each with the filesystem it was given to.
 struct LetterRegistry {
     std::mutex mutex;
-    QMap<QString, QChar> letters;
+    QList<Lettered> letters;
 };
 
 LetterRegistry& Registry() {
@@ -25,67 +26,101 @@ LetterRegistry& Registry() {
     return registry;
 }
 
-std::optional<QChar> LowestFreeLetter(const QMap<QString, QChar>& letters) {
-    const QList<QChar> taken = letters.values();
+bool Taken(QChar letter, const QList<Lettered>& letters, const QList<RemovableDrive>& held) {
+    return std::any_of(letters.begin(), letters.end(), [letter](const Lettered& l) { return l.letter == letter; }) ||
+           std::any_of(held.begin(), held.end(), [letter](const RemovableDrive& h) { return h.letter == letter; });
+}
+
+std::optional<QChar> LowestFreeLetter(const QList<Lettered>& letters, const QList<RemovableDrive>& held) {
     for (char16_t c = kFirstLetter; c <= kLastLetter; ++c)
-        if (!taken.contains(QChar(c))) return QChar(c);
+        if (!Taken(QChar(c), letters, held)) return QChar(c);
     return std::nullopt;
 }
 
-void ForgetDrivesGone(QMap<QString, QChar>& letters, const QList<RemovableFilesystem>& now) {
-    QSet<QString> present;
-    for (const RemovableFilesystem& fs : now) present.insert(fs.blockObject);
-    for (auto it = letters.begin(); it != letters.end();)
-        it = present.contains(it.key()) ? std::next(it) : letters.erase(it);
+// The letter a drive listed before the service went away had, when this filesystem is that drive.
+std::optional<QChar> HeldLetter(const RemovableFilesystem& fs, const QList<RemovableDrive>& held) {
+    for (const RemovableDrive& h : held)
+        if (SameStick(h, fs)) return h.letter;
+    return std::nullopt;
 }
 
-std::optional<dev_t> MountedDevice(const QByteArray& mountPoint) {
-    struct stat info {};
-    if (stat(mountPoint.constData(), &info) != 0) return std::nullopt;
-    return info.st_dev;
+const Lettered* Find(const QList<Lettered>& letters, const RemovableFilesystem& fs) {
+    for (const Lettered& l : letters)
+        if (SameStick(l.filesystem, fs)) return &l;
+    return nullptr;
 }
 
-RemovableDrive MakeDrive(QChar letter, const RemovableFilesystem& fs) {
-    return {fs, letter, MountedDevice(fs.mountPoint).value_or(0)};
+void ForgetDrivesGone(QList<Lettered>& letters, const QList<RemovableFilesystem>& now) {
+    letters.removeIf([&](const Lettered& l) {
+        return std::none_of(now.begin(), now.end(),
+                            [&](const RemovableFilesystem& fs) { return SameStick(l.filesystem, fs); });
+    });
 }
 }  // namespace
 
-QList<RemovableDrive> RemovableDrives() { return LetteredDrives(QueryRemovableFilesystems()); }
+QList<RemovableDrive> RemovableDrives() {
+    const std::optional<QList<RemovableFilesystem>> now = QueryRemovableFilesystems();
+    return now ? LookedAt(LetteredDrives(*now)) : QList<RemovableDrive>();
+}
 
-QList<RemovableDrive> LetteredDrives(const QList<RemovableFilesystem>& now) {
+QList<RemovableDrive> LetteredDrives(const QList<RemovableFilesystem>& now, const QList<RemovableDrive>& held) {
     LetterRegistry& registry = Registry();
     std::lock_guard lock(registry.mutex);
     ForgetDrivesGone(registry.letters, now);
     QList<RemovableDrive> drives;
     for (const RemovableFilesystem& fs : now) {
-        auto it = registry.letters.find(fs.blockObject);
-        if (it == registry.letters.end()) {
-            const std::optional<QChar> letter = LowestFreeLetter(registry.letters);
-            if (!letter) continue;  // more drives than letters: the rest wait for a free one
-            it = registry.letters.insert(fs.blockObject, *letter);
+        const Lettered* known = Find(registry.letters, fs);
+        QChar letter;
+        if (known) {
+            letter = known->letter;
+        } else {
+            std::optional<QChar> free = HeldLetter(fs, held);
+            if (!free || Taken(*free, registry.letters, {})) free = LowestFreeLetter(registry.letters, held);
+            if (!free) continue;  // more drives than letters: the rest wait for a free one
+            letter = *free;
+            registry.letters.append({fs, letter});
         }
-        drives.append(MakeDrive(*it, fs));
+        RemovableDrive drive;
+        static_cast<RemovableFilesystem&>(drive) = fs;
+        drive.letter = letter;
+        drives.append(drive);
     }
     std::sort(drives.begin(), drives.end(),
               [](const RemovableDrive& a, const RemovableDrive& b) { return a.letter < b.letter; });
     return drives;
 }
 
-bool StillMounted(const RemovableDrive& drive) {
-    if (MountedDevice(drive.mountPoint) != drive.mountDevice) return false;
-    const QList<RemovableDrive> now = RemovableDrives();
-    return std::any_of(now.begin(), now.end(), [&](const RemovableDrive& d) {
-        return d.blockObject == drive.blockObject && d.letter == drive.letter && d.mountPoint == drive.mountPoint;
-    });
+std::optional<QChar> LetterOf(const RemovableFilesystem& filesystem) {
+    LetterRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    const Lettered* known = Find(registry.letters, filesystem);
+    return known ? std::optional<QChar>(known->letter) : std::nullopt;
 }
 
-std::optional<DriveSpace> QueryDriveSpace(const QByteArray& mountPoint) {
-    struct statvfs info {};
-    if (mountPoint.isEmpty() || statvfs(mountPoint.constData(), &info) != 0) return std::nullopt;
-    DriveSpace space;
-    space.sectorsPerCluster = 1;
-    space.bytesPerSector = info.f_frsize;
-    space.freeClusters = info.f_bavail;
-    space.totalClusters = info.f_blocks;
-    return space;
+QList<RemovableDrive> LookedAt(QList<RemovableDrive> drives, int timeoutMs) {
+    QList<QByteArray> points;
+    for (const RemovableDrive& drive : drives) points.append(drive.mountPoint);
+    const QList<MountLook> looks = LookAtMounts(points, timeoutMs);
+    for (qsizetype i = 0; i < drives.size(); ++i) {
+        drives[i].responding = looks[i].answered;
+        drives[i].mountDevice = looks[i].device;
+        drives[i].space = looks[i].space;
+    }
+    return drives;
+}
+
+bool SameStick(const RemovableFilesystem& a, const RemovableFilesystem& b) {
+    return a.device == b.device && a.uuid == b.uuid && a.deviceNumber == b.deviceNumber;
+}
+
+bool Unchanged(const RemovableDrive& listed, const RemovableDrive& now) {
+    return listed.letter == now.letter && listed.blockObject == now.blockObject && SameStick(listed, now) &&
+           listed.label == now.label && listed.size == now.size;
+}
+
+bool StillMountedAsListed(const RemovableDrive& listed, const RemovableDrive& now) {
+    if (!Unchanged(listed, now) || listed.mountPoint != now.mountPoint) return false;
+    // A file system that does not answer is said as such by the caller, not taken for another.
+    if (!now.responding || listed.mountDevice == 0) return true;
+    return listed.mountDevice == now.mountDevice;
 }

@@ -4,39 +4,50 @@
 #include <QList>
 #include <QString>
 #include <sys/types.h>
-#include <cstdint>
 #include <optional>
 
+#include "drives/mountlook.h"
 #include "drives/removablefilesystem.h"
 
 // Removable drives as the system's UDisks2 service reports them, each given a drive letter
 // (D to Z) the first time this run sees it, kept while it stays mounted: its file system as
-// listed, its letter, and the device mounted at its mount point then.
+// listed, its letter, and what a look at its mount point found then.
 struct RemovableDrive : RemovableFilesystem {
     QChar letter;           // 'D'..'Z'
-    dev_t mountDevice = 0;  // the device mounted at mountPoint when the drive was listed
+    dev_t mountDevice = 0;  // the device mounted at mountPoint when last looked at; 0 when unknown
+    bool responding = true;           // false: its file system did not answer the last look in time
+    std::optional<DriveSpace> space;  // as last looked at; nullopt when it cannot be read
 
     bool operator==(const RemovableDrive&) const = default;
 };
 
-// The removable drives mounted now, in letter order. Empty when UDisks2 cannot be reached
-// (a call never waits more than about a second).
+// The removable drives mounted now, in letter order, their mount points looked at. Blocks the
+// caller (about a second for the bus, as long again for the mount points): never on the window's
+// thread, which takes its drives from a DriveWatcher. Empty when UDisks2 cannot be reached.
 QList<RemovableDrive> RemovableDrives();
 
-// Whether drive, as it was listed, is still mounted as it was: the same block object under the
-// same letter at the same mount point, with the same device mounted there. A stick pulled out and
-// another plugged in under the freed letter is not the same drive.
-bool StillMounted(const RemovableDrive& drive);
-
 // These filesystems (as UDisks2 reported them just now) with their letters, in letter order:
-// the run's letters are kept, new drives get the lowest free ones, drives not among them lose theirs.
-QList<RemovableDrive> LetteredDrives(const QList<RemovableFilesystem>& now);
+// a drive seen before keeps its letter, new drives get the lowest free ones, and drives not among
+// them lose theirs. `held` are drives listed before the service went away: one of them listed
+// again (known by its device and file-system UUID) takes its letter back, and their letters are
+// given to no other drive meanwhile. Nothing is looked at.
+QList<RemovableDrive> LetteredDrives(const QList<RemovableFilesystem>& now, const QList<RemovableDrive>& held = {});
 
-// statvfs of a folder: s × b = f_frsize, f = f_bavail, t = f_blocks.
-struct DriveSpace {
-    uint64_t sectorsPerCluster = 1;
-    uint64_t bytesPerSector = 0;
-    uint64_t freeClusters = 0;
-    uint64_t totalClusters = 0;
-};
-std::optional<DriveSpace> QueryDriveSpace(const QByteArray& mountPoint);
+// The letter the run gave this filesystem, without giving one: nullopt when it has none.
+std::optional<QChar> LetterOf(const RemovableFilesystem& filesystem);
+
+// Drives with what a look at each of their mount points (bounded, off the caller's thread) found.
+QList<RemovableDrive> LookedAt(QList<RemovableDrive> drives, int timeoutMs = kMountLookTimeoutMs);
+
+// Whether two listings name one stick: the same device holding the same file system. Ticks and
+// the current row follow a stick by this; another stick in the same slot is another stick.
+bool SameStick(const RemovableFilesystem& a, const RemovableFilesystem& b);
+
+// Whether `now` is the drive `listed` was, under the same letter with nothing about it changed:
+// block object, device and its number, file-system UUID, label and size. A stick pulled and
+// another plugged in under the freed letter (real sticks reuse the kernel's name) is not.
+bool Unchanged(const RemovableDrive& listed, const RemovableDrive& now);
+
+// Unchanged, and still mounted where it was with the same device there (when both looks
+// answered), so that a search or a copy reaches the place listed.
+bool StillMountedAsListed(const RemovableDrive& listed, const RemovableDrive& now);

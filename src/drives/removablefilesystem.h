@@ -14,6 +14,8 @@ struct RemovableFilesystem {
     QString vendor;         // of the drive, may be empty
     QString model;          // of the drive, may be empty
     QString type;           // file system type ("vfat", "exfat", ...)
+    QString uuid;           // file system UUID (Block.IdUUID), may be empty
+    uint64_t deviceNumber = 0;  // the block device's number (Block.DeviceNumber)
 
     bool operator==(const RemovableFilesystem&) const = default;
 };

@@ -97,10 +97,10 @@ std::optional<QList<QByteArray>> ByteStringList(const QVariant& value) {
     return strings;
 }
 
-UdisksObjects UdisksObjectsIn(const QDBusMessage& reply) {
+std::optional<UdisksObjects> UdisksObjectsIn(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{oa{sa{sv}}}")) {
         qCWarning(lcDrives) << "UDisks2 does not list its objects:" << reply.errorName() << reply.errorMessage();
-        return {};
+        return std::nullopt;
     }
     const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
     Objects objects;
@@ -158,14 +158,16 @@ QDBusMessage GetManagedObjectsCall() {
                                           QStringLiteral("GetManagedObjects"));
 }
 
-QList<RemovableFilesystem> QueryRemovableFilesystems() {
+std::optional<QList<RemovableFilesystem>> QueryRemovableFilesystems() {
     QDBusConnection bus = UdisksBus();
-    if (!bus.isConnected()) return {};
+    if (!bus.isConnected()) return std::nullopt;
     return RemovableFilesystemsIn(bus.call(GetManagedObjectsCall(), QDBus::Block, kUdisksCallTimeoutMs));
 }
 
-QList<RemovableFilesystem> RemovableFilesystemsIn(const QDBusMessage& reply) {
-    const Objects objects = UdisksObjectsIn(reply);
+std::optional<QList<RemovableFilesystem>> RemovableFilesystemsIn(const QDBusMessage& reply) {
+    const std::optional<Objects> listed = UdisksObjectsIn(reply);
+    if (!listed) return std::nullopt;
+    const Objects& objects = *listed;
     QList<RemovableFilesystem> found;
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         if (!it->contains(kBlock) || !it->contains(kFilesystem)) continue;
@@ -182,6 +184,8 @@ QList<RemovableFilesystem> RemovableFilesystemsIn(const QDBusMessage& reply) {
         fs.label = block.value(QStringLiteral("IdLabel")).toString();
         fs.size = block.value(QStringLiteral("Size")).toULongLong();
         fs.type = block.value(QStringLiteral("IdType")).toString();
+        fs.uuid = block.value(QStringLiteral("IdUUID")).toString();
+        fs.deviceNumber = block.value(QStringLiteral("DeviceNumber")).toULongLong();
         fs.driveObject = DriveOf(block);
         const QVariantMap drive = objects.value(fs.driveObject).value(kDrive);
         fs.vendor = drive.value(QStringLiteral("Vendor")).toString().trimmed();

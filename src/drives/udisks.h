@@ -12,18 +12,18 @@
 
 #include "drives/removablefilesystem.h"
 
-// Asks UDisks2 on the system bus once (at most about a second). Empty when the bus or the
-// service cannot be reached or answers with something unexpected.
-QList<RemovableFilesystem> QueryRemovableFilesystems();
+// Asks UDisks2 on the system bus once (at most kUdisksCallTimeoutMs), blocking the caller.
+// nullopt when the bus or the service cannot be reached or answers with something unexpected.
+std::optional<QList<RemovableFilesystem>> QueryRemovableFilesystems();
 
-// The removable filesystems in a reply to ObjectManager.GetManagedObjects; empty for an error
+// The removable filesystems in a reply to ObjectManager.GetManagedObjects; nullopt for an error
 // or an unexpected reply.
-QList<RemovableFilesystem> RemovableFilesystemsIn(const QDBusMessage& reply);
+std::optional<QList<RemovableFilesystem>> RemovableFilesystemsIn(const QDBusMessage& reply);
 QDBusMessage GetManagedObjectsCall();
 
-// A reply to GetManagedObjects as object path -> interface -> properties; empty for an error.
+// A reply to GetManagedObjects as object path -> interface -> properties; nullopt for an error.
 using UdisksObjects = QMap<QString, QMap<QString, QVariantMap>>;
-UdisksObjects UdisksObjectsIn(const QDBusMessage& reply);
+std::optional<UdisksObjects> UdisksObjectsIn(const QDBusMessage& reply);
 
 // A list of byte strings as UDisks2 sends them ("aay", such as MountPoints), each cut at its
 // closing NUL; nullopt when the value is no such list.
@@ -51,5 +51,5 @@ QDBusConnection UdisksBus();
 // Never connects, so it never waits.
 QDBusConnection UdisksBusIfConnected();
 
-// How long one UDisks2 call that should answer at once may take.
-inline constexpr int kUdisksCallTimeoutMs = 1000;
+// How long one UDisks2 call that should answer at once may take: past it, UDisks2 did not answer.
+inline constexpr int kUdisksCallTimeoutMs = 2000;

@@ -55,7 +55,7 @@ void CheckRowList::SetCurrentRow(int row) { setCurrentIndex(row < 0 ? QModelInde
 void CheckRowList::FollowDrives(const std::vector<DriveRowValue>& rows) {
     const RemovableDrive* current = CurrentRow() < 0 ? nullptr : model_.Drive(CurrentRow());
     const bool stays = current && std::any_of(rows.begin(), rows.end(), [&](const DriveRowValue& row) {
-                           return row.drive.blockObject == current->blockObject;
+                           return SameRowDrive(row.drive, *current);
                        });
     if (!stays) SetCurrentRow(-1);
     model_.FollowDrives(rows);

@@ -18,9 +18,8 @@ QVariant CheckRowModel::data(const QModelIndex& index, int role) const {
         const qsizetype at = FoundAt(index.row());
         if (at >= 0) return FoundToolTip(found_.Path(size_t(at)), found_.Bytes(size_t(at)));
     }
-    // Read when the mouse rests on the row, so the free space is that of the moment.
-    if (role == Qt::ToolTipRole && Drive(index.row()))
-        return DriveToolTip(*Drive(index.row()), QueryDriveSpace(Drive(index.row())->mountPoint));
+    // The free space as last looked at, off the window's thread: a stick may not answer at all.
+    if (role == Qt::ToolTipRole && Drive(index.row())) return DriveToolTip(*Drive(index.row()));
     return {};
 }
 
@@ -153,18 +152,22 @@ void CheckRowModel::TickAll() {
 }
 
 namespace {
-bool Wanted(const std::vector<DriveRowValue>& wanted, const QString& block) {
+bool Wanted(const std::vector<DriveRowValue>& wanted, const RemovableDrive& drive) {
     for (const DriveRowValue& w : wanted)
-        if (w.drive.blockObject == block) return true;
+        if (SameRowDrive(w.drive, drive)) return true;
     return false;
 }
 }  // namespace
+
+bool SameRowDrive(const RemovableDrive& a, const RemovableDrive& b) {
+    return a.blockObject == b.blockObject && SameStick(a, b);
+}
 
 // Lists hold a handful of drives: row by row is quick, and lets the view keep its current row.
 void CheckRowModel::FollowDrives(const std::vector<DriveRowValue>& wanted) {
     for (int i = int(rows_.size()) - 1; i >= 0; --i) {  // found files, if any, are not drives
         const RemovableDrive* drive = Drive(i);
-        if (drive && Wanted(wanted, drive->blockObject)) continue;
+        if (drive && Wanted(wanted, *drive)) continue;
         beginRemoveRows({}, i, i);
         if (rows_[size_t(i)].ticked) --ticked_;
         rows_.erase(rows_.begin() + i);
@@ -173,7 +176,7 @@ void CheckRowModel::FollowDrives(const std::vector<DriveRowValue>& wanted) {
     for (int j = 0; j < int(wanted.size()); ++j) {
         const DriveRowValue& w = wanted[size_t(j)];
         const RemovableDrive* drive = j < int(rows_.size()) ? Drive(j) : nullptr;
-        if (drive && drive->blockObject == w.drive.blockObject) {
+        if (drive && SameRowDrive(*drive, w.drive)) {
             drives_[size_t(rows_[size_t(j)].drive)] = w.drive;
             if (rows_[size_t(j)].text != w.text) {
                 rows_[size_t(j)].text = w.text;

@@ -31,7 +31,6 @@ QVariant CheckRowModel::StickData(int i, int role) const {
     if (role == kStickDoneRole) return status.done;
     if (role == kStickTextRole) return status.text;
     if (role == kStickBadRole) return status.bad;
-    // Read when the mouse rests on the row, so the free space is that of the moment.
-    const QString drivePart = DriveToolTip(*drive, QueryDriveSpace(drive->mountPoint));
+    const QString drivePart = DriveToolTip(*drive);
     return status.tip.isEmpty() ? QVariant(drivePart) : QVariant(drivePart + QLatin1Char('\n') + status.tip);
 }

@@ -78,22 +78,29 @@ void CopyController::OnCopClick() {
         ShowMessage(ui_.window, tr("请选择复制到的路径！"));
         return ui_.List2->setFocus();
     }
-    CopyPlan plan = destinations_.ToFolder() ? PlanFolderCopy(search_.TickedFiles(), destinations_.CurrentFolder())
-                                             : PlanDriveCopy(search_.TickedFiles(), destinations_.TickedDrives());
-    plan.verify = VerifyCopies();
-    Start(std::move(plan));
+    if (destinations_.ToFolder()) {
+        Hold(false);
+        return Check(PlanFolderCopy(search_.TickedFiles(), destinations_.CurrentFolder()));
+    }
+    // What was ticked at the click is copied, once UDisks2 has said the sticks are still those
+    // listed: the check of the copy begins there, and the window goes on meanwhile.
+    Hold(true);
+    confirming_ = PlanDriveCopy(search_.TickedFiles(), destinations_.TickedDrives());
+    drives_.Confirm(
+        ui_.List2, confirming_->drives,
+        [this] {
+        if (confirming_) Check(*std::exchange(confirming_, std::nullopt));
+        },
+        [this] {
+        confirming_.reset();
+        EndUnwritten();
+    });
 }
 
 // The controls are held from the click on: first the checks run beside the window, then the writers.
-void CopyController::Start(CopyPlan plan) {
-    toDrives_ = !plan.toFolder;
+void CopyController::Hold(bool toDrives) {
+    toDrives_ = toDrives;
     running_ = true;
-    job_ = std::make_unique<CopyJob>(std::move(plan));
-    ui_.List2->Rows().ClearStickStatuses();
-    rates_.clear();
-    connect(job_.get(), &CopyJob::ChecksEnded, this, &CopyController::OnChecksEnded, Qt::QueuedConnection);
-    connect(job_.get(), &CopyJob::WritersEnded, this, &CopyController::OnWritersEnded, Qt::QueuedConnection);
-    connect(job_.get(), &CopyJob::DestinationEnded, this, &CopyController::OnDestinationEnded, Qt::QueuedConnection);
     paused_.clear();
     QList<QWidget*> controls{ui_.List1, ui_.List2, ui_.Find, ui_.Sel, ui_.Cmd};
     for (QRadioButton* button : ui_.fm) controls << button;
@@ -104,6 +111,18 @@ void CopyController::Start(CopyPlan plan) {
     ui_.Cop->setText(tr("停止(&T)"));
     ui_.Lmsg->setText(tr("正在检查复制目标…"));
     emit RunningChanged(true);
+}
+
+// A copy stopped before its checks began ends as any stopped copy does, having written nothing.
+void CopyController::Check(CopyPlan plan, bool stopped) {
+    plan.verify = VerifyCopies();
+    job_ = std::make_unique<CopyJob>(std::move(plan));
+    ui_.List2->Rows().ClearStickStatuses();
+    rates_.clear();
+    connect(job_.get(), &CopyJob::ChecksEnded, this, &CopyController::OnChecksEnded, Qt::QueuedConnection);
+    connect(job_.get(), &CopyJob::WritersEnded, this, &CopyController::OnWritersEnded, Qt::QueuedConnection);
+    connect(job_.get(), &CopyJob::DestinationEnded, this, &CopyController::OnDestinationEnded, Qt::QueuedConnection);
+    if (stopped) job_->Stop();
     job_->Check();
 }
 
@@ -222,6 +241,10 @@ bool CopyController::AskStop() {
     const bool stop = AskYesNo(ui_.window, tr("确定要停止复制吗？"));
     askingStop_ = false;
     if (stop && job_) job_->Stop();
+    if (stop && confirming_) {  // still waiting for UDisks2: its answer is no longer wanted
+        drives_.CancelConfirm();
+        Check(*std::exchange(confirming_, std::nullopt), true);
+    }
     // What ended while the question was open goes on now.
     if (job_ && !job_->Started() && job_->Checked()) StartWriting();
     if (job_ && job_->Finished()) Finish();
@@ -230,6 +253,6 @@ bool CopyController::AskStop() {
 
 bool CopyController::MayClose() {
     if (!Running()) return true;
-    if (AskStop()) closeAfter_ = true;
-    return false;
+    if (AskStop()) closeAfter_ = Running();  // ended already, or closes the window when it does
+    return !Running();
 }

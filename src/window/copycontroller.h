@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "copy/copyplan.h"
@@ -39,7 +40,8 @@ class CopyController : public QObject {
 
   private:
     void OnCopClick();
-    void Start(CopyPlan plan);
+    void Hold(bool toDrives);
+    void Check(CopyPlan plan, bool stopped = false);
     void OnChecksEnded();
     void StartWriting();
     void OnWritersEnded();
@@ -56,6 +58,7 @@ class CopyController : public QObject {
     SearchController& search_;
     DestinationsController& destinations_;
     DrivesController& drives_;
+    std::optional<CopyPlan> confirming_;  // a copy onto drives while UDisks2 is asked about them
     std::unique_ptr<CopyJob> job_;
     bool running_ = false;
     bool toDrives_ = false;  // the status line shows targets only for a copy onto drives

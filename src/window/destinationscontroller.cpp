@@ -49,11 +49,18 @@ std::optional<QByteArray> DestinationsController::CurrentFolder() const {
 
 std::vector<RemovableDrive> DestinationsController::TickedDrives() const { return ui_.List2->Rows().TickedDrives(); }
 
-void DestinationsController::ShowChosen() { OnOutsClick(ToFolder() ? 1 : 0); }
+void DestinationsController::ShowChosen() { Show(ToFolder() ? 1 : 0, {}); }
 
+// The drives ticked stay ticked while category folders are shown, as long as they are there.
 void DestinationsController::OnOutsClick(int index) {
-    if (index == 0) {
-        drives_.Fill(ui_.List2);
+    if (showsDrives_) tickedDrives_ = TickedDrives();
+    Show(index, tickedDrives_);
+}
+
+void DestinationsController::Show(int index, const std::vector<RemovableDrive>& ticked) {
+    showsDrives_ = index == 0;
+    if (showsDrives_) {
+        drives_.Fill(ui_.List2, ticked);
         ui_.Cmd->setText(tr("格盘(&D)"));
     } else {
         ShowCategoryFolders(ui_.List2->Rows());

@@ -16,7 +16,7 @@ class DestinationsController : public QObject {
   public:
     DestinationsController(const FacLayout& ui, DrivesController& drives);
 
-    // Shows the destinations of the kind chosen in Outs (drives at start).
+    // Shows the destinations of the kind chosen in Outs (drives at start), none ticked.
     void ShowChosen();
     bool ShowsDrives() const;
     // A copy into the category folder of List2's current row, rather than onto the ticked drives.
@@ -27,10 +27,13 @@ class DestinationsController : public QObject {
 
   private:
     void OnOutsClick(int index);
+    void Show(int index, const std::vector<RemovableDrive>& ticked);
     void OnCmdClick();
     void OnCopenClick();
     void MakeFolder();
 
     const FacLayout& ui_;
     DrivesController& drives_;
+    bool showsDrives_ = false;                  // List2 shows drives rather than category folders
+    std::vector<RemovableDrive> tickedDrives_;  // the drives ticked when List2 last showed them
 };

@@ -3,7 +3,9 @@
 #include <QMenu>
 #include <algorithm>
 
+#include "drives/drivewatcher.h"
 #include "window/checkrowlist.h"
+#include "window/drivetexts.h"
 #include "window/drivescontroller.h"
 #include "window/ejectrun.h"
 #include "window/filemanager.h"
@@ -34,24 +36,42 @@ void DrivesController::OnMenu(CheckRowList* list, int row, const QPoint& at) {
     if (chosen == ejectTicked) Eject(list, ticked);
 }
 
-void DrivesController::Open(CheckRowList* list, const RemovableDrive& drive) {
-    if (StillThere(list, {drive})) OpenInFileManager(drive.mountPoint);
+namespace {
+// How long a click waits for a look at a mount point: a stick that takes longer is taken as it was
+// listed, and UDisks2 or the file manager has the last word.
+constexpr int kClickLookMs = 50;
+}  // namespace
+
+// A stick pulled a moment ago is still listed until UDisks2's word of it arrives; its mount point
+// shows at once that it is gone, or holds another device.
+bool DrivesController::StillMountedThere(CheckRowList* list, const RemovableDrive& drive, bool answering) {
+    if (!StillListed(list, {drive}, answering)) return false;
+    const MountLook look = LookAtMount(drive.mountPoint, kClickLookMs);
+    if (!look.answered || (look.device != 0 && (drive.mountDevice == 0 || look.device == drive.mountDevice)))
+        return true;
+    SayGone(list, drive);
+    return false;
 }
 
+// Opening needs no word from UDisks2: the row's drive as last listed, mounted where it was.
+void DrivesController::Open(CheckRowList* list, const RemovableDrive& drive) {
+    if (StillMountedThere(list, drive, true)) OpenInFileManager(drive.mountPoint);
+}
+
+// The dialog opens at once; it asks UDisks2 what it can make, and checks the drive once more just
+// before formatting, both without waiting. A stick that does not answer may still be formatted.
 void DrivesController::Format(CheckRowList* list, const RemovableDrive& drive) {
     // A copy handles clicks between its files: never wipe a drive it may be writing to.
-    if (Busy(drive) || !StillThere(list, {drive})) return;
-    // The drives as they are now, keeping their ticks: a new file system is a new device at the
-    // mount point, shown in every list that shows the drive; without one, drives may have come
-    // or gone while the dialog was open.
-    if (FormatDriveDialog(window_, drive, kFormatOptionFull) == FormatDialogResult::NotFormatted)
-        return ShowDrivesNow(list);
-    for (const Followed& followed : lists_)
-        if (followed.showsDrives()) ShowDrivesNow(followed.list);
+    if (Busy(drive) || !StillMountedThere(list, drive, false)) return;
+    FormatDriveDialog(window_, drive, kFormatOptionFull);
+    // A new file system is a new device at the mount point, and drives may have come or gone
+    // while the dialog was open: the rows follow what UDisks2 says now.
+    watcher_->Refresh();
 }
 
+// The eject asks UDisks2 itself, each call bounded: one that never answers ends in the message.
 void DrivesController::Eject(CheckRowList* list, const std::vector<RemovableDrive>& drives) {
-    if (!StillThere(list, drives)) return;
+    if (!StillListed(list, drives, false)) return;
     for (const RemovableDrive& drive : drives)
         if (Busy(drive)) return;  // the menu offered it before a copy began
     auto* run = new EjectRun(QList<RemovableDrive>(drives.begin(), drives.end()), this);

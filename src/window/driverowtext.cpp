@@ -1,5 +1,6 @@
 #include "window/driverowtext.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 #include "search/sizetext.h"
@@ -23,7 +24,9 @@ QString TotalText(const DriveSpace& space) {
 }
 }  // namespace
 
-QString DriveRowText(QChar letter, const std::optional<DriveSpace>& space) {
-    const DriveSpace shown = space.value_or(DriveSpace{1, 0, 0, 0});  // nothing free of nothing
-    return letter + QStringLiteral(":\\(") + FreeText(shown) + TotalText(shown);
+QString DriveRowText(const RemovableDrive& drive) {
+    const QString head = drive.letter + QStringLiteral(":\\(");
+    if (!drive.responding) return head + QCoreApplication::translate("DriveRowText", "无响应") + QLatin1Char(')');
+    const DriveSpace shown = drive.space.value_or(DriveSpace{1, 0, 0, 0});  // nothing free of nothing
+    return head + FreeText(shown) + TotalText(shown);
 }

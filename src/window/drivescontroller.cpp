@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "drives/drivewatcher.h"
-#include "drives/removabledrives.h"
 #include "window/checkrowlist.h"
 #include "window/drivetexts.h"
 #include "window/driverowtext.h"
@@ -14,20 +13,23 @@
 namespace {
 std::vector<DriveRowValue> RowsFor(const QList<RemovableDrive>& drives) {
     std::vector<DriveRowValue> rows;
-    for (const RemovableDrive& drive : drives)
-        rows.push_back({DriveRowText(drive.letter, QueryDriveSpace(drive.mountPoint)), drive});
+    for (const RemovableDrive& drive : drives) rows.push_back({DriveRowText(drive), drive});
     return rows;
 }
 
-QList<RemovableDrive> DrivesOfRows(const CheckRowModel& rows) {
-    QList<RemovableDrive> drives;
-    for (int i = 0; i < rows.Count(); ++i)
-        if (rows.Drive(i)) drives.append(*rows.Drive(i));
-    return drives;
+const RemovableDrive* ListedUnder(const QList<RemovableDrive>& drives, QChar letter) {
+    for (const RemovableDrive& drive : drives)
+        if (drive.letter == letter) return &drive;
+    return nullptr;
 }
 }  // namespace
 
-DrivesController::DrivesController(QWidget* window) : window_(window) {}
+DrivesController::DrivesController(QWidget* window) : window_(window), watcher_(new DriveWatcher(this)) {
+    connect(watcher_, &DriveWatcher::DrivesChanged, this, &DrivesController::FollowWatcher);
+    connect(watcher_, &DriveWatcher::Refreshed, this, &DrivesController::OnRefreshed);
+}
+
+DrivesController::~DrivesController() = default;
 
 void DrivesController::Follow(CheckRowList* list, std::function<bool()> showsDrives, std::function<void()> refill) {
     lists_.push_back({list, std::move(showsDrives), std::move(refill)});
@@ -35,11 +37,7 @@ void DrivesController::Follow(CheckRowList* list, std::function<bool()> showsDri
             [this, list](int row, const QPoint& at) { OnMenu(list, row, at); });
 }
 
-void DrivesController::Start() {
-    watcher_ = new DriveWatcher(this);
-    connect(watcher_, &DriveWatcher::DrivesChanged, this, &DrivesController::FollowWatcher);
-    watcher_->Start();
-}
+void DrivesController::Start() { watcher_->Start(); }
 
 const DrivesController::Followed* DrivesController::Of(const CheckRowList* list) const {
     for (const Followed& followed : lists_)
@@ -52,11 +50,18 @@ bool DrivesController::ShowsDrives(const CheckRowList* list) const {
     return followed && followed->showsDrives();
 }
 
-void DrivesController::Fill(CheckRowList* list) {
+// The rows show the drives as last heard at once; UDisks2 is asked again behind them, so that a
+// stick it did not announce still shows.
+void DrivesController::Fill(CheckRowList* list, const std::vector<RemovableDrive>& ticked) {
     CheckRowModel& rows = list->Rows();
     rows.Clear();
-    for (const DriveLocation& place : ListRemovableDrives())
-        rows.AddDriveRow(DriveRowText(place.drive.letter, place.space), place.drive);
+    for (const RemovableDrive& drive : watcher_->Drives()) {
+        rows.AddDriveRow(DriveRowText(drive), drive);
+        const bool wasTicked =
+            std::any_of(ticked.begin(), ticked.end(), [&](const RemovableDrive& t) { return Unchanged(t, drive); });
+        if (wasTicked) rows.SetTicked(rows.Count() - 1, true);
+    }
+    watcher_->Refresh();
 }
 
 // Rows follow the drives as they come and go; ticks, places and the current row stay with their drive.
@@ -65,18 +70,40 @@ void DrivesController::FollowWatcher() {
         if (followed.showsDrives()) followed.list->FollowDrives(RowsFor(watcher_->Drives()));
 }
 
-void DrivesController::ShowDrivesNow(CheckRowList* list) { list->FollowDrives(RowsFor(RemovableDrives())); }
+void DrivesController::ShowSpace() { watcher_->LookAgain(); }
 
-void DrivesController::ShowSpace() {
-    for (const Followed& followed : lists_)
-        if (followed.showsDrives()) followed.list->FollowDrives(RowsFor(DrivesOfRows(followed.list->Rows())));
+void DrivesController::Confirm(CheckRowList* list, std::vector<RemovableDrive> drives, std::function<void()> then,
+                               std::function<void()> otherwise) {
+    if (confirming_) {
+        if (otherwise) otherwise();
+        return;
+    }
+    confirming_ = Confirming{list, std::move(drives), std::move(then), std::move(otherwise)};
+    watcher_->Refresh();
 }
 
-bool DrivesController::StillThere(CheckRowList* list, const std::vector<RemovableDrive>& drives) {
+void DrivesController::OnRefreshed(bool answered) {
+    if (!confirming_) return;
+    const Confirming confirming = std::move(*confirming_);
+    confirming_.reset();
+    if (answered && StillListed(confirming.list, confirming.drives, true)) return confirming.then();
+    if (!answered) ShowMessage(window_, NoAnswerText());  // silence is not absence: rows and ticks stay
+    if (confirming.otherwise) confirming.otherwise();
+}
+
+bool DrivesController::StillListed(CheckRowList* list, const std::vector<RemovableDrive>& drives, bool mounted) {
+    const QList<RemovableDrive>& now = watcher_->Drives();
     for (const RemovableDrive& drive : drives) {
-        if (StillMounted(drive)) continue;
-        SayGone(list, drive);
-        return false;
+        const RemovableDrive* listed = ListedUnder(now, drive.letter);
+        const bool same = listed && (mounted ? StillMountedAsListed(drive, *listed) : Unchanged(drive, *listed));
+        if (!same) {
+            SayGone(list, drive);
+            return false;
+        }
+        if (mounted && !listed->responding) {
+            ShowMessage(window_, NotRespondingText(drive.letter));
+            return false;
+        }
     }
     return true;
 }

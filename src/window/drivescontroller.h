@@ -2,6 +2,7 @@
 #include <QList>
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "drives/drives.h"
@@ -14,11 +15,13 @@ class QWidget;
 // The drives as both lists show them: rows that follow the sticks as they come and go, the
 // check that a row still names the drive it was made from, the drive menu (open, eject, format)
 // and what must not happen to a drive while a copy or an eject runs on it. Every drive list and
-// every question to UDisks2 from the window goes through here.
+// every question to UDisks2 from the window goes through here, and none of them waits: the drives
+// come from one DriveWatcher, which asks the bus and looks at the mount points off this thread.
 class DrivesController : public QObject {
     Q_OBJECT
   public:
     explicit DrivesController(QWidget* window);
+    ~DrivesController() override;
 
     // A list that shows drives at times: showsDrives says when, and refill shows the drives there
     // now in it as its owner does, after a row was found to name a drive no longer there.
@@ -26,14 +29,21 @@ class DrivesController : public QObject {
     // Starts following the drives as UDisks2 reports them.
     void Start();
 
-    // Fills list with one row per drive mounted now, in letter order, each holding its drive.
-    void Fill(CheckRowList* list);
-    // Whether every one of drives, taken from rows of list, is still the drive it was; otherwise
-    // says which is not and refills list, and the command must do nothing.
-    bool StillThere(CheckRowList* list, const std::vector<RemovableDrive>& drives);
+    // Fills list with one row per drive listed now, in letter order, each holding its drive; the
+    // rows of the drives among `ticked` that are still there unchanged are ticked.
+    void Fill(CheckRowList* list, const std::vector<RemovableDrive>& ticked = {});
+    // Makes sure, without waiting, that every one of drives (taken from rows of list) is still the
+    // drive it was and answers: asks UDisks2 for the drives now and has their mount points looked
+    // at, then runs `then`. Otherwise says why and runs `otherwise`: UDisks2 did not answer (rows
+    // and ticks stay), a drive is gone (list refilled), or its file system does not answer. While
+    // one such check is under way another is refused: `otherwise` at once, and nothing is said.
+    void Confirm(CheckRowList* list, std::vector<RemovableDrive> drives, std::function<void()> then,
+                 std::function<void()> otherwise = {});
+    // The check under way is no longer wanted: neither of its steps runs, and nothing is said.
+    void CancelConfirm() { confirming_.reset(); }
     // Says the drive is no longer the one its row names, and refills list.
     void SayGone(CheckRowList* list, const RemovableDrive& drive);
-    // The space shown in drive rows, read again (after a copy, a format or an eject).
+    // The space shown in drive rows, looked at again (after a copy, a format or an eject).
     void ShowSpace();
     // While a copy runs no drive is ejected or formatted: it may be writing to any of them.
     void SetCopyRunning(bool running) { copyRunning_ = running; }
@@ -47,12 +57,22 @@ class DrivesController : public QObject {
         std::function<bool()> showsDrives;
         std::function<void()> refill;
     };
+    struct Confirming {
+        CheckRowList* list;
+        std::vector<RemovableDrive> drives;
+        std::function<void()> then;
+        std::function<void()> otherwise;
+    };
     const Followed* Of(const CheckRowList* list) const;
     bool ShowsDrives(const CheckRowList* list) const;
     void FollowWatcher();
-    // The drives there now, asked for at once rather than waiting for word of a change; the rows
-    // of those still there keep their ticks.
-    void ShowDrivesNow(CheckRowList* list);
+    void OnRefreshed(bool answered);
+    // Whether every one of drives is still the one the watcher lists under its letter (and, when
+    // `mounted`, mounted where it was and answering); says which is not otherwise. No bus call.
+    bool StillListed(CheckRowList* list, const std::vector<RemovableDrive>& drives, bool mounted);
+    // StillListed, and the device listed still mounted at its mount point (a look off this thread,
+    // waited for a moment at most); says which is not otherwise.
+    bool StillMountedThere(CheckRowList* list, const RemovableDrive& drive, bool answering);
     bool Busy(const RemovableDrive& drive) const;
     void OnMenu(CheckRowList* list, int row, const QPoint& at);
     void Eject(CheckRowList* list, const std::vector<RemovableDrive>& drives);
@@ -60,5 +80,6 @@ class DrivesController : public QObject {
     QWidget* window_;
     DriveWatcher* watcher_ = nullptr;
     std::vector<Followed> lists_;
+    std::optional<Confirming> confirming_;
     bool copyRunning_ = false;
 };

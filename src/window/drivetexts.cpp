@@ -11,7 +11,14 @@ struct DriveTexts {
 
 QString DriveGoneText(QChar letter) { return DriveTexts::tr("驱动器%1:已拔出或已更换，请重新选择。").arg(letter); }
 
-QString BusErrorText(const BusError& error) { return error.message.isEmpty() ? error.name : error.message; }
+QString NoAnswerText() { return DriveTexts::tr("UDisks2 没有响应，请稍后再试。"); }
+
+QString NotRespondingText(QChar letter) { return DriveTexts::tr("驱动器%1:无响应，请检查后重试。").arg(letter); }
+
+QString BusErrorText(const BusError& error) {
+    if (error.NoAnswer()) return DriveTexts::tr("UDisks2 没有响应。");
+    return error.message.isEmpty() ? error.name : error.message;
+}
 
 QString FormatResultText(const FormatResult& result, QChar letter) {
     const QString why = BusErrorText(result.error);
@@ -19,8 +26,10 @@ QString FormatResultText(const FormatResult& result, QChar letter) {
         case FormatStep::None:
             break;
         case FormatStep::CheckDrive:
-            return DriveTexts::tr("驱动器 %1: 已不是原来的可移动磁盘（可能已被拔出），未进行格式化。").arg(letter);
+            if (result.error.NoAnswer()) return DriveTexts::tr("UDisks2 没有响应，未进行格式化。");
+            return DriveGoneText(letter);
         case FormatStep::ReadMounts:
+            if (result.error.NoAnswer()) return DriveTexts::tr("UDisks2 没有响应，未进行格式化。");
             return DriveTexts::tr("无法读取驱动器 %1: 的挂载信息，未进行格式化。").arg(letter);
         case FormatStep::Unmount:
             if (why.isEmpty()) return DriveTexts::tr("无法卸载驱动器 %1:，未进行格式化。").arg(letter);

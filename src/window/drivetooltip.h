@@ -4,6 +4,6 @@
 
 #include "drives/drives.h"
 
-// What a drive row's tooltip says: label, vendor and model, size (and free space when it can be
-// read), file system, mount point and device, one per line.
-QString DriveToolTip(const RemovableDrive& drive, const std::optional<DriveSpace>& space);
+// What a drive row's tooltip says: label, vendor and model, size (and free space when it could be
+// read, or that its file system did not answer), file system, mount point and device, one per line.
+QString DriveToolTip(const RemovableDrive& drive);

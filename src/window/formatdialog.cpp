@@ -38,7 +38,7 @@ FormatDialog::FormatDialog(const RemovableDrive& drive, int options, QWidget* ow
     setWindowTitle(tr("格式化 %1:").arg(drive_.letter));
     setModal(true);
     BuildControls();
-    FillFileSystems();
+    AskFileSystems();
     VolumeLabel->setText(drive_.label);
     QuickFormat->setChecked((options & kFormatOptionFull) == 0);
 }
@@ -100,8 +100,17 @@ void FormatDialog::BuildControls() {
     connect(CloseButton, &QPushButton::clicked, this, &FormatDialog::reject);
 }
 
-void FormatDialog::FillFileSystems() {
-    const QStringList available = AvailableFormatTypes({kFat32Type, kExfatType});
+// Asked without waiting: until UDisks2 answers nothing can be started.
+void FormatDialog::AskFileSystems() {
+    StartButton->setEnabled(false);
+    auto* query = new FormatTypesQuery({kFat32Type, kExfatType}, this);
+    connect(query, &FormatTypesQuery::Answered, this, &FormatDialog::FillFileSystems);
+    connect(query, &FormatTypesQuery::Answered, query, &QObject::deleteLater);
+    query->Start();
+}
+
+void FormatDialog::FillFileSystems(const QStringList& available, const BusError& unanswered) {
+    if (unanswered.NoAnswer()) return ShowStatus(tr("UDisks2 没有响应，无法格式化。请关闭后重试。"), true);
     if (available.contains(kFat32Type)) FileSystem->addItem(QStringLiteral("FAT32"), kFat32Type);
     if (available.contains(kExfatType)) FileSystem->addItem(QStringLiteral("exFAT"), kExfatType);
     if (FileSystem->count() == 0) {
@@ -112,6 +121,7 @@ void FormatDialog::FillFileSystems() {
     const QString preferred = drive_.size > kFat32DefaultLimit ? kExfatType : kFat32Type;
     FileSystem->setCurrentIndex(std::max(0, FileSystem->findData(preferred)));
     OnFileSystemChanged();
+    StartButton->setEnabled(!busy_);
 }
 
 void FormatDialog::OnFileSystemChanged() {
@@ -121,8 +131,7 @@ void FormatDialog::OnFileSystemChanged() {
 
 void FormatDialog::OnStart() {
     if (busy_ || FileSystem->count() == 0 || !ConfirmErase()) return;
-    FormatRequest request{drive_.letter, drive_.blockObject, FileSystem->currentData().toString(), VolumeLabel->text(),
-                          !QuickFormat->isChecked()};
+    FormatRequest request{drive_, FileSystem->currentData().toString(), VolumeLabel->text(), !QuickFormat->isChecked()};
     auto* job = new DriveFormatJob(std::move(request), this);
     connect(job, &DriveFormatJob::Finished, this, &FormatDialog::OnFinished);
     connect(job, &DriveFormatJob::Finished, job, &QObject::deleteLater);
@@ -159,6 +168,10 @@ void FormatDialog::OnFinished(const FormatResult& result) {
         drive_.label = VolumeLabel->text();
         DriveName->setText(DriveTitle());
     }
+    // A new file system, or another stick: the drive is no longer the one this dialog was opened
+    // for, and is chosen again from the list before it is formatted again.
+    const bool changed = result.formatted || (result.failedAt == FormatStep::CheckDrive && !result.error.NoAnswer());
+    if (changed) StartButton->setEnabled(false);
     ShowStatus(FormatResultText(result, drive_.letter), result.failedAt != FormatStep::None);
 }
 

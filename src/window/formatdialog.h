@@ -44,7 +44,8 @@ class FormatDialog : public QDialog {
 
   private:
     void BuildControls();
-    void FillFileSystems();
+    void AskFileSystems();
+    void FillFileSystems(const QStringList& available, const BusError& unanswered);
     void OnFileSystemChanged();
     void OnStart();
     bool ConfirmErase();

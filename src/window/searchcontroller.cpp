@@ -59,11 +59,38 @@ std::vector<FoundFile> SearchController::TickedFiles() const { return ui_.List1-
 
 void SearchController::OnFindClick() {
     if (search_) return EndSearch(true);
+    if (checking_) return CancelChecking();
     if (extFilter_.isEmpty()) return ShowMessage(ui_.window, tr("请选择搜索条件！"));
     const QList<SourceRoot> roots = sources_.Roots();
     if (roots.isEmpty()) return ShowMessage(ui_.window, tr("请选择来源路径！"));
     const SourceKind kind = sources_.Kind();
-    if (kind == SourceKind::RemovableDrives && !drives_.StillThere(ui_.List1, DrivesOf(roots))) return;
+    if (kind != SourceKind::RemovableDrives) return Find(kind, roots);
+    // The sticks are checked with UDisks2 first: the search begins there, and Find is its stop.
+    checking_ = true;
+    SetSearching(true);
+    drives_.Confirm(
+        ui_.List1, DrivesOf(roots),
+        [this, kind, roots] {
+        EndChecking();
+        Find(kind, roots);
+        },
+        [this] { EndChecking(); });
+}
+
+void SearchController::EndChecking() {
+    if (!checking_) return;
+    checking_ = false;
+    SetSearching(false);
+}
+
+void SearchController::CancelChecking() {
+    if (!checking_) return;
+    drives_.CancelConfirm();
+    EndChecking();
+}
+
+void SearchController::Find(SourceKind kind, const QList<SourceRoot>& roots) {
+    if (search_) return;  // one started while the drives were checked
     QList<QByteArray> folders;
     for (const SourceRoot& root : roots)
         if (const auto folder = RootFolder(kind, root)) folders.append(*folder);
@@ -107,6 +134,7 @@ void SearchController::OnSearchEnded() {
 
 void SearchController::Stop() {
     if (search_) EndSearch(true);
+    CancelChecking();
 }
 
 // Ends the search, stopped by the user or done; the files found so far stay listed.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search/foundfile.h"
+#include "search/searchroots.h"
 #include "window/faclayout.h"
 
 class DrivesController;
@@ -21,7 +22,7 @@ class SearchController : public QObject {
     SearchController(const FacLayout& ui, SourcesController& sources, DrivesController& drives);
     ~SearchController() override;
 
-    bool Searching() const { return search_ != nullptr; }
+    bool Searching() const { return search_ != nullptr || checking_; }
     // Stops the running search; what it found stays listed.
     void Stop();
     // The ticked found files, in list order.
@@ -32,6 +33,9 @@ class SearchController : public QObject {
   private:
     void OnSoClick();
     void OnFindClick();
+    void Find(SourceKind kind, const QList<SourceRoot>& roots);
+    void EndChecking();
+    void CancelChecking();
     void StartSearch(const QList<QByteArray>& folders);
     void OnFilesFound();
     void ShowFoundSoFar();
@@ -49,6 +53,7 @@ class SearchController : public QObject {
     double foundBytes_ = 0;
     double selectedBytes_ = 0;
     SearchJob* search_ = nullptr;  // the running search, a child of this
+    bool checking_ = false;        // the drives to search are being checked with UDisks2
     QTimer pace_;                  // the next batch of found files shown
     QElapsedTimer shown_;          // since the last batch was shown
 };

@@ -57,6 +57,8 @@ struct FakeDriveSpec {
     QString label{};                       // Block.IdLabel
     QString idType = QStringLiteral("vfat");
     QString device{};  // empty: "/dev/" + block name
+    QString uuid{};    // Block.IdUUID
+    uint64_t deviceNumber = 0;  // Block.DeviceNumber; 0: one made from the block name
 };
 
 class FakeUdisks {

@@ -54,6 +54,16 @@ inline void WaitWhileBusy(const FormatDialog* dialog) {
     EXPECT_FALSE(dialog->Busy()) << "the format did not finish";
 }
 
+// The dialog asks UDisks2 what it can make without waiting: until it has heard, nothing is offered.
+inline void WaitForTypes(const FormatDialog* dialog) {
+    QElapsedTimer clock;
+    clock.start();
+    while (dialog->FileSystem->count() == 0 && dialog->Status->text().isEmpty() && clock.elapsed() < 20000) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
 inline void AnswerConfirmation(QWidget* modal, bool confirm, FormatDialogSeen& seen) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     if (!box) return;  // the format dialog itself, until the box shows
@@ -64,6 +74,7 @@ inline void AnswerConfirmation(QWidget* modal, bool confirm, FormatDialogSeen& s
 
 inline void Answer(FormatDialog* dialog, const FormatAnswers& answers, FormatDialogSeen& seen) {
     seen.shown = true;
+    WaitForTypes(dialog);
     seen.title = dialog->windowTitle();
     seen.driveName = dialog->DriveName->text();
     for (int i = 0; i < dialog->FileSystem->count(); ++i)

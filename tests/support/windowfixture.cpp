@@ -2,7 +2,9 @@
 
 #include <QDesktopServices>
 
+#include "drives/drives.h"
 #include "settings/programfolder.h"
+#include "support/waituntil.h"
 
 void WindowFixture::SetUp() {
     fake.Reset();
@@ -18,8 +20,11 @@ void WindowFixture::TearDown() {
     SetProgramFolder({});
 }
 
+// The window shows at once and hears of the drives a moment later, as a user sees it.
 void WindowFixture::OpenWindow() {
+    const qsizetype drives = RemovableDrives().size();
     fac = std::make_unique<Fac>();
     ui = std::make_unique<FacControls>(fac.get());
     fac->show();
+    WaitUntil([&] { return ui->List2->Rows().Count() == drives; });
 }

@@ -18,7 +18,7 @@ class WindowFixture : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
-    // Makes the window, shows it and finds its controls.
+    // Makes the window, shows it, finds its controls and waits until List2 shows the drives.
     void OpenWindow();
     // A path inside the program folder.
     QByteArray InProgram(const QByteArray& rel) const { return program + '/' + rel; }

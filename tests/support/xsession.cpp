@@ -90,22 +90,35 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     free(reply);
     return atom;
 }
-}  // namespace
 
-void XSession::Close(const QString& window) const {
-    xcb_connection_t* connection = xcb_connect(display_.toLatin1().constData(), nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return;
-    }
+// True once the server took the message.
+bool SendClose(xcb_connection_t* connection, xcb_window_t window) {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = xcb_window_t(window.toULong());
+    message.window = window;
     message.type = Atom(connection, "WM_PROTOCOLS");
     message.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
-    xcb_disconnect(connection);
+    if (message.type == XCB_ATOM_NONE || message.data.data32[0] == XCB_ATOM_NONE) return false;
+    const xcb_void_cookie_t cookie =
+        xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
+    free(error);
+    return error == nullptr;
+}
+}  // namespace
+
+void XSession::Close(const QString& window) const {
+    // As a window manager's close button does: WM_DELETE_WINDOW, sent to the window's owner. A
+    // connection refused under load is tried again, so the close is never lost on the way.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        xcb_connection_t* connection = xcb_connect(display_.toLatin1().constData(), nullptr);
+        const bool sent =
+            !xcb_connection_has_error(connection) && SendClose(connection, xcb_window_t(window.toULong()));
+        xcb_disconnect(connection);
+        if (sent) return;
+        QThread::msleep(100);
+    }
+    qWarning("could not send WM_DELETE_WINDOW to %s", qPrintable(window));
 }

@@ -1,0 +1,36 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <sys/types.h>
+#include <cstdint>
+#include <optional>
+
+// statvfs of a folder: s × b = f_frsize, f = f_bavail, t = f_blocks.
+struct DriveSpace {
+    uint64_t sectorsPerCluster = 1;
+    uint64_t bytesPerSector = 0;
+    uint64_t freeClusters = 0;
+    uint64_t totalClusters = 0;
+
+    bool operator==(const DriveSpace&) const = default;
+};
+std::optional<DriveSpace> QueryDriveSpace(const QByteArray& mountPoint);
+
+// What a look at a mount point found.
+struct MountLook {
+    bool answered = false;            // its file system answered within the bound
+    dev_t device = 0;                 // the device mounted there (stat); 0 when stat failed
+    std::optional<DriveSpace> space;  // nullopt when statvfs failed or it did not answer
+
+    bool operator==(const MountLook&) const = default;
+};
+
+// stat and statvfs of mount points, each on a thread of its own, waited for at most timeoutMs in
+// all: a stick whose file system stops answering holds a stat for good, and must hold no one but
+// that thread. A mount point whose earlier look has not come back is not asked again until it
+// does; one that has been waited for longer than the bound already is not waited for at all.
+QList<MountLook> LookAtMounts(const QList<QByteArray>& mountPoints, int timeoutMs);
+MountLook LookAtMount(const QByteArray& mountPoint, int timeoutMs);
+
+// How long a look at a mount point may take before it counts as not answering.
+inline constexpr int kMountLookTimeoutMs = 1000;
