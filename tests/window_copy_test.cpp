@@ -727,7 +727,8 @@ TEST_F(CopyWindow, EachStickRowShowsItsOwnProgressAndEnd) {
         texts << box->text();
         box->buttons().first()->click();
     });
-    ASSERT_TRUE(fastDone);
+    ASSERT_TRUE(fastDone) << "fast: " << shown(fast, CheckRowModel::kStickTextRole).toString().toStdString()
+                          << ", slow: " << slowText.toStdString() << ", rows: " << rowOf(fast) << rowOf(slow);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+%")).match(slowText).hasMatch()) << slowText.toStdString();
     EXPECT_GE(slowShare, 0.0);
     EXPECT_LT(slowShare, 1.0);

@@ -158,6 +158,7 @@ void CopyController::StartWriting() {
     // Targets show in the status line only for a copy onto drives; a folder's copy gives it back.
     if (!toDrives_) search_.ShowSelectedTotal();
     job_->Start();
+    ShowStickProgress();  // every stick's row shows its copy from the start, however quick another is
     progress_.start();
 }
 
