@@ -7,7 +7,10 @@
 // many, 50,000 files of 1 KiB; most, 200,000 files of 1 KiB (with "many", whether the time
 // grows in step with the count). The two largest-file sets are also copied once with every
 // file flushed on its own, to show what the batches save. The sources are kept for the next
-// run when TARN_BENCH_KEEP is set.
+// run when TARN_BENCH_KEEP is set. Tarn copies without reading back, as `cp -n` does, except
+// in the sets large-checked and small-checked (the files of large and small): there Tarn reads
+// each file back, and the peer is `cp -n`, `sync`, the page cache of both sides dropped, then
+// `cmp` of every file.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,7 +44,9 @@ struct FileSet {
     const char* name;
     int count;
     qint64 bytes;
-    double goal;  // Tarn's median time over the peer's, at most
+    double goal;                  // Tarn's median time over the peer's, at most
+    bool checked = false;         // Tarn reads back; the peer compares every file after dropping the cache
+    const char* files = nullptr;  // the sources of that set, when not its own
 };
 
 struct Timings {
@@ -91,9 +96,10 @@ void FreshTarget(const fs::path& target) {
     sync();
 }
 
-double TimeTarn(const std::vector<FoundFile>& files, const fs::path& target) {
+double TimeTarn(const std::vector<FoundFile>& files, const fs::path& target, bool verify) {
     FreshTarget(target);
-    const CopyPlan plan = PlanFolderCopy(files, QByteArray::fromStdString(target.string()));
+    CopyPlan plan = PlanFolderCopy(files, QByteArray::fromStdString(target.string()));
+    plan.verify = verify;
     const auto start = Clock::now();
     CopyJob job(plan);
     job.Start();
@@ -122,31 +128,54 @@ double TimeCp(const fs::path& source, const fs::path& target) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// cp -n, sync, the cached pages of both sides dropped (by fadvise, so that nothing else running
+// loses its cache), then each file compared with its copy.
+double TimeCpChecked(const fs::path& source, const fs::path& target) {
+    FreshTarget(target);
+    const std::string from = "'" + source.string() + "'";
+    const std::string to = "'" + target.string() + "'";
+    const std::string drop = R"(python3 -c 'import os, sys
+for d in sys.argv[1:]:
+    for n in os.listdir(d):
+        f = os.open(os.path.join(d, n), os.O_RDONLY)
+        os.posix_fadvise(f, 0, 0, os.POSIX_FADV_DONTNEED)
+        os.close(f)' )";
+    const std::string command = "cp -n -r -- " + from + "/. " + to + "/ && sync && " + drop + from + " " + to +
+                                " && cd " + from + " && for f in *; do cmp -s -- \"$f\" " + to +
+                                "/\"$f\" || exit 1; done";
+    const auto start = Clock::now();
+    Run(command.c_str());
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 Timings Bench(const fs::path& work, const FileSet& set, int runs) {
-    const fs::path source = work / (std::string("source-") + set.name);
+    const fs::path source = work / (std::string("source-") + (set.files ? set.files : set.name));
     const fs::path target = work / "target";
     std::printf("%s: %d files of %lld bytes\n", set.name, set.count, static_cast<long long>(set.bytes));
     const std::vector<FoundFile> files = MakeSources(source, set);
     sync();
-    TimeTarn(files, target);  // warm the cache of the sources for both sides
+    TimeTarn(files, target, false);  // warm the cache of the sources for both sides
+    const auto timeTarn = [&] { return TimeTarn(files, target, set.checked); };
+    const auto timeCp = [&] { return set.checked ? TimeCpChecked(source, target) : TimeCp(source, target); };
+    const char* peer = set.checked ? "cp -n + sync + drop cache + cmp" : "cp -n + sync";
     std::vector<double> tarn, cp;
     for (int run = 0; run < runs; ++run) {
         // Alternate which side goes first, so neither always meets the other's leftovers.
         if (run % 2 == 0) {
-            tarn.push_back(TimeTarn(files, target));
-            cp.push_back(TimeCp(source, target));
+            tarn.push_back(timeTarn());
+            cp.push_back(timeCp());
         } else {
-            cp.push_back(TimeCp(source, target));
-            tarn.push_back(TimeTarn(files, target));
+            cp.push_back(timeCp());
+            tarn.push_back(timeTarn());
         }
-        std::printf("  run %d: tarn %.3f s, cp -n + sync %.3f s\n", run + 1, tarn.back(), cp.back());
+        std::printf("  run %d: tarn %.3f s, %s %.3f s\n", run + 1, tarn.back(), peer, cp.back());
     }
     const auto [tarnLow, tarnHigh] = std::minmax_element(tarn.begin(), tarn.end());
     const auto [cpLow, cpHigh] = std::minmax_element(cp.begin(), cp.end());
-    std::printf("  median (range): tarn %.3f s (%.3f-%.3f), cp -n + sync %.3f s (%.3f-%.3f)\n", Median(tarn), *tarnLow,
-                *tarnHigh, Median(cp), *cpLow, *cpHigh);
+    std::printf("  median (range): tarn %.3f s (%.3f-%.3f), %s %.3f s (%.3f-%.3f)\n", Median(tarn), *tarnLow, *tarnHigh,
+                peer, Median(cp), *cpLow, *cpHigh);
     std::printf("  ratio of medians %.2f (goal <= %.2f)\n", Median(tarn) / Median(cp), set.goal);
-    if (set.count <= 5000) {
+    if (set.count <= 5000 && !set.checked) {
         const double single = TimeOneByOne(files, target);
         std::printf("  each file flushed on its own (not used): %.3f s, ratio %.2f\n", single, single / Median(cp));
     }
@@ -174,9 +203,13 @@ int main(int argc, char** argv) {
         return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
     };
     const FileSet sets[] = {
-        {"large", 10, (qint64(1) << 30) / 10, 1.1}, {"small", 5000, qint64(200) << 10, 1.2},
-        {"tiny", 50000, qint64(4) << 10, 1.0},      {"many", 50000, qint64(1) << 10, 1.05},
+        {"large", 10, (qint64(1) << 30) / 10, 1.1},
+        {"small", 5000, qint64(200) << 10, 1.2},
+        {"tiny", 50000, qint64(4) << 10, 1.0},
+        {"many", 50000, qint64(1) << 10, 1.05},
         {"most", 200000, qint64(1) << 10, 1.05},
+        {"large-checked", 10, (qint64(1) << 30) / 10, 1.0, true, "large"},
+        {"small-checked", 5000, qint64(200) << 10, 1.0, true, "small"},
     };
     std::map<std::string, Timings> done;
     for (const FileSet& set : sets)

@@ -2,7 +2,11 @@
 // run:
 //   copy_sticks_bench [runs, default 3] [MiB, default 12]
 //       the same files onto one slow stick and onto three at once, each stick a pass-through
-//       capped at 4 MB/s: three should take at most 1.2 times as long as one;
+//       capped at 4 MB/s writing and 20 MB/s reading, each file read back: three should take at
+//       most 1.2 times as long as one;
+//   copy_sticks_bench verify [runs, default 3] [MiB, default 12]
+//       the same files onto a stick writing 4 MB/s and reading 20 MB/s (both on one clock), each
+//       file read back from the stick, and without that check: at most 1.25 times as long;
 //   copy_sticks_bench exfat [runs, default 3] [files, default 5000]
 //       files of 16 KiB onto a fresh exFAT stick (exfat-fuse) by Tarn, and by `cp -n` into the
 //       stick's mp3/ followed by `sync`: Tarn should take at most 1.1 times as long.
@@ -30,6 +34,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr qint64 kRate = 4'000'000;
+constexpr qint64 kReadRate = 20'000'000;
 
 RemovableDrive DriveAt(const SlowStick& stick, char letter) {
     RemovableDrive drive;
@@ -39,16 +44,18 @@ RemovableDrive DriveAt(const SlowStick& stick, char letter) {
     return drive;
 }
 
-double TimeCopy(const std::vector<FoundFile>& files, int sticks) {
+double TimeCopy(const std::vector<FoundFile>& files, int sticks, bool verify = true) {
     std::vector<std::unique_ptr<SlowStick>> mounted;
     std::vector<RemovableDrive> drives;
     for (int i = 0; i < sticks; ++i) {
-        mounted.push_back(std::make_unique<SlowStick>(kRate));
+        mounted.push_back(std::make_unique<SlowStick>(kRate, SlowStick::Options{.readBytesPerSecond = kReadRate}));
         if (!mounted.back()->Mounted()) std::exit((std::fprintf(stderr, "no slow stick\n"), 1));
         drives.push_back(DriveAt(*mounted.back(), char('D' + i)));
     }
+    CopyPlan plan = PlanDriveCopy(files, drives);
+    plan.verify = verify;
     const auto start = Clock::now();
-    CopyJob job(PlanDriveCopy(files, drives));
+    CopyJob job(plan);
     job.Start();
     job.Wait();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -121,6 +128,22 @@ int BenchExfat(int runs, int count) {
     return 0;
 }
 
+int BenchVerify(int runs, const std::vector<FoundFile>& files, int mib) {
+    std::vector<double> checked, unchecked;
+    for (int run = 0; run < runs; ++run) {
+        // Alternate which side goes first.
+        if (run % 2 == 0) checked.push_back(TimeCopy(files, 1, true));
+        unchecked.push_back(TimeCopy(files, 1, false));
+        if (run % 2 == 1) checked.push_back(TimeCopy(files, 1, true));
+        std::printf("  run %d: read back %.2f s, not read back %.2f s\n", run + 1, checked.back(), unchecked.back());
+    }
+    std::printf("%d MiB onto a stick writing 4 MB/s and reading 20 MB/s: ", mib);
+    Report("read back", checked);
+    Report(", not read back", unchecked);
+    std::printf(", ratio %.2f (goal <= 1.25, floor 1.20)\n", Median(checked) / Median(unchecked));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +152,8 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "exfat")
         return BenchExfat(argc > 2 ? std::max(1, std::atoi(argv[2])) : 3,
                           argc > 3 ? std::max(1, std::atoi(argv[3])) : 5000);
+    const bool verify = argc > 1 && std::string(argv[1]) == "verify";
+    if (verify) ++argv, --argc;
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int mib = argc > 2 ? std::max(1, std::atoi(argv[2])) : 12;
     TempFolder sources;
@@ -138,6 +163,7 @@ int main(int argc, char** argv) {
         sources.WriteFile(name, QByteArray(2 << 20, char('a' + i)));
         files.push_back({sources.Join(name), 2 << 20});
     }
+    if (verify) return BenchVerify(runs, files, mib);
     std::vector<double> one, three;
     for (int run = 0; run < runs; ++run) {
         one.push_back(TimeCopy(files, 1));

@@ -175,8 +175,11 @@ TEST_F(FatCopy, ShortageIsToldBeforeAnythingIsWrittenAndFullStickSaysWhy) {
     job.Wait();
     const CopyReport report = job.Report();
     ASSERT_GE(report.Failed(), 1);
+    // The first file the stick had no room for says so; those after it, larger than the room
+    // left, are not tried.
     for (const NotCopied& failed : report.destinations[0].failed) {
-        EXPECT_EQ(failed.failure.kind, FailKind::DiskFull) << failed.target.constData();
+        const FailKind kind = &failed == &report.destinations[0].failed.front() ? FailKind::DiskFull : FailKind::NoRoom;
+        EXPECT_EQ(failed.failure.kind, kind) << failed.target.constData();
         EXPECT_FALSE(PathExists(failed.target));
     }
     for (const QByteArray& name : EntryNames(card.Path() + "/mp3"))

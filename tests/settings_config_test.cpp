@@ -11,6 +11,7 @@
 
 #include "settings/programfolder.h"
 #include "settings/config.h"
+#include "settings/verifysetting.h"
 #include "support/filefixtures.h"
 #include "support/logcapture.h"
 #include "support/tempfolder.h"
@@ -354,4 +355,27 @@ TEST_F(SmallFileSystem, FullFolderKeepsOldFileWhole) {
     EXPECT_EQ(ReadBytes(MountedIni()), "[config]\n扩展名=.mp3\n");
     EXPECT_EQ(EntryNames(mountPoint), QList<QByteArray>{"Tarn.ini"});
 }
+}  // namespace
+
+namespace {
+
+// Copies are checked unless the file turns the check off with 校验=0.
+TEST_F(SettingsFile, ChecksAreOnUnlessTurnedOff) {
+    struct Case {
+        QByteArray file;
+        bool verify;
+    } const cases[] = {
+        {"", true},
+        {"[config]\n校验=1\n", true},
+        {"[config]\n校验 = 0 \n", false},
+        {"[config]\n校验=0\n", false},
+        {"[other]\n校验=0\n", true},
+        {"[config]\n校验=否\n", true},
+    };
+    for (const Case& c : cases) {
+        Store(c.file);
+        EXPECT_EQ(VerifyCopies(), c.verify) << c.file.constData();
+    }
+}
+
 }  // namespace

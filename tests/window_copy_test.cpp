@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,7 @@
 #include "support/waituntil.h"
 #include "support/windowfixture.h"
 #include "window/checkrowlist.h"
+#include "window/checkrowmodel.h"
 
 namespace {
 
@@ -162,6 +164,9 @@ class CopyWindow : public WindowFixture {
             seen.texts.append(box->text());
             seen.barWidth = ShownBarWidth(ui->Picture1);
             seen.list1Enabled = ui->List1->isEnabled();
+            // The space question is answered "write what fits"; any other box closed.
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QStringLiteral("仍然复制(&Y)")) return button->click();
             box->buttons().first()->click();
         });
         return seen;
@@ -647,7 +652,11 @@ TEST_F(PulledStick, OtherStickGetsEveryFileAndThePulledOnesMissingFilesAreNamed)
                             .arg(QFile::decodeName(InProgram("来源/" + name)),
                                  QFile::decodeName(pulled->Path() + "/mp3/" + name));
     QStringList lines = details.split('\n');
-    ASSERT_FALSE(lines.isEmpty());
+    ASSERT_GE(lines.size(), 3);
+    // A line for each stick, then the files not written, under the stick they were meant for.
+    EXPECT_TRUE(lines.takeFirst().startsWith(
+        QStringLiteral("D:  已复制 %1，已存在 0，失败 %2，").arg(landed.size()).arg(kFiles - landed.size())));
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("E:  已复制 %1，已存在 0，失败 0，已校验 %1").arg(kFiles));
     EXPECT_EQ(lines.takeFirst(), QStringLiteral("D:")) << "only the pulled stick is named";
     lines.sort();
     EXPECT_EQ(lines, expected);
@@ -673,6 +682,118 @@ TEST_F(PulledStick, OtherStickGetsEveryFileAndThePulledOnesMissingFilesAreNamed)
     EXPECT_EQ(EntryNames(again.BackingPath() + "/mp3"), names) << "no temporary left";
     EXPECT_EQ(EntryNames(again.BackingPath()), QList<QByteArray>{"mp3"});
     ExpectWholeFiles(again.BackingPath());
+}
+
+// A fast and a slow stick: each drive's row shows its own copy. The fast one says it is done,
+// with its counts in the tooltip, while the slow one still shows its percent.
+TEST_F(CopyWindow, EachStickRowShowsItsOwnProgressAndEnd) {
+    if (!FuseAvailable()) GTEST_SKIP() << "FUSE is not available";
+    SlowStick fast(0);
+    SlowStick slow(1'000'000);
+    ASSERT_TRUE(fast.Mounted() && slow.Mounted()) << fast.Error().toStdString() << slow.Error().toStdString();
+    blocks.push_back(fake.AddDrive({.name = QStringLiteral("sdb"), .mountPoint = fast.Path()}));
+    blocks.push_back(fake.AddDrive({.name = QStringLiteral("sdc"), .mountPoint = slow.Path()}));
+    for (int i = 0; i < 4; ++i) Source("song" + QByteArray::number(i) + ".mp3", QByteArray(512 << 10, char('a' + i)));
+    OpenWindow();
+    SearchAndTickAll();
+    TickStick(fast.Path());
+    TickStick(slow.Path());
+    const auto rowOf = [&](const SlowStick& stick) {
+        for (const RemovableDrive& drive : RemovableDrives())
+            if (drive.mountPoint == stick.Path()) return RowStartingWith(ui->List2, QString(drive.letter) + ":\\");
+        return -1;
+    };
+    const auto shown = [&](const SlowStick& stick, int role) {
+        return ui->List2->Rows().index(rowOf(stick)).data(role);
+    };
+    const QString done = QStringLiteral("完成，可以拔出");
+    bool fastDone = false;
+    QString slowText;
+    double slowShare = -1;
+    QString fastTip;
+    QStringList texts;
+    RespondToModals(
+        [&] {
+        ui->Cop->click();
+        fastDone = WaitUntil([&] { return shown(fast, CheckRowModel::kStickTextRole).toString() == done; }, 30000);
+        slowText = shown(slow, CheckRowModel::kStickTextRole).toString();
+        slowShare = shown(slow, CheckRowModel::kStickDoneRole).toDouble();
+        fastTip = shown(fast, Qt::ToolTipRole).toString();
+        WaitForCopyEnd();
+        },
+        [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        texts << box->text();
+        box->buttons().first()->click();
+    });
+    ASSERT_TRUE(fastDone) << "fast: " << shown(fast, CheckRowModel::kStickTextRole).toString().toStdString()
+                          << ", slow: " << slowText.toStdString() << ", rows: " << rowOf(fast) << rowOf(slow);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+%")).match(slowText).hasMatch()) << slowText.toStdString();
+    EXPECT_GE(slowShare, 0.0);
+    EXPECT_LT(slowShare, 1.0);
+    EXPECT_TRUE(fastTip.endsWith(QStringLiteral("\n已复制 4，已存在 0，失败 0，已校验 4"))) << fastTip.toStdString();
+    EXPECT_EQ(texts, QStringList{kAllCopied});
+    EXPECT_EQ(shown(slow, CheckRowModel::kStickTextRole).toString(), done);
+    EXPECT_EQ(shown(fast, CheckRowModel::kStickTextRole).toString(), done);
+}
+
+// The button of a message box with that text.
+void ClickButton(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text) return button->click();
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+// A stick short of space and one with room: the question names the short one and offers three
+// answers. Skipping it fills the other; cancelling (the default, and Esc) writes nothing.
+TEST_F(CopyWindow, SpaceQuestionSkipsTheShortStickOrWritesNothing) {
+    struct Case {
+        const char* answer;  // nullptr: Esc
+        bool roomyWritten;
+    } const cases[] = {{"跳过这些驱动器(&S)", true}, {"取消(&N)", false}, {nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer ? c.answer : "Esc");
+        TearDown();
+        SetUp();
+        const QByteArray d = AddStick("sdb");
+        const QByteArray e = AddStick("sdc");
+        TmpfsMount small(d, "size=1m");
+        if (!small.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+        Source("big.mp3", QByteArray(1536 << 10, 'b'));
+        OpenWindow();
+        SearchAndTickAll();
+        TickStick(d);
+        TickStick(e);
+        QStringList texts;
+        QString defaultButton;
+        RespondToModals(
+            [&] {
+            ui->Cop->click();
+            WaitForCopyEnd();
+            },
+            [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            texts << box->text();
+            if (texts.size() > 1) return box->buttons().first()->click();
+            defaultButton = box->defaultButton()->text();
+            if (c.answer)
+                ClickButton(box, QString::fromUtf8(c.answer));
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts[0].startsWith(QStringLiteral("以下驱动器空间不足：\nD: 需要"))) << texts[0].toStdString();
+        EXPECT_EQ(defaultButton, QStringLiteral("取消(&N)"));
+        EXPECT_EQ(texts.size(), c.roomyWritten ? 2 : 1) << texts.join('|').toStdString();
+        if (c.roomyWritten) {
+            EXPECT_EQ(texts[1], kAllCopied);
+        }
+        EXPECT_EQ(EntryNames(d + "/mp3"), QList<QByteArray>{}) << "the short stick gets nothing";
+        EXPECT_EQ(EntryNames(e + "/mp3"), c.roomyWritten ? QList<QByteArray>{"big.mp3"} : QList<QByteArray>{});
+        ExpectIdle();
+    }
 }
 
 // What a full stick did not take is listed under the final message, and logged with the
@@ -706,8 +827,7 @@ TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
         ASSERT_NE(box, nullptr);
         texts << box->text();
         if (texts.size() == 2) details = box->detailedText();
-        box->button(box->buttons().contains(box->button(QMessageBox::Yes)) ? QMessageBox::Yes : QMessageBox::Ok)
-            ->click();
+        ClickButton(box, texts.size() == 1 ? QStringLiteral("仍然复制(&Y)") : QStringLiteral("确定"));
     });
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
@@ -723,9 +843,11 @@ TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
     for (int i = 0; i < ui->List1->Rows().Count(); ++i)
         if (ShownPath(ui->List1, i).endsWith("/song.mp3")) songs << ShownPath(ui->List1, i);
     ASSERT_EQ(songs.size(), 2);
-    EXPECT_EQ(details, QStringLiteral("D:\n  %1 → %2：磁盘已满\n  已改名：%3 → %4（与 %5 同名）")
-                           .arg(big, target, QFile::decodeName(songs[1]), QFile::decodeName(d + "/mp3/song (2).mp3"),
-                                QFile::decodeName(songs[0])));
+    EXPECT_EQ(details,
+              QStringLiteral(
+                  "D:  已复制 2，已存在 0，失败 1，已校验 2\nD:\n  %1 → %2：磁盘已满\n  已改名：%3 → %4（与 %5 同名）")
+                  .arg(big, target, QFile::decodeName(songs[1]), QFile::decodeName(d + "/mp3/song (2).mp3"),
+                       QFile::decodeName(songs[0])));
     EXPECT_FALSE(PathExists(d + "/mp3/big.mp3"));
     const QString all = logged.join('\n');
     EXPECT_TRUE(all.contains(target)) << all.toStdString();

@@ -72,12 +72,16 @@ TEST(CopyReportText, DetailsSayWhatBecameOfEachFile) {
     stick.present = {{"/m/a/old.mp3", "/media/e/mp3/old.mp3"}, {"/m/d/x.mp3", "/media/e/mp3/x (2).mp3"}};
     DestinationReport untouched;  // everything written under its own name: nothing to tell
     untouched.letter = QChar('F');
+    untouched.label = QStringLiteral("MUSIC");
     untouched.copied = 5;
+    untouched.verified = 5;
     CopyReport report{{stick, untouched}, false};
 
     EXPECT_EQ(
         ReportLines(report),
         (QStringList{
+            QStringLiteral("E:  已复制 3，已存在 2，失败 1，已校验 0"),
+            QStringLiteral("F: MUSIC  已复制 5，已存在 0，失败 0，已校验 5"),
             QStringLiteral("E:"),
             QStringLiteral("  /m/a/big.mp3 → /media/e/mp3/big.mp3：磁盘已满"),
             QStringLiteral("  已改名：/m/b/01 前奏.mp3 → /media/e/mp3/01 前奏 (2).mp3（与 /m/a/01 前奏.mp3 同名）"),
@@ -93,6 +97,28 @@ TEST(CopyReportText, DetailsSayWhatBecameOfEachFile) {
     EXPECT_EQ(CopyEndText(report), QStringLiteral("复制完成，其中1个文件复制失败！"));
     report.destinations[0].failed.clear();
     EXPECT_EQ(CopyEndText(report), QStringLiteral("复制完成！"));
+}
+
+// A file that read back wrong, or was left out for want of room, is a failure with its reason;
+// a counterfeit stick is named under the headline, which then never reads plain "复制完成！".
+TEST(CopyReportText, ChecksThatFailAreNamedAndCounted) {
+    EXPECT_EQ(FailureText({FailKind::Mismatch, 0}), QStringLiteral("校验失败：U盘上的数据与源文件不一致"));
+    EXPECT_EQ(FailureText({FailKind::NoRoom, 0}), QStringLiteral("空间不足"));
+    DestinationReport fake;
+    fake.letter = QChar('G');
+    fake.copied = 4;
+    fake.verified = 4;
+    fake.counterfeit = true;
+    fake.failed = {{"/m/a.mp3", "/media/g/mp3/a.mp3", {FailKind::Mismatch, 0}}};
+    DestinationReport good;
+    good.letter = QChar('H');
+    good.copied = 5;
+    CopyReport report{{fake, good}, false};
+    EXPECT_EQ(
+        CopyEndText(report),
+        QStringLiteral("复制完成，其中1个文件复制失败！\nG: 该U盘实际容量可能小于标称容量（扩容盘），数据不可靠"));
+    report.destinations[0].failed.clear();
+    EXPECT_NE(CopyEndText(report), QStringLiteral("复制完成！")) << "a counterfeit stick is never a plain success";
 }
 
 }  // namespace

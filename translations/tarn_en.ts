@@ -220,6 +220,22 @@
         <source>内容相同，只写一次：%1 → %2（与 %3 相同）</source>
         <translation>Same content, written once: %1 → %2 (same as %3)</translation>
     </message>
+    <message>
+        <source>空间不足</source>
+        <translation>Not enough space</translation>
+    </message>
+    <message>
+        <source>校验失败：U盘上的数据与源文件不一致</source>
+        <translation>Verification failed: the data on the drive differs from the source file</translation>
+    </message>
+    <message>
+        <source>以下文件超过4GB，FAT32无法存放：</source>
+        <translation>These files are 4 GB or larger; FAT32 cannot hold them:</translation>
+    </message>
+    <message>
+        <source>该U盘实际容量可能小于标称容量（扩容盘），数据不可靠</source>
+        <translation>This drive may hold less than its stated capacity (counterfeit); its data is unreliable</translation>
+    </message>
 </context>
 <context>
     <name>DestinationsController</name>
@@ -462,6 +478,18 @@
         <source>否(&amp;N)</source>
         <translation>&amp;No</translation>
     </message>
+    <message>
+        <source>跳过这些驱动器(&amp;S)</source>
+        <translation>&amp;Skip these drives</translation>
+    </message>
+    <message>
+        <source>仍然复制(&amp;Y)</source>
+        <translation>Cop&amp;y anyway</translation>
+    </message>
+    <message>
+        <source>取消(&amp;N)</source>
+        <translation>&amp;Cancel</translation>
+    </message>
 </context>
 <context>
     <name>FormatDialog</name>
@@ -598,6 +626,52 @@ Format it now?</translation>
     <message>
         <source>普通版不能下载网络资源！</source>
         <translation>This edition cannot download from the network!</translation>
+    </message>
+</context>
+<context>
+    <name>StickRow</name>
+    <message>
+        <source>%1 MB/s</source>
+        <translation>%1 MB/s</translation>
+    </message>
+    <message>
+        <source>%1 KB/s</source>
+        <translation>%1 KB/s</translation>
+    </message>
+    <message>
+        <source>剩余 %1</source>
+        <translation>%1 left</translation>
+    </message>
+    <message>
+        <source>该U盘实际容量可能小于标称容量（扩容盘），数据不可靠</source>
+        <translation>This drive may hold less than its stated capacity (counterfeit); its data is unreliable</translation>
+    </message>
+    <message>
+        <source>已拔出</source>
+        <translation>Removed</translation>
+    </message>
+    <message>
+        <source>已满</source>
+        <translation>Full</translation>
+    </message>
+    <message>
+        <source>校验失败</source>
+        <translation>Verification failed</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n个文件失败</source>
+        <translation>
+            <numerusform>%n file failed</numerusform>
+            <numerusform>%n files failed</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>完成，可以拔出</source>
+        <translation>Done, safe to remove</translation>
+    </message>
+    <message>
+        <source>已复制 %1，已存在 %2，失败 %3，已校验 %4</source>
+        <translation>Copied %1, already there %2, failed %3, verified %4</translation>
     </message>
 </context>
 </TS>

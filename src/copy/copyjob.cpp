@@ -1,5 +1,7 @@
 #include "copy/copyjob.h"
 
+#include <algorithm>
+
 #include "copy/destinationwriter.h"
 #include "drives/drives.h"
 
@@ -11,6 +13,19 @@ void CopyProgress::SetTarget(const QByteArray& target) {
 QByteArray CopyProgress::Target() const {
     const std::lock_guard lock(mutex_);
     return target_;
+}
+
+void CopyProgress::MakeDestinations(int count) {
+    destinations_ = std::make_unique<DestinationProgress[]>(size_t(count));
+    destinationCount_ = count;
+}
+
+const DestinationProgress* CopyProgress::Of(int destination) const {
+    return destination >= 0 && destination < destinationCount_.load() ? &destinations_[size_t(destination)] : nullptr;
+}
+
+DestinationProgress* CopyProgress::Of(int destination) {
+    return destination >= 0 && destination < destinationCount_.load() ? &destinations_[size_t(destination)] : nullptr;
 }
 
 CopyJob::CopyJob(CopyPlan plan, QObject* parent) : QObject(parent), plan_(std::move(plan)) {}
@@ -42,6 +57,12 @@ void CopyJob::RunChecks() {
         if (silent.contains(destination.root)) continue;
         for (Shortage& shortage : Shortages(plan_, {destination})) checks_.shortages.push_back(std::move(shortage));
     }
+    for (const Destination& destination : destinations_) {
+        if (destination.kind != FileSystemKind::Fat32) continue;
+        for (const FoundFile& file : plan_.files)
+            if (TooLargeForFat32(file.bytes))
+                checks_.tooLarge.push_back({destination.letter, destination.root, file.path});
+    }
     reports_.resize(destinations_.size());
     checked_ = true;
     emit ChecksEnded();
@@ -53,8 +74,18 @@ const CopyChecks& CopyJob::Checks() {
     return checks_;
 }
 
+void CopyJob::Skip(const std::vector<QByteArray>& roots) {
+    Checks();
+    if (started_) return;
+    std::erase_if(destinations_, [&](const Destination& destination) {
+        return std::find(roots.begin(), roots.end(), destination.root) != roots.end();
+    });
+    reports_.resize(destinations_.size());
+}
+
 void CopyJob::Start() {
     Checks();
+    progress_.MakeDestinations(int(destinations_.size()));
     started_ = true;
     progress_.running = int(destinations_.size());
     if (destinations_.empty()) {
@@ -63,7 +94,9 @@ void CopyJob::Start() {
     }
     for (size_t i = 0; i < destinations_.size(); ++i) {
         writers_.emplace_back([this, i] {
-            reports_[i] = WriteDestination(plan_, destinations_[i], progress_, comparisons_);
+            reports_[i] = WriteDestination(plan_, destinations_[i], progress_, *progress_.Of(int(i)), comparisons_);
+            progress_.Of(int(i))->ended = true;
+            emit DestinationEnded(int(i));
             if (progress_.running.fetch_sub(1) == 1) emit WritersEnded();
         });
     }
@@ -84,4 +117,9 @@ CopyReport CopyJob::Report() const {
     report.destinations = reports_;
     report.stopped = progress_.stop.load();
     return report;
+}
+
+DestinationReport CopyJob::ReportOf(int destination) const {
+    const DestinationProgress* progress = progress_.Of(destination);
+    return progress && progress->ended ? reports_[size_t(destination)] : DestinationReport{};
 }

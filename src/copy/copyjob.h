@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,6 +12,13 @@
 #include "copy/copyreport.h"
 #include "copy/destination.h"
 #include "copy/targetnames.h"
+
+// How far the writer of one destination has come: read at any time from any thread.
+struct DestinationProgress {
+    std::atomic<qint64> bytesDone = 0;  // files skipped or failed included
+    std::atomic<int> filesDone = 0;
+    std::atomic<bool> ended = false;  // its report is whole (see CopyJob::DestinationEnded)
+};
 
 // What the writers share with whoever watches them: read at any time from any thread.
 struct CopyProgress {
@@ -21,16 +29,31 @@ struct CopyProgress {
 
     void SetTarget(const QByteArray& target);
     QByteArray Target() const;
+    // Each destination's own, in the order of the job's destinations; none before the writers start.
+    const DestinationProgress* Of(int destination) const;
+    DestinationProgress* Of(int destination);
+    int Destinations() const { return destinationCount_.load(); }
+    void MakeDestinations(int count);
 
   private:
+    std::unique_ptr<DestinationProgress[]> destinations_;
+    std::atomic<int> destinationCount_ = 0;
     mutable std::mutex mutex_;
     QByteArray target_;
 };
 
+// A file a FAT32 destination cannot hold.
+struct TooLargeFile {
+    QChar letter;
+    QByteArray root;
+    QByteArray source;
+};
+
 // What is found before a byte is written.
 struct CopyChecks {
-    std::vector<RemovableDrive> gone;  // drives no longer the ones the plan lists
-    std::vector<Shortage> shortages;   // destinations short of space for the files not there yet
+    std::vector<RemovableDrive> gone;    // drives no longer the ones the plan lists
+    std::vector<Shortage> shortages;     // destinations short of space for the files not there yet
+    std::vector<TooLargeFile> tooLarge;  // files of 4 GiB or more bound for FAT32 destinations
 };
 
 // One copy: first the checks, then a writer thread per destination, each writing the plan's
@@ -51,6 +74,8 @@ class CopyJob : public QObject {
     bool Checked() const { return checked_; }
     // What the checks found; blocks until they are done, starting them if need be.
     const CopyChecks& Checks();
+    // Leaves out the destinations at those roots: nothing is written there. Before Start.
+    void Skip(const std::vector<QByteArray>& roots);
     // Starts the writers, once the checks are done (waiting for them if need be).
     void Start();
     // Ends the checks early, or: no writer starts another file; each removes the temporary it
@@ -64,14 +89,20 @@ class CopyJob : public QObject {
     const CopyProgress& Progress() const { return progress_; }
     const CopyPlan& Plan() const { return plan_; }
     int TargetCount() const { return int(destinations_.size()); }
+    // The destinations written to, in order, once the checks are done.
+    const std::vector<Destination>& Destinations() const { return destinations_; }
     // Valid once Finished().
     CopyReport Report() const;
+    // Valid once that destination's writer has ended (DestinationEnded, or Progress().Of(i)->ended).
+    DestinationReport ReportOf(int destination) const;
 
   signals:
     // The checks are done (or stopped): Checks() answers at once.
     void ChecksEnded();
     // The last writer is done: Finished() holds and Report() is whole.
     void WritersEnded();
+    // One destination's writer is done: ReportOf(destination) is whole. Emitted on its thread.
+    void DestinationEnded(int destination);
 
   private:
     void RunChecks();

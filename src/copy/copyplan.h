@@ -15,6 +15,7 @@ struct CopyPlan {
     bool toFolder = false;
     std::optional<QByteArray> folder;    // the category folder; nullopt when no destination row is current
     std::vector<RemovableDrive> drives;  // the ticked drives, in list order, as they were listed
+    bool verify = true;                  // each file read back from the device before it counts
 };
 
 // A copy into one category folder (nullopt: none chosen, every file fails).

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QChar>
+#include <QString>
 
 #include <vector>
 
@@ -41,7 +42,12 @@ struct AlreadyThere {
 struct DestinationReport {
     QChar letter;     // the drive's letter; null for a category folder
     QByteArray root;  // the drive's mount point or the category folder
+    QString label;    // the drive's file system label; empty for a category folder
     int copied = 0;
+    int verified = 0;  // of the copied, those read back from the device and found the same
+    // A file read right when it was written read back other bytes at the end, or read back
+    // another file's: the stick holds less than it claims and overwrites earlier data.
+    bool counterfeit = false;
     std::vector<NotCopied> failed;
     std::vector<AlreadyThere> present;
     std::vector<Duplicate> duplicates;

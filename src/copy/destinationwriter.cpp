@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -12,6 +13,7 @@
 #include "copy/targetnames.h"
 #include "fs/fdlimit.h"
 #include "fs/filecopy.h"
+#include "fs/readback.h"
 #include "text/paths.h"
 
 namespace {
@@ -19,13 +21,15 @@ namespace {
 class DestinationWriter {
   public:
     DestinationWriter(const CopyPlan& plan, const Destination& destination, CopyProgress& progress,
-                      SourceComparisons& comparisons)
+                      DestinationProgress& own, SourceComparisons& comparisons)
         : plan_(plan),
           destination_(destination),
           progress_(progress),
+          own_(own),
           names_(plan.files, destination, QuestionsOnDisk(), comparisons) {
         report_.letter = destination.letter;
         report_.root = destination.root;
+        if (destination.drive) report_.label = destination.drive->label;
     }
 
     DestinationReport Run() {
@@ -42,7 +46,10 @@ class DestinationWriter {
         if (batch_) {
             batch_->Settle();
             Collect();
+            if (!progress_.stop) RecheckEnds();
+            NameCounterfeit();
         }
+        LogLeftOut();
         return std::move(report_);
     }
 
@@ -50,6 +57,13 @@ class DestinationWriter {
     struct Pending {
         QByteArray target;
         TargetName named;
+    };
+    // A file read back right when it was written, and where it is.
+    struct Checked {
+        size_t index;
+        QByteArray target;
+        TargetPath where;
+        FileDigest digest;
     };
 
     // The root, opened once: a drive's must still be the device it was listed with.
@@ -62,6 +76,8 @@ class DestinationWriter {
         if (!opening.root) return;
         CopyBatch::Limits limits;
         limits.openFiles = OpenFilesPerBatch(plan_.toFolder ? 1 : int(plan_.drives.size()));
+        limits.verify = plan_.verify;
+        root_ = opening.root;
         batch_ = std::make_unique<CopyBatch>(opening.root, limits,
                                              CopyControl{[this](qint64 bytes) { Advance(bytes); }, &progress_.stop});
     }
@@ -82,12 +98,17 @@ class DestinationWriter {
     void Advance(qint64 bytes) {
         written_ += bytes;
         progress_.bytesDone.fetch_add(bytes, std::memory_order_relaxed);
+        own_.bytesDone.fetch_add(bytes, std::memory_order_relaxed);
     }
 
     // The rest of a file's bytes count as done once it is settled one way or another.
     void Done(const FoundFile& file) {
-        if (file.bytes > written_) progress_.bytesDone.fetch_add(file.bytes - written_, std::memory_order_relaxed);
+        if (file.bytes > written_) {
+            progress_.bytesDone.fetch_add(file.bytes - written_, std::memory_order_relaxed);
+            own_.bytesDone.fetch_add(file.bytes - written_, std::memory_order_relaxed);
+        }
         progress_.filesDone.fetch_add(1, std::memory_order_relaxed);
+        own_.filesDone.fetch_add(1, std::memory_order_relaxed);
     }
 
     void WriteFile(size_t index) {
@@ -137,7 +158,14 @@ class DestinationWriter {
         if (DriveGone()) return {FailKind::DriveGone, ENODEV};
         if (destination_.kind == FileSystemKind::Fat32 && TooLargeForFat32(file.bytes))
             return {FailKind::TooLargeForFat32, EFBIG};
+        if (!rootFailure_ && full_ && !Fits(file)) return {FailKind::NoRoom, ENOSPC};
         return rootFailure_;
+    }
+
+    // Once the drive said it is full, a file is tried only when the room left can take it.
+    bool Fits(const FoundFile& file) const {
+        const std::optional<qint64> free = root_ ? root_->FreeBytes() : std::nullopt;
+        return !free || file.bytes <= *free;
     }
 
     bool DriveGone() const {
@@ -176,10 +204,23 @@ class DestinationWriter {
         // A stick pulled out mid-file fails whatever call was under way, mostly with EIO, which
         // an in-kernel copy cannot even place on the source or the target: the drive tells.
         if (failure.kind != FailKind::DriveGone && DriveGone()) failure.kind = FailKind::DriveGone;
+        if (failure.kind == FailKind::DiskFull) full_ = true;
+        report_.failed.push_back({source, target, failure});
+        // The files a full drive was spared are logged once, at the end.
+        if (failure.kind == FailKind::NoRoom) return;
         qCWarning(lcCopy).noquote() << "not copied:" << QString::fromLocal8Bit(source) << "to"
                                     << QString::fromLocal8Bit(target) << ":" << FailKindName(failure.kind)
                                     << (failure.error ? QString::fromLocal8Bit(strerror(failure.error)) : QString());
-        report_.failed.push_back({source, target, failure});
+    }
+
+    void LogLeftOut() const {
+        const auto leftOut = std::count_if(report_.failed.begin(), report_.failed.end(), [](const NotCopied& failed) {
+            return failed.failure.kind == FailKind::NoRoom;
+        });
+        if (leftOut)
+            qCWarning(lcCopy).noquote() << "not tried:" << leftOut
+                                        << "files larger than the room left on the full drive"
+                                        << QString::fromLocal8Bit(destination_.root);
     }
 
     void Collect() {
@@ -187,18 +228,52 @@ class DestinationWriter {
             const auto found = pending_.find(settled.tag);
             if (found == pending_.end()) continue;
             Record(settled.tag, found->second.target, found->second.named, {settled.outcome, settled.failure});
+            if (settled.written) heads_.push_back(settled.written->head);
+            if (settled.outcome == CopyOutcome::Copied && settled.written) {
+                ++report_.verified;
+                checked_.push_back({settled.tag, found->second.target, found->second.named.target, *settled.written});
+            }
+            if (settled.headRead && settled.written && *settled.headRead != settled.written->head)
+                readInstead_.push_back(*settled.headRead);
             pending_.erase(found);
         }
+    }
+
+    // The second pass: the first and last bytes of every file checked, read once more now
+    // that all are written. A file that lost them leaves its name and counts as failed.
+    void RecheckEnds() {
+        for (const Checked& file : checked_) {
+            const Failure failure = RecheckNamed(*root_, file.where.below, file.where.name, file.digest);
+            if (failure.kind != FailKind::Mismatch) continue;
+            report_.counterfeit = true;
+            --report_.copied;
+            --report_.verified;
+            const QByteArray& source = plan_.files[file.index].path;
+            std::erase_if(report_.renamed, [&](const Renamed& renamed) { return renamed.source == source; });
+            Fail(source, file.target, failure);
+        }
+    }
+
+    // A file that read back as the start of another file of this copy was overwritten by it.
+    void NameCounterfeit() {
+        for (const Digest& read : readInstead_)
+            if (std::find(heads_.begin(), heads_.end(), read) != heads_.end()) report_.counterfeit = true;
     }
 
     const CopyPlan& plan_;
     const Destination& destination_;
     CopyProgress& progress_;
+    DestinationProgress& own_;
     TargetNames names_;
+    std::shared_ptr<const CopyRoot> root_;
+    std::vector<Checked> checked_;
+    std::vector<Digest> heads_;        // of every file written and read back
+    std::vector<Digest> readInstead_;  // the starts read back where a file's own should have been
     Failure rootFailure_;
     std::unique_ptr<CopyBatch> batch_;  // none when the root could not be opened
     std::vector<QByteArray> folders_;   // each file's folder below the root
     DestinationReport report_;
+    bool full_ = false;  // the drive reported it is full
     qint64 written_ = 0;
     std::unordered_map<quint64, Pending> pending_;
     std::unordered_map<size_t, CopyResult> outcomes_;             // what became of each file that took a name
@@ -208,6 +283,6 @@ class DestinationWriter {
 }  // namespace
 
 DestinationReport WriteDestination(const CopyPlan& plan, const Destination& destination, CopyProgress& progress,
-                                   SourceComparisons& comparisons) {
-    return DestinationWriter(plan, destination, progress, comparisons).Run();
+                                   DestinationProgress& own, SourceComparisons& comparisons) {
+    return DestinationWriter(plan, destination, progress, own, comparisons).Run();
 }

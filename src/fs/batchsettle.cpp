@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "fs/placefile.h"
+#include "fs/readback.h"
 
 namespace batchsettle {
 namespace {
@@ -37,7 +38,7 @@ Settled Place(const CopyRoot& root, Staging* staging, Entry& entry, int folder) 
     }
     if (placing.placed == Placed::Taken) return {entry.tag, CopyOutcome::Present, {}};
     if (placing.placed == Placed::Failed) return {entry.tag, CopyOutcome::Failed, TargetFailure(placing.error)};
-    return {entry.tag, CopyOutcome::Copied, {}};
+    return {entry.tag, CopyOutcome::Copied, {}, entry.expected, {}};
 }
 
 void Drop(Staging* staging, Entry& entry) {
@@ -63,6 +64,31 @@ void FlushEachFile(Batch& batch, std::vector<std::optional<Settled>>& results) {
         if (error == 0) continue;
         Drop(batch.staging, entry);
         results[i] = Settled{entry.tag, CopyOutcome::Failed, TargetFailure(error)};
+    }
+}
+
+// The failure of a flushed file read back from the device: Mismatch when it differs.
+Settled Check(int staging, const Entry& entry) {
+    Opened temp;
+    if (!entry.temp.isEmpty()) {
+        temp = OpenAt(staging, entry.temp.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        if (!temp.fd.valid()) return {entry.tag, CopyOutcome::Failed, TargetFailure(temp.error)};
+    }
+    const ReadBack back = ReadBackWhole(entry.temp.isEmpty() ? entry.file.get() : temp.fd.get(), entry.expected->bytes);
+    if (back.failure) return {entry.tag, CopyOutcome::Failed, back.failure};
+    if (back.digest == *entry.expected) return {entry.tag, CopyOutcome::Copied, {}};
+    return {entry.tag, CopyOutcome::Failed, {FailKind::Mismatch, 0}, entry.expected, back.digest.head};
+}
+
+// Files to be checked are read back before any takes its name; one that differs leaves nothing.
+void CheckEach(Batch& batch, std::vector<std::optional<Settled>>& results) {
+    for (size_t i = 0; i < batch.entries.size(); ++i) {
+        Entry& entry = batch.entries[i];
+        if (results[i] || !entry.expected) continue;
+        Settled checked = Check(batch.staging ? batch.staging->fd() : -1, entry);
+        if (checked.outcome == CopyOutcome::Copied) continue;
+        Drop(batch.staging, entry);
+        results[i] = std::move(checked);
     }
 }
 
@@ -111,6 +137,7 @@ void Settle(Batch& batch, const CopyRoot& root, std::vector<Settled>& unconfirme
     // folder then holds them in.
     std::vector<std::optional<Settled>> results(batch.entries.size());
     if (!failure && batch.flushEach) FlushEachFile(batch, results);
+    if (!failure) CheckEach(batch, results);
     for (size_t i = 0; i < batch.entries.size(); ++i)
         if (!results[i]) PlaceFolder(batch, root, batch.entries[i].folder, failure, results);
     std::vector<Settled> placed;

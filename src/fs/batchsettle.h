@@ -25,8 +25,9 @@ struct Entry {
     QByteArray folder;  // below the root; empty: the root itself
     QByteArray name;
     QByteArray temp;  // its temporary in the staging folder; empty: written nameless (O_TMPFILE)
-    Fd file;          // a nameless file, held open until it is named
+    Fd file;          // a nameless file, held open until it is named (readable when checked)
     quint64 tag = 0;
+    std::optional<FileDigest> expected;  // set: read back before it takes its name
 };
 
 struct Batch {
@@ -37,7 +38,8 @@ struct Batch {
 };
 
 // Settles every entry of the batch, adding what became of each file to `out` in the order the
-// files were added. Copied means the file and its name are on the device. Where the kernel
+// files were added. Copied means the file and its name are on the device, and for a file with
+// an expected digest, that the device gave back its very bytes once they were flushed. Where the kernel
 // writes the device, the names given are flushed with the next batch's files, or by
 // FlushNames: until then the outcomes wait in `unconfirmed`. A root no longer where its path
 // points, or a file system that fails to flush, fails the files.

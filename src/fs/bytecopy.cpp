@@ -40,7 +40,8 @@ struct Step {
 
 class ByteMover {
   public:
-    ByteMover(int in, int out) : in_(in), out_(out) {}
+    ByteMover(int in, int out, Fingerprint* fingerprint)
+        : in_(in), out_(out), way_(fingerprint ? Way::ReadWrite : Way::Range), fingerprint_(fingerprint) {}
 
     Step Next(qint64 size) {
         for (;;) {
@@ -74,6 +75,7 @@ class ByteMover {
         do n = read(in_, buffer_.data(), buffer_.size());
         while (n < 0 && errno == EINTR);
         if (n < 0) return {-1, SourceFailure(errno), 0};
+        if (fingerprint_) fingerprint_->Add(buffer_.data(), size_t(n));
         if (const int error = n > 0 ? WriteAll(out_, buffer_.data(), size_t(n)) : 0)
             return {-1, TargetFailure(error), 0};
         return {n, {}, 0};
@@ -81,7 +83,8 @@ class ByteMover {
 
     int in_;
     int out_;
-    Way way_ = Way::Range;
+    Way way_;
+    Fingerprint* fingerprint_;
     bool any_ = false;
     std::vector<char> buffer_;
 };
@@ -89,7 +92,7 @@ class ByteMover {
 }  // namespace
 
 BytesCopied CopyBytes(int in, int out, qint64 expected, const CopyControl& control) {
-    ByteMover mover(in, out);
+    ByteMover mover(in, out, control.fingerprint);
     qint64 chunk = kFirstChunk;
     BytesCopied copied;
     // At the expected size the copy ends without asking for the end of the source: a source

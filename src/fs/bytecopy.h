@@ -4,12 +4,15 @@
 #include <atomic>
 #include <functional>
 
+#include "fs/contenthash.h"
 #include "fs/copyfailure.h"
 
 // What a long copy is told and asked between chunks.
 struct CopyControl {
     std::function<void(qint64 bytes)> progress;  // bytes just written
     const std::atomic<bool>* stop = nullptr;     // set: give up the file, leave nothing
+    // Set: every byte read is added to it, so the bytes pass through Tarn (no in-kernel copy).
+    Fingerprint* fingerprint = nullptr;
 };
 
 struct BytesCopied {
@@ -19,5 +22,6 @@ struct BytesCopied {
 };
 
 // Copies up to `expected` bytes from in to out (file positions at their start): in the kernel
-// where it can, else by reading and writing, in chunks that grow while they are quick.
+// where it can (unless the bytes are fingerprinted), else by reading and writing, in chunks that grow while they are
+// quick.
 BytesCopied CopyBytes(int in, int out, qint64 expected, const CopyControl& control);

@@ -60,6 +60,10 @@ const char* FailKindName(FailKind kind) {
             return "source changed";
         case FailKind::NameTooLong:
             return "name too long";
+        case FailKind::NoRoom:
+            return "no room left";
+        case FailKind::Mismatch:
+            return "read back differs";
         case FailKind::Other:
             break;
     }

@@ -11,6 +11,8 @@ enum class FailKind {
     SourceUnreadable,
     SourceChanged,
     NameTooLong,
+    NoRoom,    // not tried: larger than the room a drive that reported itself full has left
+    Mismatch,  // read back from the device, the file differs from what was read from its source
     Other,
 };
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "fs/openfolder.h"
@@ -62,4 +63,10 @@ bool CopyRoot::StillAtPath() const {
     const Opened now = OpenFolder(path_, LastLink::Follow);
     struct stat info;
     return now.fd.valid() && fstat(now.fd.get(), &info) == 0 && info.st_dev == dev_ && info.st_ino == ino_;
+}
+
+std::optional<qint64> CopyRoot::FreeBytes() const {
+    struct statvfs info;
+    if (fstatvfs(fd_.get(), &info) != 0) return std::nullopt;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
 }

@@ -43,6 +43,8 @@ class CopyRoot {
     // The root's path still leads to the folder opened: a stick pulled and another mounted in
     // its place, or a category folder moved, must not receive what was meant for the first.
     bool StillAtPath() const;
+    // The bytes its file system has free for Tarn now; nullopt when it cannot be told.
+    std::optional<qint64> FreeBytes() const;
 
   private:
     CopyRoot(QByteArray path, Fd fd, dev_t dev, ino_t ino, bool fuse);

@@ -46,6 +46,9 @@ class CopyBatch {
         // Each file and then its folder flushed on its own (always so on FUSE), for a copy of
         // one file, where flushing the whole file system would cost more.
         bool flushEachFile = false;
+        // Each file, once flushed, is read back from the device and compared with what was
+        // read from its source before it takes its name (see Settled::checked).
+        bool verify = false;
     };
     struct Tally {
         int copied = 0;

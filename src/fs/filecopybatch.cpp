@@ -70,7 +70,8 @@ struct CopyBatch::State {
     CopyResult Write(const OpenedSource& source, int folder, batchsettle::Entry& entry);
     CopyResult WriteNameless(const OpenedSource& source, int folder, batchsettle::Entry& entry);
     CopyResult WriteStaged(const OpenedSource& source, batchsettle::Entry& entry);
-    CopyControl ControlDuringFile();
+    Fingerprint* Fingerprinted(Fingerprint& fingerprint) { return limits.verify ? &fingerprint : nullptr; }
+    CopyControl ControlDuringFile(Fingerprint* fingerprint);
     void Clear();
 };
 
@@ -115,8 +116,9 @@ Staging* CopyBatch::State::StagingPlace() {
 }
 
 // While a long file is written, the files written before it still reach their names on time.
-CopyControl CopyBatch::State::ControlDuringFile() {
+CopyControl CopyBatch::State::ControlDuringFile(Fingerprint* fingerprint) {
     CopyControl during = control;
+    during.fingerprint = fingerprint;
     during.progress = [this](qint64 done) {
         if (control.progress) control.progress(done);
         if (Due()) HandOff(false);
@@ -126,17 +128,21 @@ CopyControl CopyBatch::State::ControlDuringFile() {
 
 CopyResult CopyBatch::State::WriteNameless(const OpenedSource& source, int folder, batchsettle::Entry& entry) {
     const unsigned mode = source.info.st_mode & 0777;
-    Opened out = OpenAt(folder, ".", O_TMPFILE | O_WRONLY, mode);
+    // A file to be checked is read back through the same descriptor.
+    const int access = limits.verify ? O_RDWR : O_WRONLY;
+    Opened out = OpenAt(folder, ".", O_TMPFILE | access, mode);
     // The batch's own open files are let go of by settling it, then the file is tried again.
     if (!out.fd.valid() && OutOfDescriptors(out.error) && openFiles > 0) {
         HandOff(false);
         TakeBack(true);
-        out = OpenAt(folder, ".", O_TMPFILE | O_WRONLY, mode);
+        out = OpenAt(folder, ".", O_TMPFILE | access, mode);
     }
     if (!out.fd.valid()) return {CopyOutcome::Failed, TargetFailure(out.error)};
-    const Filled filled = FillFile(source, out.fd.get(), false, ControlDuringFile());
+    Fingerprint fingerprint(source.info.st_size);
+    const Filled filled = FillFile(source, out.fd.get(), false, ControlDuringFile(Fingerprinted(fingerprint)));
     if (filled.stopped) return {CopyOutcome::Stopped, {}};
     if (filled.failure) return {CopyOutcome::Failed, filled.failure};
+    if (limits.verify) entry.expected = fingerprint.Value();
     entry.file = std::move(out.fd);
     ++openFiles;
     return {CopyOutcome::Copied, {}};
@@ -152,7 +158,8 @@ CopyResult CopyBatch::State::WriteStaged(const OpenedSource& source, batchsettle
         place->Gone(temp);  // never made: whatever has its name is not ours
         return {CopyOutcome::Failed, TargetFailure(out.error)};
     }
-    Filled filled = FillFile(source, out.fd.get(), false, ControlDuringFile());
+    Fingerprint fingerprint(source.info.st_size);
+    Filled filled = FillFile(source, out.fd.get(), false, ControlDuringFile(Fingerprinted(fingerprint)));
     // Write errors may show up only when the file is closed.
     const int closed = out.fd.Close();
     if (!filled.failure && !filled.stopped && closed) filled.failure = TargetFailure(closed);
@@ -161,6 +168,7 @@ CopyResult CopyBatch::State::WriteStaged(const OpenedSource& source, batchsettle
         return filled.stopped ? CopyResult{CopyOutcome::Stopped, {}} : CopyResult{CopyOutcome::Failed, filled.failure};
     }
     entry.temp = temp;
+    if (limits.verify) entry.expected = fingerprint.Value();
     return {CopyOutcome::Copied, {}};
 }
 
@@ -201,7 +209,7 @@ CopyResult CopyBatch::Add(const SourceFile& source, const QByteArray& folder, co
     if (look != 0) return {CopyOutcome::Failed, TargetFailure(look)};
     const OpenedSource opened = OpenSource(source);
     if (opened.failure) return {CopyOutcome::Failed, opened.failure};
-    batchsettle::Entry entry{folder, name, {}, Fd(), tag};
+    batchsettle::Entry entry{folder, name, {}, Fd(), tag, {}};
     const CopyResult written = s.Write(opened, into.fd, entry);
     if (written.outcome != CopyOutcome::Copied) return written;
     if (s.entries.empty()) s.oldest = Clock::now();

@@ -58,6 +58,8 @@ bool CheckRowDelegate::Cut(const QStyleOptionViewItem& option, const QModelIndex
 
 void CheckRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QVariant nameField = index.data(CheckRowModel::kNameFieldRole);
+    if (!nameField.isValid() && index.data(CheckRowModel::kStickTextRole).isValid())
+        return PaintWithStick(painter, option, index);
     if (!nameField.isValid()) return QStyledItemDelegate::paint(painter, Fitted(option, index), index);
     QStyleOptionViewItem found = option;
     initStyleOption(&found, index);
@@ -65,6 +67,37 @@ void CheckRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (found.fontMetrics.horizontalAdvance(nameField.toString()) <= room)
         return QStyledItemDelegate::paint(painter, option, index);
     PaintNarrowed(painter, found, nameField.toString(), room);
+}
+
+// The drive's text in the left part, cut in its middle if need be; the copy's status right of it,
+// over a bar of the share written while the copy runs.
+void CheckRowDelegate::PaintWithStick(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+    QStyleOptionViewItem fitted = Fitted(option, index);
+    const QString text = index.data(CheckRowModel::kStickTextRole).toString();
+    const double done = index.data(CheckRowModel::kStickDoneRole).toDouble();
+    const bool bad = index.data(CheckRowModel::kStickBadRole).toBool();
+    const QFontMetrics& metrics = fitted.fontMetrics;
+    const int pad = metrics.averageCharWidth();
+    const int width = std::min(fitted.rect.width() / 2, metrics.horizontalAdvance(text) + 2 * pad);
+    const QRect stick(fitted.rect.right() - width + 1, fitted.rect.top() + 1, width, fitted.rect.height() - 2);
+    fitted.rect.setRight(stick.left() - 1);
+    StyleOf(fitted)->drawControl(QStyle::CE_ItemViewItem, &fitted, painter, fitted.widget);
+    painter->save();
+    const QPalette& palette = fitted.palette;
+    if (done >= 0) {
+        painter->fillRect(stick, palette.color(QPalette::Base));
+        QColor filled = palette.color(QPalette::Highlight);
+        filled.setAlpha(90);
+        painter->fillRect(
+            QRect(stick.topLeft(), QSize(int(stick.width() * std::clamp(done, 0.0, 1.0)), stick.height())), filled);
+        painter->setPen(palette.color(QPalette::Mid));
+        painter->drawRect(stick.adjusted(0, 0, -1, -1));
+    }
+    painter->setPen(bad ? QColor(192, 0, 0) : palette.color(QPalette::Text));
+    painter->setFont(fitted.font);
+    painter->drawText(stick, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, stick.width() - pad));
+    painter->restore();
 }
 
 // The room for a found file's name before its size column, measured as if the row were not

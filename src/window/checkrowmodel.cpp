@@ -7,6 +7,7 @@ int CheckRowModel::rowCount(const QModelIndex& parent) const { return parent.isV
 
 QVariant CheckRowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count()) return {};
+    if (QVariant stick = StickData(index.row(), role); stick.isValid()) return stick;
     if (role == Qt::DisplayRole) return Text(index.row());
     if (role == Qt::CheckStateRole) return Ticked(index.row()) ? Qt::Checked : Qt::Unchecked;
     if (role == kNameFieldRole) {

@@ -2,6 +2,7 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QString>
+#include <map>
 #include <vector>
 
 #include "drives/drives.h"
@@ -29,6 +30,15 @@ struct DriveRowValue {
 // stick swapped for another in the same slot gets a row of its own, without the old one's tick.
 bool SameRowDrive(const RemovableDrive& a, const RemovableDrive& b);
 
+// What a drive row shows of a copy onto its drive, beside the drive's own text: while it runs,
+// the share written and how fast; then how it ended. tip adds the counts to the row's tooltip.
+struct StickStatus {
+    double done = -1;  // 0..1 while the copy onto it runs; negative once it ended
+    QString text;
+    QString tip;
+    bool bad = false;  // it ended with files not written
+};
+
 // The rows of a check-row list. Rows are added in batches so that very long lists stay quick.
 // Found files are held packed (FoundRows), after any other rows: a search lists a million.
 class CheckRowModel : public QAbstractListModel {
@@ -39,6 +49,10 @@ class CheckRowModel : public QAbstractListModel {
     // A found file's row: its first field, the name as the row shows it, which the view may
     // narrow so that the size after it stays in sight. Other rows have none.
     static constexpr int kNameFieldRole = Qt::UserRole + 1;
+    // A drive row with a copy's status (StickStatus): done (double), text (QString), bad (bool).
+    static constexpr int kStickDoneRole = Qt::UserRole + 2;
+    static constexpr int kStickTextRole = Qt::UserRole + 3;
+    static constexpr int kStickBadRole = Qt::UserRole + 4;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -78,10 +92,15 @@ class CheckRowModel : public QAbstractListModel {
     void TickAll();
     int TickedCount() const { return ticked_; }
 
+    // The copy's status on the row of that drive (by block object), kept while rows follow drives.
+    void SetStickStatus(const QString& blockObject, const StickStatus& status);
+    void ClearStickStatuses();
+
   signals:
     void EmptyTextChanged();
 
   private:
+    QVariant StickData(int i, int role) const;  // invalid when the row shows no copy
     void AppendRows(std::vector<CheckRow>&& rows);
     // Row i as a found file's index, or -1 when it is another kind of row.
     qsizetype FoundAt(int i) const { return i < int(rows_.size()) ? -1 : i - qsizetype(rows_.size()); }
@@ -91,4 +110,5 @@ class CheckRowModel : public QAbstractListModel {
     std::vector<RemovableDrive> drives_;
     int ticked_ = 0;
     QString emptyText_;
+    std::map<QString, StickStatus> sticks_;
 };

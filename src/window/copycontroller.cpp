@@ -11,6 +11,7 @@
 
 #include "copy/copyjob.h"
 #include "copy/copylog.h"
+#include "settings/verifysetting.h"
 #include "window/checkrowlist.h"
 #include "window/copyprogress.h"
 #include "window/copytexts.h"
@@ -114,9 +115,13 @@ void CopyController::Hold(bool toDrives) {
 
 // A copy stopped before its checks began ends as any stopped copy does, having written nothing.
 void CopyController::Check(CopyPlan plan, bool stopped) {
+    plan.verify = VerifyCopies();
     job_ = std::make_unique<CopyJob>(std::move(plan));
+    ui_.List2->Rows().ClearStickStatuses();
+    rates_.clear();
     connect(job_.get(), &CopyJob::ChecksEnded, this, &CopyController::OnChecksEnded, Qt::QueuedConnection);
     connect(job_.get(), &CopyJob::WritersEnded, this, &CopyController::OnWritersEnded, Qt::QueuedConnection);
+    connect(job_.get(), &CopyJob::DestinationEnded, this, &CopyController::OnDestinationEnded, Qt::QueuedConnection);
     if (stopped) job_->Stop();
     job_->Check();
 }
@@ -137,15 +142,23 @@ void CopyController::StartWriting() {
         drives_.SayGone(ui_.List2, checks.gone.front());
         return;
     }
-    if (ask && !checks.shortages.empty()) {
+    if (ask && (!checks.shortages.empty() || !checks.tooLarge.empty())) {
         askingSpace_ = true;
-        const bool go = AskYesNo(ui_.window, ShortageText(checks.shortages));
+        const SpaceAnswer answer = AskSpace(ui_.window, SpaceQuestionText(checks.shortages, checks.tooLarge));
         askingSpace_ = false;
-        if (!go) return EndUnwritten();
+        if (answer == SpaceAnswer::Cancel) return EndUnwritten();
+        if (answer == SpaceAnswer::Skip) {
+            std::vector<QByteArray> skipped;
+            for (const Shortage& shortage : checks.shortages) skipped.push_back(shortage.root);
+            for (const TooLargeFile& file : checks.tooLarge) skipped.push_back(file.root);
+            job_->Skip(skipped);
+            if (job_->TargetCount() == 0) return EndUnwritten();
+        }
     }
     // Targets show in the status line only for a copy onto drives; a folder's copy gives it back.
     if (!toDrives_) search_.ShowSelectedTotal();
     job_->Start();
+    ShowStickProgress();  // every stick's row shows its copy from the start, however quick another is
     progress_.start();
 }
 
@@ -164,6 +177,34 @@ void CopyController::ShowProgress() {
                                        progress.filesDone, int(job.Plan().files.size()) * targets));
     const QByteArray target = progress.Target();
     if (toDrives_ && !target.isEmpty()) ui_.Lmsg->setText(QFile::decodeName(target));
+    ShowStickProgress();
+}
+
+// Each drive's row shows how far the copy onto it has come, until it ends.
+void CopyController::ShowStickProgress() {
+    const CopyJob& job = *job_;
+    const CopyProgress& progress = job.Progress();
+    const auto now = StickRate::Clock::now();
+    rates_.resize(size_t(progress.Destinations()));
+    for (int i = 0; i < progress.Destinations(); ++i) {
+        const DestinationProgress& own = *progress.Of(i);
+        const Destination& destination = job.Destinations()[size_t(i)];
+        if (!destination.drive || own.ended) continue;
+        const qint64 bytes = own.bytesDone;
+        rates_[size_t(i)].Add(bytes, now);
+        ui_.List2->Rows().SetStickStatus(
+            destination.drive->blockObject,
+            StickRunning(bytes, job.Plan().totalBytes, own.filesDone, int(job.Plan().files.size()),
+                         rates_[size_t(i)].BytesPerSecond()));
+    }
+}
+
+// A drive whose writer is done says how it ended at once, while the others go on.
+void CopyController::OnDestinationEnded(int destination) {
+    if (!job_ || destination < 0 || destination >= job_->TargetCount()) return;
+    const Destination& ended = job_->Destinations()[size_t(destination)];
+    if (ended.drive)
+        ui_.List2->Rows().SetStickStatus(ended.drive->blockObject, StickEnded(job_->ReportOf(destination)));
 }
 
 void CopyController::Finish() {

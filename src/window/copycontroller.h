@@ -5,9 +5,11 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "copy/copyplan.h"
 #include "window/faclayout.h"
+#include "window/stickrow.h"
 
 class CopyJob;
 class DestinationsController;
@@ -44,6 +46,8 @@ class CopyController : public QObject {
     void StartWriting();
     void OnWritersEnded();
     void ShowProgress();
+    void ShowStickProgress();
+    void OnDestinationEnded(int destination);
     void Finish();
     void End();
     void EndUnwritten();
@@ -59,7 +63,8 @@ class CopyController : public QObject {
     bool running_ = false;
     bool toDrives_ = false;  // the status line shows targets only for a copy onto drives
     QTimer progress_;
-    QList<QWidget*> paused_;  // controls the copy disabled, to enable again
+    std::vector<StickRate> rates_;  // per destination
+    QList<QWidget*> paused_;        // controls the copy disabled, to enable again
     QString copText_;
     bool askingStop_ = false;
     bool askingSpace_ = false;

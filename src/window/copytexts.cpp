@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "window/copyprogress.h"
+#include "window/stickrow.h"
 
 namespace {
 
@@ -55,6 +56,10 @@ QString FailureText(const Failure& failure) {
             return QCoreApplication::translate("CopyTexts", "源文件在复制时被修改");
         case FailKind::NameTooLong:
             return QCoreApplication::translate("CopyTexts", "路径过长");
+        case FailKind::NoRoom:
+            return QCoreApplication::translate("CopyTexts", "空间不足");
+        case FailKind::Mismatch:
+            return QCoreApplication::translate("CopyTexts", "校验失败：U盘上的数据与源文件不一致");
         case FailKind::None:
         case FailKind::Other:
             break;
@@ -62,12 +67,18 @@ QString FailureText(const Failure& failure) {
     return QString::fromLocal8Bit(strerror(failure.error));
 }
 
-QString ShortageText(const std::vector<Shortage>& shortages) {
-    QStringList lines{QCoreApplication::translate("CopyTexts", "以下驱动器空间不足：")};
+QString ShortageText(const std::vector<Shortage>& shortages) { return SpaceQuestionText(shortages, {}); }
+
+QString SpaceQuestionText(const std::vector<Shortage>& shortages, const std::vector<TooLargeFile>& tooLarge) {
+    QStringList lines;
+    if (!shortages.empty()) lines << QCoreApplication::translate("CopyTexts", "以下驱动器空间不足：");
     for (const Shortage& shortage : shortages)
         lines << QCoreApplication::translate("CopyTexts", "%1 需要 %2 G，可用 %3 G")
                      .arg(DestinationName(shortage.letter, shortage.root), Gibibytes(shortage.needed, true),
                           Gibibytes(shortage.available, false));
+    if (!tooLarge.empty()) lines << QCoreApplication::translate("CopyTexts", "以下文件超过4GB，FAT32无法存放：");
+    for (const TooLargeFile& file : tooLarge)
+        lines << QStringLiteral("%1 %2").arg(DestinationName(file.letter, file.root), QFile::decodeName(file.source));
     lines << QCoreApplication::translate("CopyTexts", "是否仍然复制？");
     return lines.join('\n');
 }
@@ -75,11 +86,24 @@ QString ShortageText(const std::vector<Shortage>& shortages) {
 QString CopyEndText(const CopyReport& report) {
     if (report.stopped)
         return QCoreApplication::translate("CopyTexts", "复制已停止，已复制%n个文件。", nullptr, report.Copied());
-    return CopyDoneText(report.Failed());
+    QStringList lines{CopyDoneText(report.Failed())};
+    for (const DestinationReport& destination : report.destinations)
+        if (destination.counterfeit)
+            lines << DestinationName(destination.letter, destination.root) + QLatin1Char(' ') +
+                         QCoreApplication::translate("CopyTexts",
+                                                     "该U盘实际容量可能小于标称容量（扩容盘），数据不可靠");
+    return lines.join('\n');
 }
 
 QStringList ReportLines(const CopyReport& report) {
     QStringList lines;
+    // First each drive's own line, so every stick can be checked at a glance.
+    for (const DestinationReport& destination : report.destinations) {
+        if (destination.letter.isNull()) continue;
+        QString name = DestinationName(destination.letter, destination.root);
+        if (!destination.label.isEmpty()) name += QLatin1Char(' ') + destination.label;
+        lines << name + QStringLiteral("  ") + StickCounts(destination);
+    }
     for (const DestinationReport& destination : report.destinations) {
         if (destination.failed.empty() && destination.present.empty() && destination.renamed.empty() &&
             destination.duplicates.empty())

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "copy/copyjob.h"
 #include "copy/copyreport.h"
 #include "copy/destination.h"
 
@@ -13,6 +14,8 @@ QString FailureText(const Failure& failure);
 
 // The box's question when destinations are short of space.
 QString ShortageText(const std::vector<Shortage>& shortages);
+// The same, naming also each file of 4 GiB or more bound for a FAT32 drive.
+QString SpaceQuestionText(const std::vector<Shortage>& shortages, const std::vector<TooLargeFile>& tooLarge);
 
 // The final message.
 QString CopyEndText(const CopyReport& report);

@@ -11,3 +11,9 @@ void ShowMessage(QWidget* owner, const QString& text);
 
 // 是(&Y) / 否(&N), 否 the default and the answer to Esc; whether 是 was chosen.
 bool AskYesNo(QWidget* owner, const QString& text);
+
+// Before a copy, when drives are short of space or cannot hold a file: 跳过这些驱动器(&S) (write
+// every other drive), 仍然复制(&Y) (write what fits) or 取消(&N) (write nothing; the default and
+// the answer to Esc).
+enum class SpaceAnswer { Skip, Anyway, Cancel };
+SpaceAnswer AskSpace(QWidget* owner, const QString& text);

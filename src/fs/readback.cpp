@@ -1,0 +1,80 @@
+#include "fs/readback.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t kReadChunk = size_t(1) << 20;
+
+// The file's pages leave the cache (they are clean once flushed), so the reads that follow
+// reach the device.
+void DropCached(int fd) { posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); }
+
+// Reads up to `bytes` from `offset` into the fingerprint; the bytes read, or -errno.
+qint64 ReadInto(int fd, qint64 offset, qint64 bytes, std::vector<char>& buffer, Fingerprint& into) {
+    qint64 done = 0;
+    while (done < bytes) {
+        const size_t want = size_t(std::min<qint64>(bytes - done, qint64(buffer.size())));
+        const ssize_t n = pread(fd, buffer.data(), want, offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -errno;
+        if (n == 0) break;
+        into.Add(buffer.data(), size_t(n));
+        done += n;
+    }
+    return done;
+}
+
+}  // namespace
+
+ReadBack ReadBackWhole(int fd, qint64 expectedBytes) {
+    DropCached(fd);
+    std::vector<char> buffer(size_t(std::min<qint64>(std::max<qint64>(expectedBytes, 1), kReadChunk)));
+    Fingerprint fingerprint(expectedBytes);
+    // One byte past the expected size tells a longer file from a whole one.
+    const qint64 read = ReadInto(fd, 0, expectedBytes + 1, buffer, fingerprint);
+    if (read < 0) return {{}, TargetFailure(int(-read))};
+    return {fingerprint.Value(), {}};
+}
+
+Failure CheckEnds(int fd, const FileDigest& expected) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) return TargetFailure(errno);
+    const qint64 size = expected.bytes;
+    if (info.st_size != size) return {FailKind::Mismatch, 0};
+    DropCached(fd);
+    std::vector<char> buffer(size_t(Fingerprint::kEndBytes));
+    const qint64 headEnd = std::min(Fingerprint::kEndBytes, size);
+    Fingerprint head(size);
+    qint64 read = ReadInto(fd, 0, headEnd, buffer, head);
+    Digest tail = head.Value().tail;  // a small file's tail is its head
+    if (read >= 0 && size > headEnd) {
+        Fingerprint end(size, size - Fingerprint::kEndBytes);
+        read = ReadInto(fd, size - Fingerprint::kEndBytes, Fingerprint::kEndBytes, buffer, end);
+        tail = end.Value().tail;
+    }
+    if (read < 0) return TargetFailure(int(-read));
+    if (head.Value().head == expected.head && tail == expected.tail) return {};
+    return {FailKind::Mismatch, 0};
+}
+
+Failure RecheckNamed(const CopyRoot& root, const QByteArray& folder, const QByteArray& name,
+                     const FileDigest& expected) {
+    const Opened into = root.OpenBelow(folder, false);
+    if (!into.fd.valid()) return TargetFailure(into.error);
+    const Opened file = OpenAt(into.fd.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (!file.fd.valid()) return TargetFailure(file.error);
+    const Failure failure = CheckEnds(file.fd.get(), expected);
+    if (failure.kind != FailKind::Mismatch) return failure;
+    // Removed only while the name still leads to the file read.
+    struct stat read, named;
+    if (fstat(file.fd.get(), &read) == 0 &&
+        fstatat(into.fd.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && read.st_dev == named.st_dev &&
+        read.st_ino == named.st_ino)
+        unlinkat(into.fd.get(), name.constData(), 0);
+    return failure;
+}

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "copy/copyjob.h"
+#include "copy/copyplan.h"
+#include "fs/filecopy.h"
+#include "support/filefixtures.h"
+#include "support/qtprint.h"
+#include "support/slowstick.h"
+#include "support/tempfolder.h"
+
+namespace {
+
+// Copies onto a FUSE stick as a drive, each file read back from it before it counts.
+class VerifyTest : public ::testing::Test {
+  protected:
+    bool Mount(qint64 rate, const SlowStick::Options& options) {
+        stick = std::make_unique<SlowStick>(rate, options);
+        if (!stick->Mounted() && !FuseAvailable()) return false;
+        EXPECT_TRUE(stick->Mounted()) << stick->Error().toStdString();
+        RemovableDrive drive;
+        drive.letter = QChar('D');
+        drive.label = QStringLiteral("STICK");
+        drive.mountPoint = stick->Path();
+        drive.mountDevice = *DeviceOf(drive.mountPoint);
+        plan.drives = {drive};
+        return stick->Mounted();
+    }
+    // n files of that size, each of its own bytes.
+    void AddSongs(int n, int bytes) {
+        for (int i = 0; i < n; ++i) {
+            const QByteArray name = "song" + QByteArray::number(i) + ".mp3";
+            QByteArray content(bytes, char('a' + i));
+            content.replace(0, name.size(), name);  // no two starts alike
+            temp.WriteFile("src/" + name, content);
+            plan.files.push_back({temp.Join("src/" + name), content.size()});
+            plan.totalBytes += content.size();
+            names << name;
+        }
+    }
+    void Run() {
+        CopyJob job(plan);
+        job.Start();
+        job.Wait();
+        report = job.Report();
+        ASSERT_EQ(report.destinations.size(), 1u);
+    }
+    const DestinationReport& Stick() const { return report.destinations.front(); }
+    QList<QByteArray> FailedNames(FailKind kind) const {
+        QList<QByteArray> failed;
+        for (const NotCopied& file : Stick().failed)
+            if (file.failure.kind == kind) failed << file.source.mid(file.source.lastIndexOf('/') + 1);
+        std::sort(failed.begin(), failed.end());
+        return failed;
+    }
+    // What the stick holds under final names, as the stick itself reads them back.
+    QList<QByteArray> Named() const {
+        QList<QByteArray> named;
+        for (const QByteArray& name : EntryNames(stick->BackingPath() + "/mp3"))
+            if (!name.startsWith('.')) named << name;
+        return named;
+    }
+    void ExpectNamedFilesRight() const {
+        for (const QByteArray& name : Named())
+            EXPECT_EQ(ReadBytes(stick->Path() + "/mp3/" + name), ReadBytes(temp.Join("src/" + name)))
+                << name.constData();
+    }
+
+    TempFolder temp;
+    std::unique_ptr<SlowStick> stick;
+    CopyPlan plan;
+    CopyReport report;
+    QList<QByteArray> names;
+};
+
+// Files are checked where they are written before they take their names: the n-th file written
+// to a stick is "<run>-<n>.part" in its staging folder.
+QByteArray NthTemp(int n) { return ".tarn-staging/*-" + QByteArray::number(n) + ".part"; }
+
+// A stick that returns wrong bytes for some files, in the whole file or in ten bytes of its
+// middle: each of them, and no other, fails as a mismatch and never takes its name, also where
+// the kernel would keep the written pages (the check must reach the stick).
+TEST_F(VerifyTest, EachMismatchIsCaughtNamedAndNotLeftUnderItsName) {
+    for (const bool keepsCache : {false, true}) {
+        SCOPED_TRACE(keepsCache ? "keeps its cache" : "no cache");
+        plan = {};
+        names.clear();
+        if (!Mount(0,
+                   {.journal = true, .keepsCache = keepsCache, .wrongReads = {{NthTemp(1)}, {NthTemp(3), 70000, 10}}}))
+            GTEST_SKIP() << "FUSE is not available";
+        AddSongs(5, 100000);
+        Run();
+        EXPECT_EQ(FailedNames(FailKind::Mismatch), (QList<QByteArray>{"song1.mp3", "song3.mp3"}));
+        EXPECT_EQ(Stick().failed.size(), 2u);
+        EXPECT_EQ(Stick().copied, 3);
+        EXPECT_EQ(Stick().verified, 3);
+        EXPECT_FALSE(Stick().counterfeit) << "wrong bytes are not another file's";
+        EXPECT_EQ(Named(), (QList<QByteArray>{"song0.mp3", "song2.mp3", "song4.mp3"}));
+        EXPECT_FALSE(QFile::exists(QFile::decodeName(stick->BackingPath() + "/.tarn-staging"))) << "nothing left";
+        // Each file's bytes were read back from the stick once they were flushed.
+        int reads = 0;
+        for (const SlowStick::Event& event : stick->Journal())
+            if (event.op == "read" && event.path.startsWith("/.tarn-staging/")) reads += int(event.result > 0);
+        EXPECT_GE(reads, 5);
+        stick.reset();
+    }
+}
+
+// With checks off (Tarn.ini 校验=0) the same stick's wrong bytes go unseen: nothing is read back.
+TEST_F(VerifyTest, OffReadsNothingBack) {
+    if (!Mount(0, {.journal = true, .wrongReads = {{NthTemp(1)}}})) GTEST_SKIP() << "FUSE is not available";
+    plan.verify = false;
+    AddSongs(3, 100000);
+    Run();
+    EXPECT_EQ(Stick().copied, 3);
+    EXPECT_EQ(Stick().verified, 0);
+    EXPECT_TRUE(Stick().failed.empty());
+    for (const SlowStick::Event& event : stick->Journal()) EXPECT_NE(event.op, "read") << event.path.constData();
+}
+
+// A counterfeit stick lays later files over earlier ones. Quick, every file is written before
+// the first is checked, and the overwritten ones read back as later files; slow, files are
+// checked before they are overwritten and only the second pass over their ends finds them.
+// Either way the stick is named, and no file that lost its bytes keeps its name.
+TEST_F(VerifyTest, CounterfeitStickIsNamedAndKeepsOnlyWholeFiles) {
+    struct Case {
+        const char* name;
+        qint64 rate;
+        qint64 real;
+        int files;
+        int bytes;
+    };
+    for (const Case& c : {Case{"quick", 0, 4 << 20, 8, 1 << 20}, Case{"slow", 512'000, 1 << 20, 6, 256 << 10}}) {
+        SCOPED_TRACE(c.name);
+        plan = {};
+        names.clear();
+        if (!Mount(c.rate, {.capacityBytes = qint64(64) << 20, .realCapacityBytes = c.real}))
+            GTEST_SKIP() << "FUSE is not available";
+        AddSongs(c.files, c.bytes);
+        Run();
+        EXPECT_TRUE(Stick().counterfeit);
+        EXPECT_FALSE(FailedNames(FailKind::Mismatch).isEmpty());
+        EXPECT_EQ(Stick().copied + int(Stick().failed.size()), c.files);
+        EXPECT_EQ(Stick().verified, Stick().copied);
+        EXPECT_EQ(Named().size(), Stick().copied);
+        ExpectNamedFilesRight();
+        stick.reset();
+    }
+}
+
+// Once a stick reports it is full, a file larger than the room it has left is not tried: it is
+// listed once as left out for want of room, while a file that still fits is written.
+TEST_F(VerifyTest, FullStickIsNotTriedWithFilesLargerThanItsRoom) {
+    if (!Mount(0, {.capacityBytes = 1 << 20, .journal = true})) GTEST_SKIP() << "FUSE is not available";
+    for (const auto& [name, kib] : std::vector<std::pair<QByteArray, int>>{
+             {"a.mp3", 600}, {"b.mp3", 600}, {"c.mp3", 700}, {"d.mp3", 10}, {"e.mp3", 800}}) {
+        temp.WriteFile("src/" + name, QByteArray(kib << 10, name[0]));
+        plan.files.push_back({temp.Join("src/" + name), qint64(kib) << 10});
+        plan.totalBytes += qint64(kib) << 10;
+    }
+    Run();
+    EXPECT_EQ(FailedNames(FailKind::DiskFull), QList<QByteArray>{"b.mp3"});
+    EXPECT_EQ(FailedNames(FailKind::NoRoom), (QList<QByteArray>{"c.mp3", "e.mp3"}));
+    EXPECT_EQ(Stick().failed.size(), 3u) << "each file left out is listed once";
+    EXPECT_EQ(Named(), (QList<QByteArray>{"a.mp3", "d.mp3"}));
+    int created = 0;
+    for (const SlowStick::Event& event : stick->Journal())
+        created += event.op == "create" && event.path.endsWith(".part");
+    EXPECT_EQ(created, 3) << "only a, b and d were tried";
+}
+
+}  // namespace
