@@ -717,6 +717,9 @@ TEST_F(CopyWindow, EachStickRowShowsItsOwnProgressAndEnd) {
         ui->Cop->click();
         fastDone = WaitUntil([&] { return shown(fast, CheckRowModel::kStickTextRole).toString() == done; }, 30000);
         slowText = shown(slow, CheckRowModel::kStickTextRole).toString();
+        // With TARN_SCREENSHOTS set to a folder, the window is saved there as it is now.
+        if (const QString folder = qEnvironmentVariable("TARN_SCREENSHOTS"); !folder.isEmpty())
+            fac->grab().save(folder + QStringLiteral("/sticks.png"));
         slowShare = shown(slow, CheckRowModel::kStickDoneRole).toDouble();
         fastTip = shown(fast, Qt::ToolTipRole).toString();
         WaitForCopyEnd();
