@@ -644,22 +644,32 @@ TEST_F(PulledStick, OtherStickGetsEveryFileAndThePulledOnesMissingFilesAreNamed)
     const QList<QByteArray> landed = Named(*pulled);
     EXPECT_LT(landed.size(), kFiles);
     ExpectWholeFiles(pulled->BackingPath());
-    EXPECT_EQ(texts, QStringList{SomeFailed(kFiles - int(landed.size()))});
-    QStringList expected;
-    for (const QByteArray& name : names)
-        if (!landed.contains(name))
-            expected << QStringLiteral("  %1 → %2：驱动器已拔出或已更换")
-                            .arg(QFile::decodeName(InProgram("来源/" + name)),
-                                 QFile::decodeName(pulled->Path() + "/mp3/" + name));
+    // A file that reached its name just as the stick went counts as failed too: it was never
+    // confirmed on the device. Every file that did not land is named with the reason.
+    const auto lineFor = [&](const QByteArray& name) {
+        return QStringLiteral("  %1 → %2：驱动器已拔出或已更换")
+            .arg(QFile::decodeName(InProgram("来源/" + name)), QFile::decodeName(pulled->Path() + "/mp3/" + name));
+    };
     QStringList lines = details.split('\n');
     ASSERT_GE(lines.size(), 3);
-    // A line for each stick, then the files not written, under the stick they were meant for.
-    EXPECT_TRUE(lines.takeFirst().startsWith(
-        QStringLiteral("D:  已复制 %1，已存在 0，失败 %2，").arg(landed.size()).arg(kFiles - landed.size())));
-    EXPECT_EQ(lines.takeFirst(), QStringLiteral("E:  已复制 %1，已存在 0，失败 0，已校验 %1").arg(kFiles));
+    const QString pulledLine = lines.takeFirst();
+    const QString keptLine = lines.takeFirst();
     EXPECT_EQ(lines.takeFirst(), QStringLiteral("D:")) << "only the pulled stick is named";
-    lines.sort();
-    EXPECT_EQ(lines, expected);
+    const int failed = int(lines.size());
+    for (const QByteArray& name : names) {
+        if (!landed.contains(name)) EXPECT_TRUE(lines.contains(lineFor(name))) << name.constData();
+    }
+    for (const QString& line : lines)
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const QByteArray& name) {
+            return lineFor(name) == line;
+        })) << line.toStdString();
+    EXPECT_LE(kFiles - failed, int(landed.size())) << "nothing counts as copied that is not there";
+    EXPECT_EQ(texts, QStringList{SomeFailed(failed)});
+    // A line for each stick, then the files not written, under the stick they were meant for.
+    EXPECT_TRUE(
+        pulledLine.startsWith(QStringLiteral("D:  已复制 %1，已存在 0，失败 %2，").arg(kFiles - failed).arg(failed)))
+        << pulledLine.toStdString();
+    EXPECT_EQ(keptLine, QStringLiteral("E:  已复制 %1，已存在 0，失败 0，已校验 %1").arg(kFiles));
 
     // The window is ready for the next copy, without the pulled stick.
     EXPECT_EQ(ui->Cop->text(), QStringLiteral("复制(&C)"));

@@ -1,5 +1,7 @@
 #include "fs/staging.h"
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -60,6 +62,37 @@ Claim ClaimRun(int folder) {
     return {{}, Fd(), EAGAIN};
 }
 
+// Whether the folder holds nothing but the names a FUSE driver gives files removed while still
+// open (".fuse_hidden…"); they go once the driver has been told the files are closed.
+bool OnlyReleasingFilesLeft(int folder) {
+    Opened listing = OpenAt(folder, ".", kFolderFlags);
+    DIR* dir = listing.fd.valid() ? fdopendir(listing.fd.get()) : nullptr;
+    if (!dir) return false;
+    listing.fd.release();
+    bool onlyThose = true;
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != ".." && !name.startsWith(".fuse_hidden")) onlyThose = false;
+    }
+    closedir(dir);
+    return onlyThose;
+}
+
+// Fails while another run still uses the folder, as it should. A FUSE driver hears of a close
+// only a moment after it, so the folder may still hold hidden names of this run's files: it is
+// tried again for a while then. Its going is flushed too: a stick pulled out at once must not
+// keep an empty folder a car stereo would list.
+void RemoveFolder(int root, int folder) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (unlinkat(root, kFolder, AT_REMOVEDIR) == 0) {
+            fsync(root);
+            return;
+        }
+        if ((errno != ENOTEMPTY && errno != EEXIST) || !OnlyReleasingFilesLeft(folder)) return;
+        usleep(10'000);
+    }
+}
+
 }  // namespace
 
 Staging::Staging(std::shared_ptr<const CopyRoot> root, Fd folder, QByteArray run, Fd lock)
@@ -80,11 +113,10 @@ StagingOpening Staging::Open(std::shared_ptr<const CopyRoot> root) {
 
 Staging::~Staging() {
     for (const QByteArray& temp : temps_) unlinkat(folder_.get(), temp.constData(), 0);
-    unlinkat(folder_.get(), LockOf(run_).constData(), 0);
+    // Closed before its name goes: a FUSE driver keeps a file still open under a hidden name.
     lock_.Close();
-    // Fails while another run still uses the folder, as it should. Its going is flushed too: a
-    // stick pulled out at once must not keep an empty folder a car stereo would list.
-    if (unlinkat(root_->fd(), kFolder, AT_REMOVEDIR) == 0) fsync(root_->fd());
+    unlinkat(folder_.get(), LockOf(run_).constData(), 0);
+    RemoveFolder(root_->fd(), folder_.get());
 }
 
 QByteArray Staging::NextTemp() {
