@@ -657,7 +657,8 @@ TEST_F(PulledStick, OtherStickGetsEveryFileAndThePulledOnesMissingFilesAreNamed)
     EXPECT_EQ(lines.takeFirst(), QStringLiteral("D:")) << "only the pulled stick is named";
     const int failed = int(lines.size());
     for (const QByteArray& name : names) {
-        if (!landed.contains(name)) EXPECT_TRUE(lines.contains(lineFor(name))) << name.constData();
+        if (landed.contains(name)) continue;
+        EXPECT_TRUE(lines.contains(lineFor(name))) << name.constData();
     }
     for (const QString& line : lines)
         EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const QByteArray& name) {
