@@ -20,7 +20,7 @@ void TmpfsMount::Unmount() {
     mounted_ = false;
 }
 
-QList<QByteArray> EntryNames(const QByteArray& folder) {
+QList<QByteArray> ListedNames(const QByteArray& folder) {
     QList<QByteArray> names;
     DIR* dir = opendir(folder.constData());
     if (!dir) return names;
@@ -29,6 +29,11 @@ QList<QByteArray> EntryNames(const QByteArray& folder) {
         if (name != "." && name != "..") names.append(name);
     }
     closedir(dir);
+    return names;
+}
+
+QList<QByteArray> EntryNames(const QByteArray& folder) {
+    QList<QByteArray> names = ListedNames(folder);
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -25,7 +25,10 @@ class TmpfsMount {
 
 // A file's whole content, the path taken as bytes (QFile would mangle a name that is not UTF-8).
 QByteArray ReadBytes(const QByteArray& path);
-// The names in a folder, hidden ones included, sorted; empty when it cannot be read.
+// The names in a folder as its file system lists them, hidden ones included, without "." and
+// ".."; empty when it cannot be read.
+QList<QByteArray> ListedNames(const QByteArray& folder);
+// The same, sorted.
 QList<QByteArray> EntryNames(const QByteArray& folder);
 void SetModTime(const QByteArray& path, time_t seconds);
 time_t ModTime(const QByteArray& path);  // of the entry itself (a link is not followed); -1 when absent

@@ -1,7 +1,5 @@
 #include "support/vfatstick.h"
 
-#include <dirent.h>
-
 #include "support/filefixtures.h"
 
 VfatStick::VfatStick(const Options& options) {
@@ -32,16 +30,4 @@ QList<QByteArray> VfatStick::Journal() const {
 
 void VfatStick::Unmount() {
     if (mount_) mount_->Unmount();
-}
-
-QList<QByteArray> ListedNames(const QByteArray& folder) {
-    QList<QByteArray> names;
-    DIR* dir = opendir(folder.constData());
-    if (!dir) return names;
-    while (const dirent* entry = readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..") names.append(name);
-    }
-    closedir(dir);
-    return names;
 }

@@ -68,6 +68,3 @@ class VfatStick {
     TempFolder folder_;  // holds the mount point, the backing folder, the journal and the log
     std::unique_ptr<FuseMount> mount_;
 };
-
-// A folder's names as its file system lists them, unsorted, without "." and "..".
-QList<QByteArray> ListedNames(const QByteArray& folder);
