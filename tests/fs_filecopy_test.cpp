@@ -391,6 +391,30 @@ TEST_F(Batch, NameTakenBeforeCommitIsLeftAlone) {
     EXPECT_EQ(EntryNames(Out()), (QList<QByteArray>{"a.mp3", "b.mp3"}));
 }
 
+// The folder is listed once, not each name looked up: a name that differs only in case is
+// still a name of its own here, and one that came after the listing is still left alone.
+TEST_F(Batch, NamesThereBeforeOrAfterTheFolderWasListedAreLeftAlone) {
+    temp.WriteFile("out/A.MP3", "there before");
+    temp.WriteFile("out/b.mp3", "there before too");
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}) temp.WriteFile(QByteArray("src/") + name, "ours");
+    CopyBatch batch(Root());
+    EXPECT_EQ(batch.Add(Src("src/a.mp3"), {}, "a.mp3").outcome, CopyOutcome::Copied) << "A.MP3 is another name here";
+    EXPECT_EQ(batch.Add(Src("src/b.mp3"), {}, "b.mp3").outcome, CopyOutcome::Present);
+    temp.WriteFile("out/c.mp3", "came meanwhile");
+    batch.Add(Src("src/c.mp3"), {}, "c.mp3");
+    EXPECT_EQ(batch.Add(Src("src/d.mp3"), {}, "d.mp3").outcome, CopyOutcome::Copied);
+
+    const CopyBatch::Tally tally = batch.Commit();
+    EXPECT_EQ(tally.copied, 2);
+    EXPECT_EQ(tally.present, 1) << "c.mp3; b.mp3 was never handed to the batch";
+    EXPECT_EQ(tally.failed, 0);
+    EXPECT_EQ(ReadBytes(Out() + "/A.MP3"), "there before");
+    EXPECT_EQ(ReadBytes(Out() + "/b.mp3"), "there before too");
+    EXPECT_EQ(ReadBytes(Out() + "/c.mp3"), "came meanwhile");
+    EXPECT_EQ(ReadBytes(Out() + "/a.mp3"), "ours");
+    EXPECT_EQ(EntryNames(Out()), (QList<QByteArray>{"A.MP3", "a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+}
+
 // Written nameless on the local disk, in the staging folder on a FUSE stick: either way an
 // uncommitted batch leaves nothing.
 TEST_F(Batch, UncommittedBatchLeavesNothing) {

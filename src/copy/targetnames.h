@@ -1,8 +1,10 @@
 #pragma once
 #include <QByteArray>
+#include <QHashFunctions>
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -64,7 +66,7 @@ class TargetNames {
     const Destination& destination_;
     DestinationQuestions questions_;
     SourceComparisons& comparisons_;
-    std::map<QByteArray, size_t> owners_;  // each name this copy took, to the file that took it
+    std::unordered_map<QByteArray, size_t> owners_;  // each name this copy took, to the file that took it
     // Kept only where names clash: a name, to the files numbered after it, and their names.
     std::map<QByteArray, std::vector<size_t>> numbered_;
     std::map<size_t, QByteArray> numberedNames_;

@@ -123,7 +123,8 @@ void FlushNames(const CopyRoot& root, std::vector<Settled>& unconfirmed, std::ve
     if (!unconfirmed.empty()) Confirm(unconfirmed, FlushFileSystem(root), out);
 }
 
-void Settle(Batch& batch, const CopyRoot& root, std::vector<Settled>& unconfirmed, std::vector<Settled>& out) {
+void Settle(Batch& batch, const CopyRoot& root, std::vector<Settled>& unconfirmed, std::vector<Settled>& out,
+            const std::function<void()>& flushed) {
     // One flush: the bytes of this batch's files, and the names of the batch before. On FUSE
     // it would reach nothing; each file and folder was flushed on its own.
     const bool flushAll = !batch.flushEach && (!batch.entries.empty() || !unconfirmed.empty());
@@ -137,6 +138,7 @@ void Settle(Batch& batch, const CopyRoot& root, std::vector<Settled>& unconfirme
     // folder then holds them in.
     std::vector<std::optional<Settled>> results(batch.entries.size());
     if (!failure && batch.flushEach) FlushEachFile(batch, results);
+    if (flushed) flushed();
     if (!failure) CheckEach(batch, results);
     for (size_t i = 0; i < batch.entries.size(); ++i)
         if (!results[i]) PlaceFolder(batch, root, batch.entries[i].folder, failure, results);
@@ -167,9 +169,15 @@ void Settler::Start(Batch batch) {
         unsettled_ += int(batch.entries.size());
         batch_ = std::move(batch);
         settled_ = false;
+        flushed_ = false;
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     }
     changed_.notify_all();
+}
+
+void Settler::WaitFlushed() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !batch_ || flushed_ || settled_; });
 }
 
 bool Settler::Take(bool wait) {
@@ -196,8 +204,15 @@ void Settler::Run() {
         std::vector<Settled> out;
         const bool work = batch_ && !settled_;
         lock.unlock();
+        const auto flushed = [this] {
+            {
+                const std::lock_guard flushedLock(mutex_);
+                flushed_ = true;
+            }
+            changed_.notify_all();
+        };
         if (work)
-            Settle(*batch_, *root_, unconfirmed_, out);
+            Settle(*batch_, *root_, unconfirmed_, out, flushed);
         else
             FlushNames(*root_, unconfirmed_, out);  // none came in time, or the end
         lock.lock();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,7 +44,9 @@ struct Batch {
 // writes the device, the names given are flushed with the next batch's files, or by
 // FlushNames: until then the outcomes wait in `unconfirmed`. A root no longer where its path
 // points, or a file system that fails to flush, fails the files.
-void Settle(Batch& batch, const CopyRoot& root, std::vector<Settled>& unconfirmed, std::vector<Settled>& out);
+// `flushed` is called once the batch's files are flushed, before they are read back and named.
+void Settle(Batch& batch, const CopyRoot& root, std::vector<Settled>& unconfirmed, std::vector<Settled>& out,
+            const std::function<void()>& flushed = {});
 void FlushNames(const CopyRoot& root, std::vector<Settled>& unconfirmed, std::vector<Settled>& out);
 
 // Settles one batch at a time on its own thread, started with the first batch. Names left
@@ -62,6 +65,8 @@ class Settler {
     // Whether the batch given last is settled (and then forgotten); false when there is none,
     // or when it is still being settled and waiting was not asked for.
     bool Take(bool wait);
+    // Waits until the files of the batch given last are flushed (or it is settled).
+    void WaitFlushed();
     // What became of files since the last call, in the order they were added.
     std::vector<Settled> TakeSettled();
     // Files given to it whose outcome has not been taken yet.
@@ -81,6 +86,7 @@ class Settler {
     std::vector<Settled> out_;
     std::atomic<int> unsettled_ = 0;
     bool settled_ = false;
+    bool flushed_ = false;
     bool quit_ = false;
     std::thread thread_;
 };

@@ -1,13 +1,19 @@
+#include <QHashFunctions>
+
 #include <cerrno>
 #include <fcntl.h>
-#include <set>
+#include <map>
+#include <unordered_set>
 #include <unistd.h>
 #include <vector>
+
+#include <QHashFunctions>
 
 #include "fs/batchsettle.h"
 #include "fs/filecopy.h"
 #include "fs/fillfile.h"
 #include "fs/foldercache.h"
+#include "fs/foldernames.h"
 #include "fs/staging.h"
 
 namespace {
@@ -48,15 +54,16 @@ struct CopyBatch::State {
     Limits limits;
     CopyControl control;
     FolderCache folders;
-    std::unique_ptr<Staging> staging;  // made for the first file written there
+    std::map<QByteArray, FolderNames> listed;  // each folder as it was when first written to
+    std::unique_ptr<Staging> staging;          // made for the first file written there
     Failure stagingFailure;
     std::vector<batchsettle::Entry> entries;
-    std::set<QByteArray> claimed;  // names taken by this batch's entries
+    std::unordered_set<QByteArray> claimed;  // names taken by this batch's entries
     qint64 bytes = 0;
     int openFiles = 0;
     Clock::time_point oldest;
     // The batch being settled: its bytes, and the names it takes.
-    std::set<QByteArray> settlingClaimed;
+    std::unordered_set<QByteArray> settlingClaimed;
     qint64 settlingBytes = 0;
     bool handedAny = false;
     bool handedLast = false;       // the names given so far are flushed: nothing waits for a flush
@@ -96,7 +103,12 @@ void CopyBatch::State::HandOff(bool last) {
     settlingBytes = std::exchange(bytes, 0);
     settlingClaimed = std::exchange(claimed, {});
     openFiles = 0;
+    const bool flushEach = batch.flushEach;
     settler.Start(std::move(batch));
+    // A FUSE driver's flush may write out all it holds (exfat-fuse does): files written
+    // meanwhile would make each file's flush write again, several times slower in all. Once
+    // the batch is flushed it is read back and named while the next files are written.
+    if (flushEach) settler.WaitFlushed();
 }
 
 // The settler is done with the batch given last: its names are given.
@@ -203,8 +215,11 @@ CopyResult CopyBatch::Add(const SourceFile& source, const QByteArray& folder, co
     if (into.fd < 0) return {CopyOutcome::Failed, TargetFailure(into.error)};
     QByteArray key = KeyOf(folder, name);
     if (s.claimed.contains(key) || s.settlingClaimed.contains(key)) return {CopyOutcome::Present, {}};
-    // Looked up before anything is made, so a file already on a read-only stick is there.
-    const int look = LookUp(into.fd, name);
+    // Looked up before anything is made, so a file already on a read-only stick is there; a
+    // name the folder did not hold when it was listed needs no look-up of its own.
+    auto listing = s.listed.find(folder);
+    if (listing == s.listed.end()) listing = s.listed.emplace(folder, FolderNames::Of(into.fd)).first;
+    const int look = listing->second.MayHold(name) ? LookUp(into.fd, name) : 0;
     if (look == EEXIST) return {CopyOutcome::Present, {}};
     if (look != 0) return {CopyOutcome::Failed, TargetFailure(look)};
     const OpenedSource opened = OpenSource(source);

@@ -1,13 +1,12 @@
 #include "fs/staging.h"
 
-#include <dirent.h>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fs/foldernames.h"
 #include "fs/stagingnames.h"
 
 using namespace stagingnames;
@@ -65,17 +64,11 @@ Claim ClaimRun(int folder) {
 // Whether the folder holds nothing but the names a FUSE driver gives files removed while still
 // open (".fuse_hidden…"); they go once the driver has been told the files are closed.
 bool OnlyReleasingFilesLeft(int folder) {
-    Opened listing = OpenAt(folder, ".", kFolderFlags);
-    DIR* dir = listing.fd.valid() ? fdopendir(listing.fd.get()) : nullptr;
-    if (!dir) return false;
-    listing.fd.release();
     bool onlyThose = true;
-    while (const dirent* entry = readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != ".." && !name.startsWith(".fuse_hidden")) onlyThose = false;
-    }
-    closedir(dir);
-    return onlyThose;
+    const bool listed = ForEachName(folder, [&](const char* name) {
+        if (!QByteArray(name).startsWith(".fuse_hidden")) onlyThose = false;
+    });
+    return listed && onlyThose;
 }
 
 // Fails while another run still uses the folder, as it should. A FUSE driver hears of a close

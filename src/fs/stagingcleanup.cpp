@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <sys/file.h>
@@ -7,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fs/foldernames.h"
 #include "fs/staging.h"
 #include "fs/stagingnames.h"
 
@@ -21,17 +21,12 @@ struct Run {
 // Tarn's names in the folder, by run; a name not of Tarn's exact form is not listed.
 std::map<QByteArray, Run> RunsIn(int folder) {
     std::map<QByteArray, Run> runs;
-    Opened listing = OpenAt(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK);
-    DIR* dir = listing.fd.valid() ? fdopendir(listing.fd.get()) : nullptr;
-    if (!dir) return runs;
-    listing.fd.release();  // closedir closes it
-    while (const dirent* entry = readdir(dir)) {
-        const Parsed parsed = Parse(QByteArray(entry->d_name));
-        if (parsed.kind == Kind::None) continue;
+    ForEachName(folder, [&](const char* name) {
+        const Parsed parsed = Parse(QByteArray(name));
+        if (parsed.kind == Kind::None) return;
         Run& run = runs[parsed.run];
-        if (parsed.kind == Kind::Temp) run.temps.emplace_back(entry->d_name);
-    }
-    closedir(dir);
+        if (parsed.kind == Kind::Temp) run.temps.emplace_back(name);
+    });
     return runs;
 }
 
