@@ -7,9 +7,9 @@
 // many, 50,000 files of 1 KiB; most, 200,000 files of 1 KiB (with "many", whether the time
 // grows in step with the count). The two largest-file sets are also copied once with every
 // file flushed on its own, to show what the batches save. The sources are kept for the next
-// run when TARN_BENCH_KEEP is set. Tarn copies without reading back, as `cp -n` does, except
-// in the sets large-checked and small-checked (the files of large and small): there Tarn reads
-// each file back, and the peer is `cp -n`, `sync`, the page cache of both sides dropped, then
+// run when TARN_BENCH_KEEP is set; with TARN_BENCH_TARN_ONLY set, only Tarn is timed (for profiling). Tarn copies
+// without reading back, as `cp -n` does, except in the sets large-checked and small-checked (the files of large and
+// small): there Tarn reads each file back, and the peer is `cp -n`, `sync`, the page cache of both sides dropped, then
 // `cmp` of every file.
 
 #include <fcntl.h>
@@ -156,7 +156,11 @@ Timings Bench(const fs::path& work, const FileSet& set, int runs) {
     sync();
     TimeTarn(files, target, false);  // warm the cache of the sources for both sides
     const auto timeTarn = [&] { return TimeTarn(files, target, set.checked); };
-    const auto timeCp = [&] { return set.checked ? TimeCpChecked(source, target) : TimeCp(source, target); };
+    const bool tarnOnly = std::getenv("TARN_BENCH_TARN_ONLY") != nullptr;  // for profiling Tarn alone
+    const auto timeCp = [&] {
+        if (tarnOnly) return 1.0;
+        return set.checked ? TimeCpChecked(source, target) : TimeCp(source, target);
+    };
     const char* peer = set.checked ? "cp -n + sync + drop cache + cmp" : "cp -n + sync";
     std::vector<double> tarn, cp;
     for (int run = 0; run < runs; ++run) {

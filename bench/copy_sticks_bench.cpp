@@ -9,7 +9,8 @@
 //       file read back from the stick, and without that check: at most 1.25 times as long;
 //   copy_sticks_bench exfat [runs, default 3] [files, default 5000]
 //       files of 16 KiB onto a fresh exFAT stick (exfat-fuse) by Tarn, and by `cp -n` into the
-//       stick's mp3/ followed by `sync`: Tarn should take at most 1.1 times as long.
+//       stick's mp3/ followed by `sync`: Tarn should take at most 1.1 times as long. Tarn is
+//       timed without reading back, as `cp` does not, and once more reading each file back.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -76,14 +77,16 @@ std::unique_ptr<FatImage> FreshExfat(int files) {
     return image;
 }
 
-double TimeTarnOnExfat(const std::vector<FoundFile>& files) {
+double TimeTarnOnExfat(const std::vector<FoundFile>& files, bool verify) {
     const std::unique_ptr<FatImage> card = FreshExfat(int(files.size()));
     RemovableDrive drive;
     drive.letter = QChar('D');
     drive.mountPoint = card->Path();
     drive.mountDevice = DeviceOf(drive.mountPoint).value_or(0);
     const auto start = Clock::now();
-    CopyJob job(PlanDriveCopy(files, {drive}));
+    CopyPlan plan = PlanDriveCopy(files, {drive});
+    plan.verify = verify;
+    CopyJob job(plan);
     job.Start();
     job.Wait();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -112,19 +115,23 @@ int BenchExfat(int runs, int count) {
         files.push_back({sources.Join(name), bytes.size()});
     }
     sync();
-    std::vector<double> tarn, cp;
+    std::vector<double> tarn, checked, cp;
     for (int run = 0; run < runs; ++run) {
         // Alternate which side goes first, so neither always meets the other's leftovers.
-        if (run % 2 == 0) tarn.push_back(TimeTarnOnExfat(files));
+        if (run % 2 == 0) tarn.push_back(TimeTarnOnExfat(files, false));
         cp.push_back(TimeCpOnExfat(sources.Path(), count));
-        if (run % 2 == 1) tarn.push_back(TimeTarnOnExfat(files));
-        std::printf("  run %d: tarn %.2f s, cp -n + sync %.2f s\n", run + 1, tarn.back(), cp.back());
+        if (run % 2 == 1) tarn.push_back(TimeTarnOnExfat(files, false));
+        checked.push_back(TimeTarnOnExfat(files, true));
+        std::printf("  run %d: tarn %.2f s, read back %.2f s, cp -n + sync %.2f s\n", run + 1, tarn.back(),
+                    checked.back(), cp.back());
         std::fflush(stdout);
     }
     std::printf("%d files of 16 KiB onto a FUSE exFAT stick: ", count);
     Report("tarn", tarn);
     Report(", cp -n + sync", cp);
-    std::printf(", ratio %.2f (goal <= 1.10)\n", Median(tarn) / Median(cp));
+    std::printf(", ratio %.2f (goal <= 1.10); ", Median(tarn) / Median(cp));
+    Report("tarn reading each file back", checked);
+    std::printf(", ratio %.2f\n", Median(checked) / Median(cp));
     return 0;
 }
 
