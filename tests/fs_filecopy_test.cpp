@@ -413,6 +413,7 @@ TEST_F(Batch, NamesThereBeforeOrAfterTheFolderWasListedAreLeftAlone) {
     EXPECT_EQ(ReadBytes(Out() + "/c.mp3"), "came meanwhile");
     EXPECT_EQ(ReadBytes(Out() + "/a.mp3"), "ours");
     EXPECT_EQ(EntryNames(Out()), (QList<QByteArray>{"A.MP3", "a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+    EXPECT_EQ(batch.Add(Src("src/d.mp3"), {}, "d.mp3").outcome, CopyOutcome::Present) << "a name it gave itself";
 }
 
 // Written nameless on the local disk, in the staging folder on a FUSE stick: either way an

@@ -35,7 +35,8 @@ CopyResult CopyIfAbsent(const SourceFile& source, const QByteArray& target, cons
 // ends, files being settled are finished, the rest leave nothing, and so does the staging folder.
 class CopyBatch {
   public:
-    // A batch is due when it holds this many files, bytes or open written files, or its oldest
+    // A batch is due when it holds this many files (at most 256 where each file is flushed on
+    // its own: see filecopybatch.cpp), bytes or open written files, or its oldest
     // file was written this long ago. The age is also kept while a long file is written: files
     // written before it are settled between its chunks.
     struct Limits {

@@ -1,5 +1,6 @@
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -26,6 +27,11 @@ constexpr size_t kOpenFolders = 4;
 // open than this, batches would be so small that their flushes cost more than naming files in
 // the staging folder does.
 constexpr int kFewestNameless = 64;
+// A FUSE driver finds a name by reading its folder from the start (exfat-fuse does), so there
+// a batch holds few files: the staging folder stays short for each file made and moved out of
+// it. Measured with exfat-fuse, 5,000 files of 16 KiB: 5.1 s in batches of 4,096 files, 3.2 s
+// in batches of 256, 3.3 s in batches of 64.
+constexpr int kMostFilesFlushedEach = 256;
 
 // 0 when nothing of that name is in the folder, EEXIST when anything is (a link included),
 // another errno when the lookup itself fails.
@@ -84,7 +90,8 @@ struct CopyBatch::State {
 
 bool CopyBatch::State::Due() const {
     if (entries.empty()) return false;
-    return int(entries.size()) >= limits.files || bytes >= limits.bytes || openFiles >= limits.openFiles ||
+    const int files = FlushEach() ? std::min(limits.files, kMostFilesFlushedEach) : limits.files;
+    return int(entries.size()) >= files || bytes >= limits.bytes || openFiles >= limits.openFiles ||
            Clock::now() - oldest >= limits.age;
 }
 
@@ -231,6 +238,7 @@ CopyResult CopyBatch::Add(const SourceFile& source, const QByteArray& folder, co
     s.handedLast = false;
     s.entries.push_back(std::move(entry));
     s.claimed.insert(std::move(key));
+    listing->second.Add(name);  // so that a later file of that name is looked up
     s.bytes += source.bytes;
     return written;
 }

@@ -44,3 +44,5 @@ FolderNames FolderNames::Of(int folder) {
 bool FolderNames::MayHold(const QByteArray& name) const {
     return !listed_ || folded_.contains(Folded(name.constData()));
 }
+
+void FolderNames::Add(const QByteArray& name) { folded_.insert(Folded(name.constData())); }

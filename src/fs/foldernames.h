@@ -20,6 +20,8 @@ class FolderNames {
     static FolderNames Of(int folder);
     // False when nothing of that name can have been in the folder when it was listed.
     bool MayHold(const QByteArray& name) const;
+    // A name given in the folder since it was listed.
+    void Add(const QByteArray& name);
 
   private:
     bool listed_ = false;
