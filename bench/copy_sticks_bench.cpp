@@ -45,14 +45,8 @@ RemovableDrive DriveAt(const SlowStick& stick, char letter) {
     return drive;
 }
 
-double TimeCopy(const std::vector<FoundFile>& files, int sticks, bool verify = true) {
-    std::vector<std::unique_ptr<SlowStick>> mounted;
-    std::vector<RemovableDrive> drives;
-    for (int i = 0; i < sticks; ++i) {
-        mounted.push_back(std::make_unique<SlowStick>(kRate, SlowStick::Options{.readBytesPerSecond = kReadRate}));
-        if (!mounted.back()->Mounted()) std::exit((std::fprintf(stderr, "no slow stick\n"), 1));
-        drives.push_back(DriveAt(*mounted.back(), char('D' + i)));
-    }
+// The seconds Tarn takes to copy the files onto the drives, its checks included.
+double TimeJob(const std::vector<FoundFile>& files, const std::vector<RemovableDrive>& drives, bool verify) {
     CopyPlan plan = PlanDriveCopy(files, drives);
     plan.verify = verify;
     const auto start = Clock::now();
@@ -62,6 +56,17 @@ double TimeCopy(const std::vector<FoundFile>& files, int sticks, bool verify = t
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (job.Report().Failed() != 0) std::fprintf(stderr, "%d copies failed\n", job.Report().Failed());
     return seconds;
+}
+
+double TimeCopy(const std::vector<FoundFile>& files, int sticks, bool verify = true) {
+    std::vector<std::unique_ptr<SlowStick>> mounted;
+    std::vector<RemovableDrive> drives;
+    for (int i = 0; i < sticks; ++i) {
+        mounted.push_back(std::make_unique<SlowStick>(kRate, SlowStick::Options{.readBytesPerSecond = kReadRate}));
+        if (!mounted.back()->Mounted()) std::exit((std::fprintf(stderr, "no slow stick\n"), 1));
+        drives.push_back(DriveAt(*mounted.back(), char('D' + i)));
+    }
+    return TimeJob(files, drives, verify);
 }
 
 void Report(const char* what, const std::vector<double>& times) {
@@ -83,15 +88,7 @@ double TimeTarnOnExfat(const std::vector<FoundFile>& files, bool verify) {
     drive.letter = QChar('D');
     drive.mountPoint = card->Path();
     drive.mountDevice = DeviceOf(drive.mountPoint).value_or(0);
-    const auto start = Clock::now();
-    CopyPlan plan = PlanDriveCopy(files, {drive});
-    plan.verify = verify;
-    CopyJob job(plan);
-    job.Start();
-    job.Wait();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (job.Report().Failed() != 0) std::fprintf(stderr, "%d copies failed\n", job.Report().Failed());
-    return seconds;
+    return TimeJob(files, {drive}, verify);
 }
 
 double TimeCpOnExfat(const QByteArray& sources, int count) {
