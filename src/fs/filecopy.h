@@ -36,9 +36,9 @@ CopyResult CopyIfAbsent(const SourceFile& source, const QByteArray& target, cons
 class CopyBatch {
   public:
     // A batch is due when it holds this many files (at most 256 where each file is flushed on
-    // its own: see filecopybatch.cpp), bytes or open written files, or its oldest
-    // file was written this long ago. The age is also kept while a long file is written: files
-    // written before it are settled between its chunks.
+    // its own, see filecopybatch.cpp), bytes or open written files, or its oldest file was
+    // written this long ago. The age is also kept while a long file is written: files written
+    // before it are settled between its chunks.
     struct Limits {
         int files = 4096;
         qint64 bytes = qint64(256) << 20;

@@ -8,8 +8,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include <QHashFunctions>
-
 #include "fs/batchsettle.h"
 #include "fs/filecopy.h"
 #include "fs/fillfile.h"
