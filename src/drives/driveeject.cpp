@@ -61,8 +61,7 @@ QDBusPendingCallWatcher* DriveEjectJob::Call(const QString& object, const QStrin
 // What is still mounted on the drive, read anew before each step: the service may unmount one
 // mount point a call, and a second partition may be mounted too.
 void DriveEjectJob::Look() {
-    auto* call = new QDBusPendingCallWatcher(
-        UdisksBusIfConnected().asyncCall(GetManagedObjectsCall(), kUdisksCallTimeoutMs), this);
+    auto* call = AskManagedObjects(UdisksBusIfConnected(), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, &DriveEjectJob::OnLook);
 }
 

@@ -128,8 +128,7 @@ QDBusPendingCallWatcher* DriveFormatJob::Call(const QString& object, const QStri
 // Just before anything is done to it, the drive must be the one the user chose: a stick swapped
 // for another reuses the kernel's name and the freed letter, and must never be formatted.
 void DriveFormatJob::Start() {
-    auto* call = new QDBusPendingCallWatcher(
-        UdisksBusIfConnected().asyncCall(GetManagedObjectsCall(), kUdisksCallTimeoutMs), this);
+    auto* call = AskManagedObjects(UdisksBusIfConnected(), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, &DriveFormatJob::OnListed);
 }
 

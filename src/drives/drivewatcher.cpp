@@ -142,7 +142,7 @@ void DriveWatcher::Ask() {
     asking_ = true;
     askAgain_ = false;
     ++asked_;
-    auto* call = new QDBusPendingCallWatcher(bus.asyncCall(GetManagedObjectsCall(), kUdisksCallTimeoutMs), this);
+    auto* call = AskManagedObjects(bus, this);
     connect(call, &QDBusPendingCallWatcher::finished, this, &DriveWatcher::OnAnswer);
 }
 

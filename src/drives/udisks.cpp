@@ -158,6 +158,10 @@ QDBusMessage GetManagedObjectsCall() {
                                           QStringLiteral("GetManagedObjects"));
 }
 
+QDBusPendingCallWatcher* AskManagedObjects(const QDBusConnection& bus, QObject* owner) {
+    return new QDBusPendingCallWatcher(bus.asyncCall(GetManagedObjectsCall(), kUdisksCallTimeoutMs), owner);
+}
+
 std::optional<QList<RemovableFilesystem>> QueryRemovableFilesystems() {
     QDBusConnection bus = UdisksBus();
     if (!bus.isConnected()) return std::nullopt;

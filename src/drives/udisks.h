@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -20,6 +21,9 @@ std::optional<QList<RemovableFilesystem>> QueryRemovableFilesystems();
 // or an unexpected reply.
 std::optional<QList<RemovableFilesystem>> RemovableFilesystemsIn(const QDBusMessage& reply);
 QDBusMessage GetManagedObjectsCall();
+// The same call without waiting (at most kUdisksCallTimeoutMs): its answer comes to the
+// returned watcher, owned by `owner`.
+QDBusPendingCallWatcher* AskManagedObjects(const QDBusConnection& bus, QObject* owner);
 
 // A reply to GetManagedObjects as object path -> interface -> properties; nullopt for an error.
 using UdisksObjects = QMap<QString, QMap<QString, QVariantMap>>;
