@@ -113,8 +113,9 @@ TargetNames::Family& TargetNames::FamilyOf(const QByteArray& key) {
 
 // The earliest file under that name with the bytes of this one.
 std::optional<size_t> TargetNames::SameIn(const QByteArray& key, size_t index) {
-    const auto group = FamilyOf(key).bySize.find(files_[index].bytes);
-    if (group == FamilyOf(key).bySize.end()) return std::nullopt;
+    Family& family = FamilyOf(key);
+    const auto group = family.bySize.find(files_[index].bytes);
+    if (group == family.bySize.end()) return std::nullopt;
     for (const size_t member : group->second)
         if (comparisons_.Same(files_, member, index)) return member;
     return std::nullopt;
@@ -128,7 +129,8 @@ TargetName TargetNames::Name(size_t index) {
     const QByteArray key = KeyOf(named.target.folder, named.target.name);
     const QByteArray path = JoinPath(named.target.folder, named.target.name);
     const auto owner = owners_.find(key);
-    if (owner == owners_.end()) {
+    const bool first = owner == owners_.end();
+    if (first) {
         owners_.emplace(key, index);
         if (!questions_.exists(path)) return named;
         heldBefore_.insert(key);
@@ -143,7 +145,7 @@ TargetName TargetNames::Name(size_t index) {
         }
         named.nameOnDestination = true;
     }
-    if (owner == owners_.end()) return Numbered(index, key, std::move(named));
+    if (first) return Numbered(index, key, std::move(named));
     if (const std::optional<size_t> same = SameIn(key, index)) {
         named.kind = TargetName::Kind::Duplicate;
         named.duplicateOf = *same;
