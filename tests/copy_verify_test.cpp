@@ -219,7 +219,7 @@ TEST_F(VerifyTest, SongChangedByAnotherProgramAfterItWasNamedStaysAndFailsAsChan
         EXPECT_EQ(Stick().failed.size(), 1u);
         EXPECT_EQ(Stick().copied, 2);
         EXPECT_FALSE(Stick().counterfeit);
-        EXPECT_EQ(ReadBytes(song), edited) << "the other program's song is still there";
+        EXPECT_TRUE(ReadBytes(song) == edited) << "the other program's song is still there";
         EXPECT_EQ(Named(), names);
         stick.reset();
     }
