@@ -78,7 +78,7 @@ Recheck RecheckNamed(const CopyRoot& root, const QByteArray& folder, const QByte
     // Judged once the bytes are read, so that a rewrite while they were read is seen too; the
     // name is looked up last, right before it is removed.
     struct stat after, named;
-    const bool asPlaced = placed && placed->Is(before) && fstat(file.fd.get(), &after) == 0 && placed->Is(after) &&
+    const bool asPlaced = placed->Is(before) && fstat(file.fd.get(), &after) == 0 && placed->Is(after) &&
                           fstatat(into.fd.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                           placed->Is(named);
     if (!asPlaced) return {{FailKind::ChangedElsewhere, 0}, {}};
