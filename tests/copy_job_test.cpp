@@ -74,21 +74,27 @@ TEST_F(CopyRunTest, CategoryFolderGetsEveryFileOnceAndKeepsWhatIsThere) {
     AddFile("old.mp3", "would replace");
     AddFile("c/\xb8\xe8.mp3", "gbk name");
 
+    AddFile("again/old.mp3", "already here");
+
     EXPECT_EQ(Run(), 0) << "present targets are not failures";
     EXPECT_EQ(ReadBytes(*plan.folder + "/song.mp3"), "first song");
     EXPECT_EQ(ReadBytes(*plan.folder + "/song (2).mp3"), "another song of the same name");
     EXPECT_EQ(ReadBytes(*plan.folder + "/old.mp3"), "already here");
+    EXPECT_EQ(ReadBytes(*plan.folder + "/old (2).mp3"), "would replace");
     EXPECT_EQ(ReadBytes(*plan.folder + "/\xb8\xe8.mp3"), "gbk name");
-    EXPECT_EQ(EntryNames(*plan.folder), (QList<QByteArray>{"old.mp3", "song (2).mp3", "song.mp3", "\xb8\xe8.mp3"}));
+    EXPECT_EQ(EntryNames(*plan.folder),
+              (QList<QByteArray>{"old (2).mp3", "old.mp3", "song (2).mp3", "song.mp3", "\xb8\xe8.mp3"}));
     ASSERT_EQ(report.destinations.size(), 1u);
-    EXPECT_EQ(report.destinations[0].copied, 3);
+    EXPECT_EQ(report.destinations[0].copied, 4);
     ASSERT_EQ(report.destinations[0].present.size(), 1u);
-    EXPECT_EQ(report.destinations[0].present[0].source, temp.Join("src/old.mp3"));
-    ASSERT_EQ(report.destinations[0].renamed.size(), 1u) << "the second song is named, with the one that took its name";
+    EXPECT_EQ(report.destinations[0].present[0].source, temp.Join("src/again/old.mp3"));
+    ASSERT_EQ(report.destinations[0].renamed.size(), 2u) << "the second song is named, with the one that took its name";
     EXPECT_EQ(report.destinations[0].renamed[0].source, temp.Join("src/b/song.mp3"));
     EXPECT_EQ(report.destinations[0].renamed[0].sameNameAs, temp.Join("src/a/song.mp3"));
+    EXPECT_EQ(report.destinations[0].renamed[1].source, temp.Join("src/old.mp3"));
+    EXPECT_TRUE(report.destinations[0].renamed[1].nameOnDestination);
     EXPECT_EQ(bytesDone, plan.totalBytes) << "skipped files count towards the bar";
-    EXPECT_EQ(filesDone, 4);
+    EXPECT_EQ(filesDone, 5);
 }
 
 TEST_F(CopyRunTest, FilesThatCannotBeWrittenAreCounted) {
@@ -139,7 +145,8 @@ TEST_F(CopyRunTest, DrivesGetEveryFileInItsExtensionFolder) {
     }
     EXPECT_EQ(ReadBytes(temp.Join("e/mp3/kept.mp3")), "would replace");
     EXPECT_EQ(ReadBytes(temp.Join("f/mp3/kept.mp3")), "on the stick before");
-    EXPECT_EQ(EntryNames(temp.Join("f/mp3")), (QList<QByteArray>{"a.mp3", "kept.mp3"}));
+    EXPECT_EQ(ReadBytes(temp.Join("f/mp3/kept (2).mp3")), "would replace") << "another file had its name";
+    EXPECT_EQ(EntryNames(temp.Join("f/mp3")), (QList<QByteArray>{"a.mp3", "kept (2).mp3", "kept.mp3"}));
     EXPECT_EQ(bytesDone, 2 * plan.totalBytes) << "the bar counts every file once per drive";
     EXPECT_EQ(filesDone, 8);
 }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
 #include <map>
+#include <string>
 
 #include "copy/copyjob.h"
 #include "copy/copyplan.h"
@@ -16,6 +21,16 @@
 // Files of one name from different folders meet in one extension folder: which name each
 // gets, and what the report says of it.
 namespace {
+
+// All this process has read, cached or not (its threads' included), as the kernel counts it.
+qint64 BytesReadByThisProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    qint64 value = 0;
+    while (io >> field >> value)
+        if (field == "rchar:") return value;
+    return -1;
+}
 
 TEST(NumberedName, NumberGoesBeforeTheExtensionAndTheNameStaysWithinALimit) {
     const QByteArray chinese = QByteArray("曲").repeated(84);  // 252 bytes: 3 each
@@ -104,8 +119,9 @@ TEST_F(CopyNames, SameNameFromSeveralFoldersAllLandAndSameBytesLandOnce) {
     EXPECT_EQ(e.duplicates[0].writtenFrom, Src("专辑一/01 前奏.mp3"));
 }
 
-// What the stick held before is left alone; a numbered name it holds with other bytes is
-// passed over, one holding the file's very bytes means the file is there already.
+// What the stick held before is left alone. A file of the copy whose name another file holds
+// there takes the next free number; one there already, under its own name or a numbered one,
+// is present.
 TEST_F(CopyNames, NamesAlreadyOnTheStickAreLeftAloneAndPassedOver) {
     const RemovableDrive drive = Drive('E', "e");
     sticks.WriteFile("e/mp3/song.mp3", "the user's own song");
@@ -113,24 +129,130 @@ TEST_F(CopyNames, NamesAlreadyOnTheStickAreLeftAloneAndPassedOver) {
     AddFile("a/song.mp3", "song a");
     AddFile("b/song.mp3", "song b");
     AddFile("c/song.mp3", "yet another song");
+    AddFile("d/song.mp3", "the user's own song");
 
     const CopyReport report = Run({drive});
     EXPECT_EQ(report.Failed(), 0);
     const QByteArray mp3 = drive.mountPoint + "/mp3/";
-    EXPECT_EQ(EntryNames(mp3), (QList<QByteArray>{"song (2).mp3", "song (3).mp3", "song.mp3"}));
+    EXPECT_EQ(EntryNames(mp3), (QList<QByteArray>{"song (2).mp3", "song (3).mp3", "song (4).mp3", "song.mp3"}));
     EXPECT_EQ(ReadBytes(mp3 + "song.mp3"), "the user's own song");
     EXPECT_EQ(ReadBytes(mp3 + "song (2).mp3"), "yet another song");
-    EXPECT_EQ(ReadBytes(mp3 + "song (3).mp3"), "song b");
+    EXPECT_EQ(ReadBytes(mp3 + "song (3).mp3"), "song a");
+    EXPECT_EQ(ReadBytes(mp3 + "song (4).mp3"), "song b");
     const DestinationReport& e = report.destinations.at(0);
-    EXPECT_EQ(e.copied, 1);
+    EXPECT_EQ(e.copied, 2);
     ASSERT_EQ(e.present.size(), 2u);
-    EXPECT_EQ(e.present[0].source, Src("a/song.mp3"));
-    EXPECT_EQ(e.present[0].target, mp3 + "song.mp3");
-    EXPECT_EQ(e.present[1].source, Src("c/song.mp3"));
-    EXPECT_EQ(e.present[1].target, mp3 + "song (2).mp3");
-    ASSERT_EQ(e.renamed.size(), 1u);
+    EXPECT_EQ(e.present[0].source, Src("c/song.mp3"));
+    EXPECT_EQ(e.present[0].target, mp3 + "song (2).mp3");
+    EXPECT_EQ(e.present[1].source, Src("d/song.mp3"));
+    EXPECT_EQ(e.present[1].target, mp3 + "song.mp3");
+    ASSERT_EQ(e.renamed.size(), 2u);
     EXPECT_EQ(e.renamed[0].target, mp3 + "song (3).mp3");
-    EXPECT_EQ(e.renamed[0].sameNameAs, Src("a/song.mp3"));
+    EXPECT_TRUE(e.renamed[0].nameOnDestination);
+    EXPECT_TRUE(e.renamed[0].sameNameAs.isEmpty());
+    EXPECT_EQ(e.renamed[1].target, mp3 + "song (4).mp3");
+    EXPECT_EQ(e.renamed[1].sameNameAs, Src("a/song.mp3"));
+}
+
+// A second copy brings album B's "01 Intro.mp3" onto a stick that holds album A's: it lands
+// beside it under the next number, and is said to be renamed for the file on the stick. Run
+// again, the copy finds it there and writes nothing.
+TEST_F(CopyNames, SongOfAnotherAlbumWithANameOnTheStickLandsNumberedAndOnlyOnce) {
+    const RemovableDrive drive = Drive('E', "e");
+    const QByteArray mp3 = drive.mountPoint + "/mp3/";
+    AddFile("A/01 Intro.mp3", "album A opens");
+    ASSERT_EQ(Run({drive}).Copied(), 1);
+    files.clear();
+    AddFile("B/01 Intro.mp3", "album B opens");
+
+    const CopyReport second = Run({drive});
+    EXPECT_EQ(second.Failed(), 0);
+    EXPECT_EQ(second.Copied(), 1);
+    EXPECT_TRUE(second.destinations.at(0).present.empty());
+    EXPECT_EQ(EntryNames(mp3), (QList<QByteArray>{"01 Intro (2).mp3", "01 Intro.mp3"}));
+    EXPECT_EQ(ReadBytes(mp3 + "01 Intro.mp3"), "album A opens");
+    EXPECT_EQ(ReadBytes(mp3 + "01 Intro (2).mp3"), "album B opens");
+    ASSERT_EQ(second.destinations[0].renamed.size(), 1u);
+    EXPECT_EQ(second.destinations[0].renamed[0].source, Src("B/01 Intro.mp3"));
+    EXPECT_EQ(second.destinations[0].renamed[0].target, mp3 + "01 Intro (2).mp3");
+    EXPECT_TRUE(second.destinations[0].renamed[0].nameOnDestination);
+
+    struct stat before;
+    ASSERT_EQ(lstat((mp3 + "01 Intro (2).mp3").constData(), &before), 0);
+    const CopyReport third = Run({drive});
+    EXPECT_EQ(third.Copied(), 0);
+    EXPECT_EQ(third.Failed(), 0);
+    EXPECT_EQ(third.destinations.at(0).present.size(), 1u);
+    EXPECT_EQ(EntryNames(mp3), (QList<QByteArray>{"01 Intro (2).mp3", "01 Intro.mp3"}));
+    struct stat after;
+    ASSERT_EQ(lstat((mp3 + "01 Intro (2).mp3").constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written again";
+}
+
+// Whether the file under a song's name on the stick is that song: the same size and
+// modification time (as a copy carries it over), or else the same bytes. Only then it is
+// there already; any other file keeps its name and the song takes the next number.
+TEST_F(CopyNames, FileUnderTheSongsNameIsTheSongOnlyWhenSizeAndTimeOrBytesAgree) {
+    constexpr time_t kSongTime = 1'600'000'000;
+    struct Case {
+        const char* what;
+        QByteArray onStick;
+        time_t stickTime;
+        bool present;
+    } const cases[] = {
+        {"the same bytes, another time", "the song itself", kSongTime + 3600, true},
+        {"the same size and time", "the song's twin", kSongTime, true},
+        {"the same size, another time", "the song's twin", kSongTime + 1, false},
+        {"another size, the same time", "a longer song than this", kSongTime, false},
+    };
+    char letter = 'E';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.clear();
+        const QByteArray rel = QByteArray(1, letter);
+        const RemovableDrive drive = Drive(letter++, rel);
+        sticks.WriteFile(rel + "/mp3/song.mp3", c.onStick);
+        const QByteArray onStick = drive.mountPoint + "/mp3/song.mp3";
+        const struct timespec stickTimes[2] = {{c.stickTime, 0}, {c.stickTime, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, onStick.constData(), stickTimes, 0), 0);
+        AddFile(rel + "/song.mp3", "the song itself");
+        const struct timespec songTimes[2] = {{kSongTime, 0}, {kSongTime, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Src(rel + "/song.mp3").constData(), songTimes, 0), 0);
+
+        const CopyReport report = Run({drive});
+        EXPECT_EQ(report.Failed(), 0);
+        EXPECT_EQ(report.destinations.at(0).present.size(), c.present ? 1u : 0u);
+        EXPECT_EQ(report.Copied(), c.present ? 0 : 1);
+        EXPECT_EQ(ReadBytes(onStick), c.onStick) << "what the stick held is left alone";
+        EXPECT_EQ(EntryNames(drive.mountPoint + "/mp3"),
+                  c.present ? QList<QByteArray>{"song.mp3"} : (QList<QByteArray>{"song (2).mp3", "song.mp3"}));
+    }
+}
+
+// Namesakes of one size are told apart by a digest of each, read once: a hundred
+// "track01.mp3" of 64 KiB that differ only in their last bytes are read a few times each in
+// all, not once for every earlier namesake. The two with the same bytes are written once.
+TEST_F(CopyNames, NamesakesOfOneSizeAreReadAFewTimesEachNotOncePerNamesake) {
+    constexpr int kTracks = 100;
+    constexpr qsizetype kBytes = 64 << 10;
+    for (int i = 0; i < kTracks; ++i) {
+        QByteArray content(kBytes, 'x');
+        content.replace(kBytes - 8, 8, QByteArray::number(i).rightJustified(8, '0'));
+        AddFile("cd" + QByteArray::number(i) + "/track01.mp3", content);
+    }
+    AddFile("again/track01.mp3", ReadBytes(Src("cd7/track01.mp3")));
+    const RemovableDrive drive = Drive('E', "e");
+
+    const qint64 readBefore = BytesReadByThisProcess();
+    const CopyReport report = Run({drive});
+    const qint64 read = BytesReadByThisProcess() - readBefore;
+    EXPECT_EQ(report.Failed(), 0);
+    EXPECT_EQ(report.Copied(), kTracks);
+    ASSERT_EQ(report.destinations.at(0).duplicates.size(), 1u);
+    EXPECT_EQ(report.destinations[0].duplicates[0].writtenFrom, Src("cd7/track01.mp3"));
+    EXPECT_EQ(EntryNames(drive.mountPoint + "/mp3").size(), kTracks);
+    EXPECT_EQ(ReadBytes(drive.mountPoint + "/mp3/track01 (100).mp3"), ReadBytes(Src("cd99/track01.mp3")));
+    EXPECT_LE(read, 4 * (kTracks + 1) * kBytes) << "bytes read, against " << (kTracks + 1) * kBytes << " in all";
 }
 
 // A second run of the same copy finds every file there, under the name the first gave it,

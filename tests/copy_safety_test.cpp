@@ -304,7 +304,7 @@ TEST_F(CopySafety, ReadOnlyStickCountsFilesAlreadyThereAsPresent) {
     if (mount(stick.constData(), stick.constData(), nullptr, MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "this machine does not let the test bind-mount a folder";
     const bool readOnly = mount(nullptr, stick.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-    const std::vector<FoundFile> files = {Source("a.mp3", "would replace"), Source("b.mp3", "new"),
+    const std::vector<FoundFile> files = {Source("a.mp3", "on the stick before"), Source("b.mp3", "new"),
                                           Source("c.avi", "new folder")};
 
     const CopyReport report = readOnly ? RunCopy(PlanDriveCopy(files, {DriveAt(stick, 'D')})) : CopyReport{};

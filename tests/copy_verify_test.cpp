@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <utility>
@@ -149,6 +153,74 @@ TEST_F(VerifyTest, CounterfeitStickIsNamedAndKeepsOnlyWholeFiles) {
         EXPECT_EQ(Stick().verified, Stick().copied);
         EXPECT_EQ(Named().size(), Stick().copied);
         ExpectNamedFilesRight();
+        stick.reset();
+    }
+}
+
+// A stick that reads a song wrong only when the last check reads its ends again, with no other
+// file's bytes in their place: the song fails and leaves its name, and the stick is said to
+// read wrong, not to hold less than it claims.
+TEST_F(VerifyTest, WrongBytesAtTheLastCheckAreNotTakenForAFakeCapacity) {
+    struct Case {
+        const char* name;
+        SlowStick::WrongReads wrong;
+    };
+    for (const Case& c :
+         {Case{"whole song", {"mp3/song1.mp3"}}, Case{"its last bytes", {"mp3/song1.mp3", 99990, 10}}}) {
+        SCOPED_TRACE(c.name);
+        plan = {};
+        names.clear();
+        if (!Mount(0, {.wrongReads = {c.wrong}})) GTEST_SKIP() << "FUSE is not available";
+        AddSongs(3, 100000);
+        Run();
+        EXPECT_EQ(FailedNames(FailKind::Mismatch), QList<QByteArray>{"song1.mp3"});
+        EXPECT_EQ(Stick().failed.size(), 1u);
+        EXPECT_FALSE(Stick().counterfeit);
+        EXPECT_EQ(Named(), (QList<QByteArray>{"song0.mp3", "song2.mp3"}));
+        stick.reset();
+    }
+}
+
+// Another program changes a song on the stick after it was named, before the last check reads
+// it again: it puts another file in its place, or rewrites it where it is. Neither is Tarn's
+// to remove, and neither says anything of the stick: the song fails as changed, and stays as
+// that program left it.
+TEST_F(VerifyTest, SongChangedByAnotherProgramAfterItWasNamedStaysAndFailsAsChanged) {
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "rewritten in place" : "replaced by another file");
+        plan = {};
+        names.clear();
+        if (!Mount(0, {.holdOpen = "mp3/song0.mp3"})) GTEST_SKIP() << "FUSE is not available";
+        AddSongs(3, 100000);
+        CopyJob job(plan);
+        job.Start();
+        ASSERT_TRUE(stick->WaitHeld()) << "the last check never opened the song";
+        const QByteArray song = stick->BackingPath() + "/mp3/song0.mp3";
+        const QByteArray edited(100000, 'z');  // as long as the song, so only its bytes tell
+        if (inPlace) {
+            const int fd = open(song.constData(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(pwrite(fd, edited.constData(), size_t(edited.size()), 0), edited.size());
+            close(fd);
+        } else {
+            const QByteArray beside = stick->BackingPath() + "/mp3/.edited";
+            QFile file(QFile::decodeName(beside));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(edited);
+            file.close();
+            ASSERT_EQ(rename(beside.constData(), song.constData()), 0);
+        }
+        stick->ReleaseHold();
+        job.Wait();
+        report = job.Report();
+        ASSERT_EQ(report.destinations.size(), 1u);
+
+        EXPECT_EQ(FailedNames(FailKind::ChangedElsewhere), QList<QByteArray>{"song0.mp3"});
+        EXPECT_EQ(Stick().failed.size(), 1u);
+        EXPECT_EQ(Stick().copied, 2);
+        EXPECT_FALSE(Stick().counterfeit);
+        EXPECT_TRUE(ReadBytes(song) == edited) << "the other program's song is still there";
+        EXPECT_EQ(Named(), names);
         stick.reset();
     }
 }

@@ -197,7 +197,8 @@ TEST_F(EndToEnd, SearchTickAndCopyOntoTwoDrives) {
     EXPECT_EQ(TargetsOnDrives().size(), 2 * (wanted_.size() - 1)) << "a stray or temporary file is left";
     wanted_.erase(left.value(0));
 
-    // A second copy of the same files leaves everything on the drives as it was.
+    // A second copy of the same files leaves everything on the drives as it was; the one file
+    // the user put in place of a song keeps its name, and the song lands beside it.
     const QString mine = TargetOn(drives_[0], wanted_.begin()->first);
     folder_.WriteFile("mine", "the user's own file");
     QFile::remove(mine);
@@ -205,12 +206,17 @@ TEST_F(EndToEnd, SearchTickAndCopyOntoTwoDrives) {
     const auto before = TargetsOnDrives();
     CopyAndCloseTheMessage("06-copied-again");
     const auto after = TargetsOnDrives();
-    ASSERT_EQ(after.size(), before.size());
     for (const auto& [path, target] : before) {
         ASSERT_TRUE(after.count(path)) << path.toStdString();
         EXPECT_EQ(after.at(path).inode, target.inode) << path.toStdString();
         EXPECT_EQ(after.at(path).mtime, target.mtime) << path.toStdString();
     }
     EXPECT_EQ(ReadBytes(QFile::encodeName(mine)), QByteArray("the user's own file"));
+    QStringList landed;
+    for (const auto& [path, target] : after)
+        if (!before.count(path)) landed << path;
+    ASSERT_EQ(landed.size(), 1) << landed.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(landed[0].section(QLatin1Char('/'), 0, -2), mine.section(QLatin1Char('/'), 0, -2));
+    EXPECT_TRUE(ReadBytes(QFile::encodeName(landed[0])) == wanted_.begin()->second) << landed[0].toStdString();
 }
 }  // namespace

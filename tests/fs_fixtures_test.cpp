@@ -456,11 +456,27 @@ TEST(SlowStickTest, CounterfeitStickLandsLaterWritesOnEarlierData) {
         REQUIRE_MOUNTED(stick);
         EXPECT_EQ(TotalBytes(stick.Path()), 64 * kMiB);  // it claims more than it holds
         QList<QByteArray> songs;
+        QList<struct stat> written;
         for (int i = 0; i < c.files; ++i) {
             songs.append(Pattern(c.fileBytes, char('A' + i)));
             const QByteArray path = stick.Path() + "/" + QByteArray::number(i) + ".mp3";
             ASSERT_EQ(WriteNew(path, songs[i]), 0);
             EXPECT_EQ(ReadBytes(path), songs[i]) << "song " << i << " read back at once";
+            struct stat info;
+            ASSERT_EQ(stat(path.constData(), &info), 0);
+            written.append(info);
+        }
+        // The later songs land on the earlier ones below the file system: nothing it keeps of
+        // them moves, their size and times included.
+        for (int i = 0; i < c.files; ++i) {
+            struct stat now;
+            ASSERT_EQ(stat((stick.Path() + "/" + QByteArray::number(i) + ".mp3").constData(), &now), 0);
+            EXPECT_EQ(now.st_ino, written[i].st_ino) << "song " << i;
+            EXPECT_EQ(now.st_size, written[i].st_size) << "song " << i;
+            EXPECT_EQ(now.st_mtim.tv_sec, written[i].st_mtim.tv_sec) << "song " << i;
+            EXPECT_EQ(now.st_mtim.tv_nsec, written[i].st_mtim.tv_nsec) << "song " << i;
+            EXPECT_EQ(now.st_ctim.tv_sec, written[i].st_ctim.tv_sec) << "song " << i;
+            EXPECT_EQ(now.st_ctim.tv_nsec, written[i].st_ctim.tv_nsec) << "song " << i;
         }
         for (int i = 0; i < c.files; ++i) {
             QByteArray expected = songs[i];

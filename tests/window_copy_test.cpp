@@ -665,7 +665,7 @@ TEST_F(PulledStick, OtherStickGetsEveryFileAndThePulledOnesMissingFilesAreNamed)
             return lineFor(name) == line;
         })) << line.toStdString();
     EXPECT_LE(kFiles - failed, int(landed.size())) << "nothing counts as copied that is not there";
-    EXPECT_EQ(texts, QStringList{SomeFailed(failed)});
+    EXPECT_EQ(texts, QStringList{QStringLiteral("驱动器D:已拔出，%1个文件未复制\n").arg(failed) + SomeFailed(failed)});
     // A line for each stick, then the files not written, under the stick they were meant for.
     EXPECT_TRUE(
         pulledLine.startsWith(QStringLiteral("D:  已复制 %1，已存在 0，失败 %2，").arg(kFiles - failed).arg(failed)))

@@ -121,4 +121,71 @@ TEST(CopyReportText, ChecksThatFailAreNamedAndCounted) {
     EXPECT_NE(CopyEndText(report), QStringLiteral("复制完成！")) << "a counterfeit stick is never a plain success";
 }
 
+// The headline says what happened, before any count: nothing new to write is not a copy
+// done, a stick pulled out is named with what it did not get, and a stick that reads back
+// wrong without another file's bytes is said to read wrong, not to be counterfeit.
+TEST(CopyReportText, HeadlineSaysWhatHappened) {
+    const auto stick = [](char letter, int copied, std::vector<NotCopied> failed, int present) {
+        DestinationReport report;
+        report.letter = QChar(letter);
+        report.root = "/media/" + QByteArray(1, letter);
+        report.copied = copied;
+        report.failed = std::move(failed);
+        for (int i = 0; i < present; ++i) report.present.push_back({"/m/a.mp3", report.root + "/mp3/a.mp3"});
+        return report;
+    };
+    const NotCopied pulled{"/m/b.mp3", "/media/E/mp3/b.mp3", {FailKind::DriveGone, EIO}};
+    const NotCopied misread{"/m/b.mp3", "/media/E/mp3/b.mp3", {FailKind::Mismatch, 0}};
+    const NotCopied changed{"/m/b.mp3", "/media/E/mp3/b.mp3", {FailKind::ChangedElsewhere, 0}};
+    struct Case {
+        const char* what;
+        std::vector<DestinationReport> sticks;
+        QString headline;
+    } const cases[] = {
+        {"every file there",
+         {stick('E', 0, {}, 3), stick('F', 0, {}, 33)},
+         QStringLiteral("没有需要复制的新文件（36个文件已存在）")},
+        {"some new", {stick('E', 1, {}, 3)}, QStringLiteral("复制完成！")},
+        {"nothing to copy at all", {stick('E', 0, {}, 0)}, QStringLiteral("复制完成！")},
+        {"a stick pulled out",
+         {stick('E', 1, {pulled, pulled}, 0), stick('F', 3, {}, 0)},
+         QStringLiteral("驱动器E:已拔出，2个文件未复制\n复制完成，其中2个文件复制失败！")},
+        {"a stick that reads wrong",
+         {stick('E', 2, {misread}, 0)},
+         QStringLiteral("复制完成，其中1个文件复制失败！\nE: U盘读回的数据与写入的不一致，U盘可能已损坏")},
+        {"a song another program changed",
+         {stick('E', 2, {changed}, 0)},
+         QStringLiteral("复制完成，其中1个文件复制失败！")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CopyEndText({c.sticks, false}), c.headline) << c.what;
+}
+
+// Each new reason a file was not written, or was written under another name, in its line.
+TEST(CopyReportText, DetailsNameTheNewReasons) {
+    DestinationReport stick;
+    stick.letter = QChar('E');
+    stick.root = "/media/e";
+    stick.copied = 1;
+    stick.failed = {
+        {"/m/a.mp3", "/media/e/mp3/a.mp3", {FailKind::ChangedElsewhere, 0}},
+        {"/m/b.mp3", "/media/e/mp3/b.mp3", {FailKind::StagingNotFolder, ENOTDIR}},
+        {"/m/c|d.mp3", "/media/e/mp3/c|d.mp3", {FailKind::NameRefused, EINVAL}},
+        {"/m/歌.mp3", "/media/e/mp3/歌.mp3", {FailKind::NameRefused, EPERM}},
+    };
+    stick.renamed = {{"/m/B/01 Intro.mp3", "/media/e/mp3/01 Intro (2).mp3", false, {}, true}};
+    stick.cleared = qint64(231) << 20;
+    EXPECT_EQ(
+        ReportLines({{stick}, false}).mid(1),
+        (QStringList{
+            QStringLiteral("E:"),
+            QStringLiteral("  已清除上次中断的复制留下的临时文件 231.0 M"),
+            QStringLiteral("  /m/a.mp3 → /media/e/mp3/a.mp3：已被其他程序改动"),
+            QStringLiteral(
+                "  /m/b.mp3 → /media/e/mp3/b.mp3：U盘根目录下的 .tarn-staging 不是文件夹，请删除或改名后重试"),
+            QStringLiteral("  /m/c|d.mp3 → /media/e/mp3/c|d.mp3：文件系统不接受文件名中的“|”"),
+            QStringLiteral("  /m/歌.mp3 → /media/e/mp3/歌.mp3：文件系统不接受此文件名"),
+            QStringLiteral("  已改名：/m/B/01 Intro.mp3 → /media/e/mp3/01 Intro (2).mp3（目标位置已有同名的其他文件）"),
+        }));
+}
+
 }  // namespace

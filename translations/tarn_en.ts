@@ -236,6 +236,48 @@
         <source>该U盘实际容量可能小于标称容量（扩容盘），数据不可靠</source>
         <translation>This drive may hold less than its stated capacity (counterfeit); its data is unreliable</translation>
     </message>
+    <message>
+        <source>目标位置已有同名的其他文件</source>
+        <translation>another file has this name there</translation>
+    </message>
+    <message>
+        <source>文件系统不接受此文件名</source>
+        <translation>the file system refuses this name</translation>
+    </message>
+    <message>
+        <source>文件系统不接受文件名中的“%1”</source>
+        <translation>the file system refuses “%1” in the name</translation>
+    </message>
+    <message numerus="yes">
+        <source>没有需要复制的新文件（%n个文件已存在）</source>
+        <translation>
+            <numerusform>No new files to copy (%n file already there)</numerusform>
+            <numerusform>No new files to copy (%n files already there)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>已被其他程序改动</source>
+        <translation>changed by another program</translation>
+    </message>
+    <message>
+        <source>U盘根目录下的 .tarn-staging 不是文件夹，请删除或改名后重试</source>
+        <translation>.tarn-staging at the root of the drive is not a folder: delete or rename it, then try again</translation>
+    </message>
+    <message numerus="yes">
+        <source>驱动器%1已拔出，%n个文件未复制</source>
+        <translation>
+            <numerusform>Drive %1 was removed; %n file not copied</numerusform>
+            <numerusform>Drive %1 was removed; %n files not copied</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>U盘读回的数据与写入的不一致，U盘可能已损坏</source>
+        <translation>the drive read back other data than was written to it; it may be damaged</translation>
+    </message>
+    <message>
+        <source>已清除上次中断的复制留下的临时文件 %1</source>
+        <translation>Cleared %1 of temporary files an interrupted copy left</translation>
+    </message>
 </context>
 <context>
     <name>DestinationsController</name>
@@ -405,6 +447,65 @@
     <message>
         <source>、</source>
         <translation>, </translation>
+    </message>
+</context>
+<context>
+    <name>ErrnoText</name>
+    <message>
+        <source>文件或文件夹不存在</source>
+        <translation>no such file or folder</translation>
+    </message>
+    <message>
+        <source>没有访问权限</source>
+        <translation>access denied</translation>
+    </message>
+    <message>
+        <source>不允许此操作</source>
+        <translation>operation not permitted</translation>
+    </message>
+    <message>
+        <source>文件系统是只读的</source>
+        <translation>the file system is read-only</translation>
+    </message>
+    <message>
+        <source>读写设备时出错</source>
+        <translation>the device failed to read or write</translation>
+    </message>
+    <message>
+        <source>设备上没有剩余空间</source>
+        <translation>no space left on the device</translation>
+    </message>
+    <message>
+        <source>文件名过长</source>
+        <translation>file name too long</translation>
+    </message>
+    <message>
+        <source>路径中的某一项不是文件夹</source>
+        <translation>part of the path is not a folder</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹，不是文件</source>
+        <translation>this is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>Tarn打开的文件过多</source>
+        <translation>Tarn has too many files open</translation>
+    </message>
+    <message>
+        <source>系统打开的文件过多</source>
+        <translation>the system has too many files open</translation>
+    </message>
+    <message>
+        <source>设备不存在</source>
+        <translation>no such device</translation>
+    </message>
+    <message>
+        <source>设备不存在或已断开</source>
+        <translation>no such device, or it was disconnected</translation>
+    </message>
+    <message>
+        <source>操作超时</source>
+        <translation>the operation timed out</translation>
     </message>
 </context>
 <context>
@@ -672,6 +773,10 @@ Format it now?</translation>
     <message>
         <source>已复制 %1，已存在 %2，失败 %3，已校验 %4</source>
         <translation>Copied %1, already there %2, failed %3, verified %4</translation>
+    </message>
+    <message>
+        <source>U盘根目录下的 .tarn-staging 不是文件夹，请删除或改名后重试</source>
+        <translation>.tarn-staging at the root of the drive is not a folder: delete or rename it, then try again</translation>
     </message>
 </context>
 </TS>

@@ -19,8 +19,9 @@ struct NotCopied {
 struct Renamed {
     QByteArray source;
     QByteArray target;
-    bool refusedCharacter = false;  // its name holds characters the file system refuses
-    QByteArray sameNameAs;          // the file of this copy that took its name; empty when none did
+    bool refusedCharacter = false;   // its name holds characters the file system refuses
+    QByteArray sameNameAs;           // the file of this copy that took its name; empty when none did
+    bool nameOnDestination = false;  // another file had its name on the destination before the copy
 };
 
 // A file with the name and the bytes of another file of this copy: written once, as that one.
@@ -30,8 +31,8 @@ struct Duplicate {
     QByteArray writtenFrom;  // the file written
 };
 
-// A file whose name was taken on the destination before the copy: left alone. Numbered, the
-// name holds its very bytes, written by an earlier run of the same copy.
+// A file the destination held before the copy, under its own name or a numbered one (written
+// by an earlier run of the same copy): left alone.
 struct AlreadyThere {
     QByteArray source;
     QByteArray target;
@@ -52,6 +53,7 @@ struct DestinationReport {
     std::vector<AlreadyThere> present;
     std::vector<Duplicate> duplicates;
     std::vector<Renamed> renamed;
+    qint64 cleared = 0;  // bytes of temporaries an interrupted copy had left there, removed first
 };
 
 struct CopyReport {

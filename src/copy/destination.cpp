@@ -2,6 +2,7 @@
 
 #include "copy/targetnames.h"
 #include "fs/filecopy.h"
+#include "fs/staging.h"
 #include "text/paths.h"
 
 namespace {
@@ -14,7 +15,7 @@ QByteArray NameOn(const Destination& destination, const QByteArray& name) {
 // file written once for several counts once.
 qint64 BytesNeeded(const CopyPlan& plan, const Destination& destination) {
     SourceComparisons comparisons;
-    TargetNames names(plan.files, destination, QuestionsOnDisk(), comparisons);
+    TargetNames names(plan.files, destination, QuestionsOnDisk(destination.kind), comparisons);
     qint64 needed = 0;
     for (size_t i = 0; i < plan.files.size(); ++i) {
         const FoundFile& file = plan.files[i];
@@ -60,7 +61,9 @@ std::vector<Shortage> Shortages(const CopyPlan& plan, const std::vector<Destinat
         if (destination.root.isEmpty()) continue;
         const std::optional<DriveSpace> space = QueryDriveSpace(destination.root);
         if (!space) continue;
-        const qint64 available = qint64(space->sectorsPerCluster * space->bytesPerSector * space->freeClusters);
+        // An interrupted copy's temporaries are cleared before anything is written.
+        const qint64 available = qint64(space->sectorsPerCluster * space->bytesPerSector * space->freeClusters) +
+                                 AbandonedBytes(destination.root);
         // Room for every file: no need to look up which are there already.
         if (plan.totalBytes <= available) continue;
         const qint64 needed = BytesNeeded(plan, destination);

@@ -26,7 +26,7 @@ class DestinationWriter {
           destination_(destination),
           progress_(progress),
           own_(own),
-          names_(plan.files, destination, QuestionsOnDisk(), comparisons) {
+          names_(plan.files, destination, QuestionsOnDisk(destination.kind), comparisons) {
         report_.letter = destination.letter;
         report_.root = destination.root;
         if (destination.drive) report_.label = destination.drive->label;
@@ -64,6 +64,7 @@ class DestinationWriter {
         QByteArray target;
         TargetPath where;
         FileDigest digest;
+        std::optional<PlacedFile> placed;
     };
 
     // The root, opened once: a drive's must still be the device it was listed with.
@@ -80,6 +81,7 @@ class DestinationWriter {
         root_ = opening.root;
         batch_ = std::make_unique<CopyBatch>(opening.root, limits,
                                              CopyControl{[this](qint64 bytes) { Advance(bytes); }, &progress_.stop});
+        report_.cleared = batch_->Cleared();
     }
 
     // For each file, the index of the last file that goes into its folder: the folder's
@@ -177,9 +179,10 @@ class DestinationWriter {
         const QByteArray& source = plan_.files[index].path;
         if (result.outcome == CopyOutcome::Copied) {
             ++report_.copied;
-            if (named.refusedCharacter || named.sameNameAs)
+            if (named.refusedCharacter || named.sameNameAs || named.nameOnDestination)
                 report_.renamed.push_back({source, target, named.refusedCharacter,
-                                           named.sameNameAs ? plan_.files[*named.sameNameAs].path : QByteArray()});
+                                           named.sameNameAs ? plan_.files[*named.sameNameAs].path : QByteArray(),
+                                           named.nameOnDestination});
         }
         if (result.outcome == CopyOutcome::Present) report_.present.push_back({source, target});
         if (result.outcome == CopyOutcome::Failed) Fail(source, target, result.failure);
@@ -231,7 +234,8 @@ class DestinationWriter {
             if (settled.written) heads_.push_back(settled.written->head);
             if (settled.outcome == CopyOutcome::Copied && settled.written) {
                 ++report_.verified;
-                checked_.push_back({settled.tag, found->second.target, found->second.named.target, *settled.written});
+                checked_.push_back(
+                    {settled.tag, found->second.target, found->second.named.target, *settled.written, settled.placed});
             }
             if (settled.headRead && settled.written && *settled.headRead != settled.written->head)
                 readInstead_.push_back(*settled.headRead);
@@ -240,21 +244,25 @@ class DestinationWriter {
     }
 
     // The second pass: the first and last bytes of every file checked, read once more now
-    // that all are written. A file that lost them leaves its name and counts as failed.
+    // that all are written. A file that lost them leaves its name and counts as failed; one
+    // another program changed meanwhile stays as that program left it, and fails as changed.
     void RecheckEnds() {
         for (const Checked& file : checked_) {
-            const Failure failure = RecheckNamed(*root_, file.where.below, file.where.name, file.digest);
-            if (failure.kind != FailKind::Mismatch) continue;
-            report_.counterfeit = true;
+            const Recheck recheck = RecheckNamed(*root_, file.where.below, file.where.name, file.digest, file.placed);
+            const FailKind kind = recheck.failure.kind;
+            if (kind != FailKind::Mismatch && kind != FailKind::ChangedElsewhere) continue;
+            if (kind == FailKind::Mismatch && recheck.headRead && *recheck.headRead != file.digest.head)
+                readInstead_.push_back(*recheck.headRead);
             --report_.copied;
             --report_.verified;
             const QByteArray& source = plan_.files[file.index].path;
             std::erase_if(report_.renamed, [&](const Renamed& renamed) { return renamed.source == source; });
-            Fail(source, file.target, failure);
+            Fail(source, file.target, recheck.failure);
         }
     }
 
-    // A file that read back as the start of another file of this copy was overwritten by it.
+    // A file that read back as the start of another file of this copy was overwritten by it:
+    // the stick holds less than it claims. Other wrong bytes say only that it reads wrong.
     void NameCounterfeit() {
         for (const Digest& read : readInstead_)
             if (std::find(heads_.begin(), heads_.end(), read) != heads_.end()) report_.counterfeit = true;

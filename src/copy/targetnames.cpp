@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringDecoder>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -39,6 +40,9 @@ QByteArray NumberedName(const QByteArray& name, int number) {
 bool SourceComparisons::Same(const std::vector<FoundFile>& files, size_t first, size_t second) {
     if (files[first].bytes != files[second].bytes) return false;
     if (files[first].path == files[second].path) return true;
+    const std::optional<Digest> a = DigestOf(files, first);
+    const std::optional<Digest> b = DigestOf(files, second);
+    if (!a || !b || *a != *b) return false;
     const std::pair key{std::min(first, second), std::max(first, second)};
     {
         const std::lock_guard lock(mutex_);
@@ -51,7 +55,30 @@ bool SourceComparisons::Same(const std::vector<FoundFile>& files, size_t first, 
     return same;
 }
 
-DestinationQuestions QuestionsOnDisk() { return {PathExists, SameBytes}; }
+std::optional<Digest> SourceComparisons::DigestOf(const std::vector<FoundFile>& files, size_t index) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto known = digests_.find(index); known != digests_.end()) return known->second;
+    }
+    const std::optional<Digest> digest = ::DigestOf(files[index].path);
+    const std::lock_guard lock(mutex_);
+    digests_.emplace(index, digest);
+    return digest;
+}
+
+// FAT and exFAT keep modification times to 2 seconds; NTFS to 100 ns.
+DestinationQuestions QuestionsOnDisk(FileSystemKind kind) {
+    const std::chrono::nanoseconds slack =
+        kind == FileSystemKind::Posix ? std::chrono::nanoseconds(0) : std::chrono::seconds(2);
+    const auto same = [slack](const QByteArray& path, const QByteArray& source) {
+        return SameFile(path, source, slack);
+    };
+    const auto sizeOf = [](const QByteArray& path) -> qint64 {
+        struct stat info;
+        return lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) ? qint64(info.st_size) : -1;
+    };
+    return {PathExists, same, sizeOf};
+}
 
 TargetNames::TargetNames(const std::vector<FoundFile>& files, const Destination& destination,
                          DestinationQuestions questions, SourceComparisons& comparisons)
@@ -74,42 +101,101 @@ TargetPath TargetNames::TargetOfTaken(size_t index) const {
     return target;
 }
 
+TargetNames::Family& TargetNames::FamilyOf(const QByteArray& key) {
+    Family& family = families_[key];
+    if (!family.seeded) {
+        family.seeded = true;
+        const size_t owner = owners_.at(key);
+        family.bySize[files_[owner].bytes].push_back(owner);
+    }
+    return family;
+}
+
+// The earliest file under that name with the bytes of this one.
+std::optional<size_t> TargetNames::SameIn(const QByteArray& key, size_t index) {
+    Family& family = FamilyOf(key);
+    const auto group = family.bySize.find(files_[index].bytes);
+    if (group == family.bySize.end()) return std::nullopt;
+    for (const size_t member : group->second)
+        if (comparisons_.Same(files_, member, index)) return member;
+    return std::nullopt;
+}
+
 TargetName TargetNames::Name(size_t index) {
     const FoundFile& file = files_[index];
     TargetName named;
     named.target = TargetOf(destination_, file.path);
     named.refusedCharacter = named.target.name != FileNameOf(file.path);
     const QByteArray key = KeyOf(named.target.folder, named.target.name);
+    const QByteArray path = JoinPath(named.target.folder, named.target.name);
     const auto owner = owners_.find(key);
-    if (owner == owners_.end()) {
+    const bool first = owner == owners_.end();
+    if (first) {
         owners_.emplace(key, index);
-        return named;
+        if (!questions_.exists(path)) return named;
+        heldBefore_.insert(key);
     }
-    std::vector<size_t>& siblings = numbered_[key];
-    std::vector<size_t> family{owner->second};
-    family.insert(family.end(), siblings.begin(), siblings.end());
-    for (const size_t sibling : family) {
-        if (!comparisons_.Same(files_, sibling, index)) continue;
+    // What the destination held is left as it is: the file itself is there already, or this
+    // one takes the next free number. Anything but a file there (a link, a folder) counts as
+    // the file, as it always has: nothing is written through it or beside it.
+    if (heldBefore_.contains(key)) {
+        if (questions_.sizeOf(path) < 0 || questions_.same(path, file.path)) {
+            named.kind = TargetName::Kind::Present;
+            return named;
+        }
+        named.nameOnDestination = true;
+    }
+    if (first) return Numbered(index, key, std::move(named));
+    if (const std::optional<size_t> same = SameIn(key, index)) {
         named.kind = TargetName::Kind::Duplicate;
-        named.duplicateOf = sibling;
-        named.target = TargetOfTaken(sibling);
+        named.duplicateOf = *same;
+        named.target = TargetOfTaken(*same);
+        named.nameOnDestination = false;
         return named;
     }
     named.sameNameAs = owner->second;
+    return Numbered(index, key, std::move(named));
+}
+
+// The first numbered name free or holding this very file: an earlier run of this same copy
+// named it so. Each number is tried once per name, so many namesakes stay quick.
+TargetName TargetNames::Numbered(size_t index, const QByteArray& key, TargetName named) {
+    const FoundFile& file = files_[index];
     const QByteArray own = named.target.name;
-    for (int number = 2;; ++number) {
+    Numbering& numbering = numbering_[key];
+    const auto numberedAs = [&](int number) {
         named.target.name = NumberedName(own, number);
-        const QByteArray numberedKey = KeyOf(named.target.folder, named.target.name);
+        return KeyOf(named.target.folder, named.target.name);
+    };
+    if (const auto sized = numbering.onDestination.find(file.bytes); sized != numbering.onDestination.end()) {
+        for (const int number : sized->second) {
+            const QByteArray numberedKey = numberedAs(number);
+            if (owners_.contains(numberedKey)) continue;
+            if (!questions_.same(JoinPath(named.target.folder, named.target.name), file.path)) continue;
+            named.kind = TargetName::Kind::Present;
+            return Take(index, key, numberedKey, std::move(named));
+        }
+    }
+    for (;; ++numbering.next) {
+        const QByteArray numberedKey = numberedAs(numbering.next);
         if (owners_.contains(numberedKey)) continue;
         const QByteArray path = JoinPath(named.target.folder, named.target.name);
         if (questions_.exists(path)) {
-            if (!questions_.holds(path, file.path)) continue;
-            // Named so by an earlier run of this same copy.
+            if (!questions_.same(path, file.path)) {
+                numbering.onDestination[questions_.sizeOf(path)].push_back(numbering.next);
+                continue;
+            }
             named.kind = TargetName::Kind::Present;
         }
-        owners_.emplace(numberedKey, index);
-        siblings.push_back(index);
-        numberedNames_.emplace(index, named.target.name);
-        return named;
+        ++numbering.next;
+        return Take(index, key, numberedKey, std::move(named));
     }
+}
+
+TargetName TargetNames::Take(size_t index, const QByteArray& key, const QByteArray& numberedKey, TargetName named) {
+    owners_.emplace(numberedKey, index);
+    Family& family = FamilyOf(key);
+    if (owners_.at(key) != index) family.bySize[files_[index].bytes].push_back(index);
+    numberedNames_.emplace(index, named.target.name);
+    return named;
 }

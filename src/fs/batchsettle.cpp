@@ -23,22 +23,40 @@ void Confirm(std::vector<Settled>& results, int flushError, std::vector<Settled>
     results.clear();
 }
 
-// Gives one file its name; its temporary or nameless file is let go of either way.
+// The file as it is now, through a descriptor that follows it wherever its name goes.
+std::optional<PlacedFile> IdentityOf(int fd) {
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) return std::nullopt;
+    return PlacedFile::Of(info);
+}
+
+// Gives one file its name; its temporary or nameless file is let go of either way. A file to
+// be checked again later is remembered as it is once named (a rename moves its change time).
 Settled Place(const CopyRoot& root, Staging* staging, Entry& entry, int folder) {
     Placing placing;
+    std::optional<PlacedFile> placed;
     if (entry.temp.isEmpty()) {
         placing = LinkTmpFile(entry.file.get(), folder, entry.name);
+        if (entry.expected && placing.placed == Placed::Done) placed = IdentityOf(entry.file.get());
         entry.file = Fd();
     } else {
+        const Opened held = entry.expected
+                                ? OpenAt(staging->fd(), entry.temp.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK)
+                                : Opened{};
         placing = MoveInto(root, staging->fd(), entry.temp, folder, entry.name);
+        if (entry.expected && placing.placed == Placed::Done) placed = IdentityOf(held.fd.get());
         if (placing.placed == Placed::Done)
             staging->Gone(entry.temp);
         else
             staging->Remove(entry.temp);
     }
     if (placing.placed == Placed::Taken) return {entry.tag, CopyOutcome::Present, {}};
-    if (placing.placed == Placed::Failed) return {entry.tag, CopyOutcome::Failed, TargetFailure(placing.error)};
-    return {entry.tag, CopyOutcome::Copied, {}, entry.expected, {}};
+    if (placing.placed == Placed::Failed) {
+        // The temporary was written, so the file system takes writes: a refusal now is the name's.
+        const Failure failure = entry.temp.isEmpty() ? TargetFailure(placing.error) : NamingFailure(placing.error);
+        return {entry.tag, CopyOutcome::Failed, failure};
+    }
+    return {entry.tag, CopyOutcome::Copied, {}, entry.expected, {}, placed};
 }
 
 void Drop(Staging* staging, Entry& entry) {

@@ -24,6 +24,20 @@ Failure TargetFailure(int error) {
     }
 }
 
+Failure NamingFailure(int error) {
+    switch (error) {
+        // fusefat answers EPERM, exfat-fuse ENOENT, Linux's vfat EINVAL for a name it will not hold.
+        case EPERM:
+        case EACCES:
+        case EINVAL:
+        case EILSEQ:
+        case ENOENT:
+            return {FailKind::NameRefused, error};
+        default:
+            return TargetFailure(error);
+    }
+}
+
 Failure SourceFailure(int error) {
     switch (error) {
         case ENAMETOOLONG:
@@ -64,6 +78,12 @@ const char* FailKindName(FailKind kind) {
             return "no room left";
         case FailKind::Mismatch:
             return "read back differs";
+        case FailKind::ChangedElsewhere:
+            return "changed by another program";
+        case FailKind::StagingNotFolder:
+            return "staging place is not a folder";
+        case FailKind::NameRefused:
+            return "name refused";
         case FailKind::Other:
             break;
     }

@@ -13,6 +13,10 @@ enum class FailKind {
     NameTooLong,
     NoRoom,    // not tried: larger than the room a drive that reported itself full has left
     Mismatch,  // read back from the device, the file differs from what was read from its source
+    // Once named, the file was replaced or rewritten by another program: it is left as it is.
+    ChangedElsewhere,
+    StagingNotFolder,  // "<root>/.tarn-staging" is a file, a link or anything but Tarn's folder
+    NameRefused,       // the file system would not take the file's name
     Other,
 };
 
@@ -25,6 +29,9 @@ struct Failure {
 
 // A failure of a call that wrote to or looked up the target side.
 Failure TargetFailure(int error);
+// A failure of the call that gave a written file its name: on a writable file system, a
+// refusal that is not about space or the device is about the name.
+Failure NamingFailure(int error);
 // A failure of a call that opened or read the source.
 Failure SourceFailure(int error);
 // The kind in words, for logs.

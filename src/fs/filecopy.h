@@ -84,6 +84,8 @@ class CopyBatch {
     std::vector<Settled> TakeSettled();
     // Settle, then the tally of TakeSettled.
     Tally Commit();
+    // The bytes of what killed copies had left in the staging folder, cleared when the batch began.
+    qint64 Cleared() const;
 
   private:
     struct State;

@@ -69,6 +69,7 @@ struct CopyBatch::State {
     // The batch being settled: its bytes, and the names it takes.
     std::unordered_set<QByteArray> settlingClaimed;
     qint64 settlingBytes = 0;
+    qint64 cleared = 0;  // bytes killed copies had left in the staging folder
     bool handedAny = false;
     bool handedLast = false;       // the names given so far are flushed: nothing waits for a flush
     batchsettle::Settler settler;  // last: done with the staging folder before it goes
@@ -209,8 +210,10 @@ CopyBatch::CopyBatch(std::shared_ptr<const CopyRoot> root) : CopyBatch(std::move
 
 CopyBatch::CopyBatch(std::shared_ptr<const CopyRoot> root, Limits limits, CopyControl control)
     : state_(std::make_unique<State>(root, limits, std::move(control))) {
-    ClearAbandoned(*root);
+    state_->cleared = ClearAbandoned(*root);
 }
+
+qint64 CopyBatch::Cleared() const { return state_->cleared; }
 
 CopyBatch::~CopyBatch() { state_->Clear(); }
 

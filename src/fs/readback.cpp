@@ -41,7 +41,7 @@ ReadBack ReadBackWhole(int fd, qint64 expectedBytes) {
     return {fingerprint.Value(), {}};
 }
 
-Failure CheckEnds(int fd, const FileDigest& expected) {
+Failure CheckEnds(int fd, const FileDigest& expected, std::optional<Digest>* headRead) {
     struct stat info;
     if (fstat(fd, &info) != 0) return TargetFailure(errno);
     const qint64 size = expected.bytes;
@@ -59,22 +59,29 @@ Failure CheckEnds(int fd, const FileDigest& expected) {
     }
     if (read < 0) return TargetFailure(int(-read));
     if (head.Value().head == expected.head && tail == expected.tail) return {};
+    if (headRead) *headRead = head.Value().head;
     return {FailKind::Mismatch, 0};
 }
 
-Failure RecheckNamed(const CopyRoot& root, const QByteArray& folder, const QByteArray& name,
-                     const FileDigest& expected) {
+Recheck RecheckNamed(const CopyRoot& root, const QByteArray& folder, const QByteArray& name, const FileDigest& expected,
+                     const std::optional<PlacedFile>& placed) {
     const Opened into = root.OpenBelow(folder, false);
-    if (!into.fd.valid()) return TargetFailure(into.error);
+    if (!into.fd.valid()) return {TargetFailure(into.error), {}};
     const Opened file = OpenAt(into.fd.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (!file.fd.valid()) return TargetFailure(file.error);
-    const Failure failure = CheckEnds(file.fd.get(), expected);
-    if (failure.kind != FailKind::Mismatch) return failure;
-    // Removed only while the name still leads to the file read.
-    struct stat read, named;
-    if (fstat(file.fd.get(), &read) == 0 &&
-        fstatat(into.fd.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && read.st_dev == named.st_dev &&
-        read.st_ino == named.st_ino)
-        unlinkat(into.fd.get(), name.constData(), 0);
-    return failure;
+    if (!file.fd.valid()) return {TargetFailure(file.error), {}};
+    struct stat before;
+    if (fstat(file.fd.get(), &before) != 0) return {TargetFailure(errno), {}};
+    Recheck recheck;
+    recheck.failure = CheckEnds(file.fd.get(), expected, &recheck.headRead);
+    if (recheck.failure.kind != FailKind::Mismatch) return {recheck.failure, {}};
+    if (!placed) return recheck;  // not known as placed: never removed
+    // Judged once the bytes are read, so that a rewrite while they were read is seen too; the
+    // name is looked up last, right before it is removed.
+    struct stat after, named;
+    const bool asPlaced = placed->Is(before) && fstat(file.fd.get(), &after) == 0 && placed->Is(after) &&
+                          fstatat(into.fd.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          placed->Is(named);
+    if (!asPlaced) return {{FailKind::ChangedElsewhere, 0}, {}};
+    unlinkat(into.fd.get(), name.constData(), 0);
+    return recheck;
 }

@@ -1,8 +1,11 @@
 #pragma once
 #include <QByteArray>
 
+#include <optional>
+
 #include "fs/contenthash.h"
 #include "fs/copyfailure.h"
+#include "fs/copyoutcome.h"
 #include "fs/copyroot.h"
 
 // Reading back what was written from the device itself, not from the page cache: a stick that
@@ -17,11 +20,19 @@ struct ReadBack {
 ReadBack ReadBackWhole(int fd, qint64 expectedBytes);
 
 // Whether an open, flushed file still holds what its digest was taken of: its size, and its
-// first and last Fingerprint::kEndBytes as read from the device. Mismatch when it does not.
-Failure CheckEnds(int fd, const FileDigest& expected);
+// first and last Fingerprint::kEndBytes as read from the device. Mismatch when it does not;
+// headRead then gets the digest of the first bytes read, where they were read.
+Failure CheckEnds(int fd, const FileDigest& expected, std::optional<Digest>* headRead = nullptr);
+
+struct Recheck {
+    Failure failure;
+    std::optional<Digest> headRead;  // Mismatch: the digest of the first bytes read instead
+};
 
 // CheckEnds for the file of that name in the folder right below the root (the root itself when
-// folder is empty). A file that no longer holds its bytes does not keep its name: it is removed,
-// unless something else has taken the name meanwhile.
-Failure RecheckNamed(const CopyRoot& root, const QByteArray& folder, const QByteArray& name,
-                     const FileDigest& expected);
+// folder is empty). A file that no longer holds its bytes leaves its name only while it is the
+// very file placed there, as placed: a stick that lost the data below the file system gives
+// Mismatch. Another file under the name, or the file rewritten in place, is another program's
+// doing and stays: ChangedElsewhere.
+Recheck RecheckNamed(const CopyRoot& root, const QByteArray& folder, const QByteArray& name, const FileDigest& expected,
+                     const std::optional<PlacedFile>& placed);

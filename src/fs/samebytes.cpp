@@ -10,7 +10,6 @@
 
 #include "fs/fd.h"
 
-
 namespace {
 
 constexpr size_t kChunk = 256 << 10;
@@ -51,5 +50,36 @@ bool SameBytes(const QByteArray& first, const QByteArray& second) {
         if (got < 0 || ReadFull(b.get(), right.data(), kChunk) != got) return false;
         if (memcmp(left.data(), right.data(), size_t(got)) != 0) return false;
         if (got < ssize_t(kChunk)) return true;
+    }
+}
+
+namespace {
+
+std::chrono::nanoseconds ModifiedAt(const struct stat& info) {
+    return std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
+bool SameFile(const QByteArray& onDestination, const QByteArray& source, std::chrono::nanoseconds slack) {
+    struct stat there, here;
+    if (lstat(onDestination.constData(), &there) != 0 || lstat(source.constData(), &here) != 0) return false;
+    if (!S_ISREG(there.st_mode) || !S_ISREG(here.st_mode) || there.st_size != here.st_size) return false;
+    const auto apart = ModifiedAt(there) - ModifiedAt(here);
+    if (apart <= slack && -apart <= slack) return true;
+    return SameBytes(onDestination, source);
+}
+
+std::optional<Digest> DigestOf(const QByteArray& path) {
+    off_t size = 0;
+    const Fd fd = OpenRegular(path, size);
+    if (!fd.valid()) return std::nullopt;
+    ContentHash hash;
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        const ssize_t got = ReadFull(fd.get(), buffer.data(), kChunk);
+        if (got < 0) return std::nullopt;
+        hash.Add(buffer.data(), size_t(got));
+        if (got < ssize_t(kChunk)) return hash.Value();
     }
 }

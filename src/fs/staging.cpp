@@ -94,6 +94,8 @@ Staging::Staging(std::shared_ptr<const CopyRoot> root, Fd folder, QByteArray run
 StagingOpening Staging::Open(std::shared_ptr<const CopyRoot> root) {
     for (int attempt = 0;; ++attempt) {
         Opened folder = OpenFolder(*root);
+        // Something else holds the name: only the user can clear it.
+        if (folder.error == ENOTDIR) return {nullptr, {FailKind::StagingNotFolder, ENOTDIR}};
         if (!folder.fd.valid()) return {nullptr, TargetFailure(folder.error)};
         Claim claim = ClaimRun(folder.fd.get());
         if (claim.lock.valid())

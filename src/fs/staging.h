@@ -20,7 +20,7 @@ struct StagingOpening;
 class Staging {
   public:
     // Takes a place there, making the folder if need be. A ".tarn-staging" that is a link, or
-    // not a folder, or on another device, is never written into: ENOTDIR, EXDEV.
+    // not a folder, or on another device, is never written into: StagingNotFolder, EXDEV.
     static StagingOpening Open(std::shared_ptr<const CopyRoot> root);
     // Removes the temporaries still here, the lock, and the folder if no other run uses it.
     ~Staging();
@@ -54,5 +54,9 @@ struct StagingOpening {
 // Removes from the root's staging folder what copies no longer running left there: the
 // temporaries and locks of runs whose lock no live run holds, and temporaries whose run has no
 // lock at all; then the folder, if that leaves it empty. Only regular files of exactly Tarn's
-// form are removed; nothing outside the staging folder is touched.
-void ClearAbandoned(const CopyRoot& root);
+// form are removed; nothing outside the staging folder is touched. Returns the bytes of the
+// temporaries removed.
+qint64 ClearAbandoned(const CopyRoot& root);
+// The bytes ClearAbandoned would free at the folder of that path now: room a copy has, since
+// it clears them before it writes.
+qint64 AbandonedBytes(const QByteArray& rootPath);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fs/foldernames.h"
+#include "fs/openfolder.h"
 #include "fs/staging.h"
 #include "fs/stagingnames.h"
 
@@ -30,11 +31,6 @@ std::map<QByteArray, Run> RunsIn(int folder) {
     return runs;
 }
 
-bool IsRegularFile(int folder, const QByteArray& name) {
-    struct stat info;
-    return fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
-}
-
 enum class LockState { Held, Abandoned, Missing };
 
 // Whether a live run holds the lock. An abandoned lock is held by us until `lock` closes.
@@ -52,18 +48,39 @@ LockState StateOf(int folder, const QByteArray& run, Fd& lock) {
 
 }  // namespace
 
-void ClearAbandoned(const CopyRoot& root) {
-    const Opened folder = OpenAt(root.fd(), kFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK);
-    if (!folder.fd.valid()) return;
+namespace {
+
+// What copies no longer running left in the staging folder below the root: the bytes of their
+// temporaries, removed with their locks (and then the folder, if that leaves it empty) when
+// `remove` is set, else only counted.
+qint64 Abandoned(int root, bool remove) {
+    const Opened folder = OpenAt(root, kFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK);
+    if (!folder.fd.valid()) return 0;
     struct stat self, top;
-    if (fstat(folder.fd.get(), &self) != 0 || fstat(root.fd(), &top) != 0 || self.st_dev != top.st_dev) return;
+    if (fstat(folder.fd.get(), &self) != 0 || fstat(root, &top) != 0 || self.st_dev != top.st_dev) return 0;
+    qint64 bytes = 0;
     for (const auto& [run, found] : RunsIn(folder.fd.get())) {
         Fd lock;
         const LockState state = StateOf(folder.fd.get(), run, lock);
         if (state == LockState::Held) continue;
-        for (const QByteArray& temp : found.temps)
-            if (IsRegularFile(folder.fd.get(), temp)) unlinkat(folder.fd.get(), temp.constData(), 0);
-        if (state == LockState::Abandoned) unlinkat(folder.fd.get(), LockOf(run).constData(), 0);
+        for (const QByteArray& temp : found.temps) {
+            struct stat info;
+            if (fstatat(folder.fd.get(), temp.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            if (remove && unlinkat(folder.fd.get(), temp.constData(), 0) != 0) continue;
+            bytes += info.st_size;
+        }
+        if (remove && state == LockState::Abandoned) unlinkat(folder.fd.get(), LockOf(run).constData(), 0);
     }
-    unlinkat(root.fd(), kFolder, AT_REMOVEDIR);
+    if (remove) unlinkat(root, kFolder, AT_REMOVEDIR);
+    return bytes;
+}
+
+}  // namespace
+
+qint64 ClearAbandoned(const CopyRoot& root) { return Abandoned(root.fd(), true); }
+
+qint64 AbandonedBytes(const QByteArray& rootPath) {
+    const Opened root = OpenFolder(rootPath, LastLink::Follow);
+    return root.fd.valid() ? Abandoned(root.fd.get(), false) : 0;
 }

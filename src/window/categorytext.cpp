@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
-#include <cstring>
+
+#include "window/errnotext.h"
 
 namespace {
 // The context of these texts in the translations.
@@ -24,7 +25,7 @@ QString SystemReason(int error) {
         case ENOENT:
             return CategoryText::tr("程序目录已不存在");
         default:
-            return QString::fromLocal8Bit(strerror(error));
+            return ErrnoText(error);
     }
 }
 }  // namespace

@@ -4,10 +4,11 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "window/copyprogress.h"
+#include "window/errnotext.h"
 #include "window/stickrow.h"
 
 namespace {
@@ -19,6 +20,13 @@ QString Gibibytes(qint64 bytes, bool up) {
     return QString::number((up ? std::ceil(hundredths) : std::floor(hundredths)) / 100, 'f', 2);
 }
 
+// A size under a G in tenths of an M, rounded up: what was cleared never reads as nothing.
+QString SizeText(qint64 bytes) {
+    if (bytes >= qint64(1) << 30) return Gibibytes(bytes, true) + QStringLiteral(" G");
+    const double tenths = std::ceil(double(bytes) * 10 / double(qint64(1) << 20));
+    return QString::number(tenths / 10, 'f', 1) + QStringLiteral(" M");
+}
+
 QString DestinationName(QChar letter, const QByteArray& root) {
     if (!letter.isNull()) return QStringLiteral("%1:").arg(letter);
     return QFile::decodeName(root);
@@ -28,19 +36,58 @@ QString Line(const QByteArray& source, const QByteArray& target, const QString& 
     return QStringLiteral("  %1 → %2：%3").arg(QFile::decodeName(source), QFile::decodeName(target), why);
 }
 
-// Why a file got another name: one of this copy's files took its own, or the file system
-// refuses a character of it, or both.
+// Why a file got another name: the file system refuses a character of it, another file had its
+// name on the destination, one of this copy's files took it; or several of these.
 QString RenameReason(const Renamed& renamed) {
     QStringList reasons;
     if (renamed.refusedCharacter) reasons << QCoreApplication::translate("CopyTexts", "文件系统不接受名称中的字符");
+    if (renamed.nameOnDestination) reasons << QCoreApplication::translate("CopyTexts", "目标位置已有同名的其他文件");
     if (!renamed.sameNameAs.isEmpty())
         reasons << QCoreApplication::translate("CopyTexts", "与 %1 同名").arg(QFile::decodeName(renamed.sameNameAs));
     return reasons.join(QStringLiteral("；"));
 }
 
+// The first character of a name that FAT and exFAT never hold, where the name shows one.
+QString RefusedCharacterIn(const QByteArray& target) {
+    const QString name = QFile::decodeName(target.mid(target.lastIndexOf('/') + 1));
+    for (const QChar c : name) {
+        if (QStringLiteral("\"*:<>?\\|").contains(c)) return c;
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return {};
+}
+
+QString NameRefusedText(const QByteArray& target) {
+    const QString character = RefusedCharacterIn(target);
+    if (character.isEmpty()) return QCoreApplication::translate("CopyTexts", "文件系统不接受此文件名");
+    return QCoreApplication::translate("CopyTexts", "文件系统不接受文件名中的“%1”").arg(character);
+}
+
+bool AnyFailed(const DestinationReport& report, FailKind kind) {
+    return std::any_of(report.failed.begin(), report.failed.end(),
+                       [kind](const NotCopied& failed) { return failed.failure.kind == kind; });
+}
+
+int PresentCount(const CopyReport& report) {
+    int present = 0;
+    for (const DestinationReport& destination : report.destinations) present += int(destination.present.size());
+    return present;
+}
+
+// What the copy did, in one line: nothing new to write is not a copy done.
+QString OutcomeLine(const CopyReport& report) {
+    const int present = PresentCount(report);
+    if (report.Copied() == 0 && report.Failed() == 0 && present > 0)
+        return QCoreApplication::translate("CopyTexts", "没有需要复制的新文件（%n个文件已存在）", nullptr, present);
+    return CopyDoneText(report.Failed());
+}
+
 }  // namespace
 
-QString FailureText(const Failure& failure) {
+QString FailureText(const Failure& failure) { return FailureText(failure, {}); }
+
+QString FailureText(const Failure& failure, const QByteArray& target) {
     switch (failure.kind) {
         case FailKind::DiskFull:
             return QCoreApplication::translate("CopyTexts", "磁盘已满");
@@ -60,11 +107,18 @@ QString FailureText(const Failure& failure) {
             return QCoreApplication::translate("CopyTexts", "空间不足");
         case FailKind::Mismatch:
             return QCoreApplication::translate("CopyTexts", "校验失败：U盘上的数据与源文件不一致");
+        case FailKind::ChangedElsewhere:
+            return QCoreApplication::translate("CopyTexts", "已被其他程序改动");
+        case FailKind::StagingNotFolder:
+            return QCoreApplication::translate("CopyTexts",
+                                               "U盘根目录下的 .tarn-staging 不是文件夹，请删除或改名后重试");
+        case FailKind::NameRefused:
+            return NameRefusedText(target);
         case FailKind::None:
         case FailKind::Other:
             break;
     }
-    return QString::fromLocal8Bit(strerror(failure.error));
+    return ErrnoText(failure.error);
 }
 
 QString ShortageText(const std::vector<Shortage>& shortages) { return SpaceQuestionText(shortages, {}); }
@@ -86,12 +140,22 @@ QString SpaceQuestionText(const std::vector<Shortage>& shortages, const std::vec
 QString CopyEndText(const CopyReport& report) {
     if (report.stopped)
         return QCoreApplication::translate("CopyTexts", "复制已停止，已复制%n个文件。", nullptr, report.Copied());
-    QStringList lines{CopyDoneText(report.Failed())};
+    QStringList lines;
+    // A stick pulled out mid-copy comes first: it is what the user did and must undo.
     for (const DestinationReport& destination : report.destinations)
+        if (!destination.letter.isNull() && AnyFailed(destination, FailKind::DriveGone))
+            lines << QCoreApplication::translate("CopyTexts", "驱动器%1已拔出，%n个文件未复制", nullptr,
+                                                 int(destination.failed.size()))
+                         .arg(DestinationName(destination.letter, destination.root));
+    lines << OutcomeLine(report);
+    for (const DestinationReport& destination : report.destinations) {
+        const QString name = DestinationName(destination.letter, destination.root) + QLatin1Char(' ');
         if (destination.counterfeit)
-            lines << DestinationName(destination.letter, destination.root) + QLatin1Char(' ') +
-                         QCoreApplication::translate("CopyTexts",
-                                                     "该U盘实际容量可能小于标称容量（扩容盘），数据不可靠");
+            lines << name + QCoreApplication::translate("CopyTexts",
+                                                        "该U盘实际容量可能小于标称容量（扩容盘），数据不可靠");
+        else if (AnyFailed(destination, FailKind::Mismatch))
+            lines << name + QCoreApplication::translate("CopyTexts", "U盘读回的数据与写入的不一致，U盘可能已损坏");
+    }
     return lines.join('\n');
 }
 
@@ -106,11 +170,15 @@ QStringList ReportLines(const CopyReport& report) {
     }
     for (const DestinationReport& destination : report.destinations) {
         if (destination.failed.empty() && destination.present.empty() && destination.renamed.empty() &&
-            destination.duplicates.empty())
+            destination.duplicates.empty() && destination.cleared == 0)
             continue;
         lines << DestinationName(destination.letter, destination.root);
+        if (destination.cleared > 0)
+            lines << QStringLiteral("  ") +
+                         QCoreApplication::translate("CopyTexts", "已清除上次中断的复制留下的临时文件 %1")
+                             .arg(SizeText(destination.cleared));
         for (const NotCopied& failed : destination.failed)
-            lines << Line(failed.source, failed.target, FailureText(failed.failure));
+            lines << Line(failed.source, failed.target, FailureText(failed.failure, failed.target));
         for (const Renamed& renamed : destination.renamed)
             lines << QStringLiteral("  ") + QCoreApplication::translate("CopyTexts", "已改名：%1 → %2（%3）")
                                                 .arg(QFile::decodeName(renamed.source),

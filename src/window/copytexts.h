@@ -9,8 +9,10 @@
 
 // What the user is told about a copy: its reasons, its report and its questions.
 
-// The reason a file was not written, as the user reads it.
+// The reason a file was not written, as the user reads it; with its target, a name the file
+// system refused says which character, where it can tell.
 QString FailureText(const Failure& failure);
+QString FailureText(const Failure& failure, const QByteArray& target);
 
 // The box's question when destinations are short of space.
 QString ShortageText(const std::vector<Shortage>& shortages);

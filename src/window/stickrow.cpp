@@ -67,6 +67,9 @@ StickStatus StickEnded(const DestinationReport& report) {
         status.text = QCoreApplication::translate("StickRow", "已拔出");
     else if (AnyFailed(report, FailKind::DiskFull) || AnyFailed(report, FailKind::NoRoom))
         status.text = QCoreApplication::translate("StickRow", "已满");
+    else if (AnyFailed(report, FailKind::StagingNotFolder))
+        status.text =
+            QCoreApplication::translate("StickRow", "U盘根目录下的 .tarn-staging 不是文件夹，请删除或改名后重试");
     else if (AnyFailed(report, FailKind::Mismatch))
         status.text = QCoreApplication::translate("StickRow", "校验失败");
     else if (!report.failed.empty())

@@ -1,12 +1,15 @@
 #include "support/slowstick.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QThread>
 
 #include "support/filefixtures.h"
+#include "support/waituntil.h"
 
 SlowStick::SlowStick(qint64 rateBytesPerSecond, const Options& options)
     : backing_(options.backing.isEmpty() ? folder_.Join("backing") : options.backing) {
@@ -22,17 +25,30 @@ SlowStick::SlowStick(qint64 rateBytesPerSecond, const Options& options)
     if (options.keepsCache) argv << "--keep-cache";
     for (const WrongReads& wrong : options.wrongReads)
         argv << "--wrong=" + QByteArray::number(wrong.from) + ':' + QByteArray::number(wrong.bytes) + ':' + wrong.glob;
+    if (!options.holdOpen.isEmpty()) argv << "--hold=" + options.holdOpen << "--hold-release=" + HoldReleasePath();
     argv << backing_ << Path() << "-f";
     mount_ = std::make_unique<FuseMount>(Path(), argv, folder_.Join("server.log"));
 }
 
-SlowStick::~SlowStick() { Unmount(); }
+SlowStick::~SlowStick() {
+    ReleaseHold();  // an open still held would hold the unmount
+    Unmount();
+}
 
 QByteArray SlowStick::Path() const { return folder_.Join("mnt"); }
 
 QByteArray SlowStick::BackingPath() const { return backing_; }
 
 QByteArray SlowStick::JournalPath() const { return folder_.Join("journal"); }
+
+QByteArray SlowStick::HoldReleasePath() const { return folder_.Join("release"); }
+
+bool SlowStick::WaitHeld(int timeoutMs) const {
+    const QByteArray marker = HoldReleasePath() + ".held";
+    return WaitUntil([&] { return access(marker.constData(), F_OK) == 0; }, timeoutMs);
+}
+
+void SlowStick::ReleaseHold() { close(open(HoldReleasePath().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)); }
 
 namespace {
 

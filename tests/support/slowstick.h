@@ -20,6 +20,7 @@
 //   SlowStick kept(0, {.journal = true, .keepsCache = true});  // what reached it; a kernel's cache
 //   SlowStick failing(0, {.wrongReads = {{"b.mp3"}, {"*.avi", 4096, 10}}});  // reads some bytes wrong
 //   SlowStick fake(0, {.capacityBytes = 64 << 20, .realCapacityBytes = 4 << 20});  // counterfeit
+//   SlowStick held(0, {.holdOpen = "mp3/a.mp3"});  // the first open of it waits for ReleaseHold()
 //
 // What it does, measured on the 2-core test machine (ext4 backing folder):
 // - Rate: one shared clock for all writes through the mount, so three files written at once
@@ -79,6 +80,10 @@
 //   later files' bytes, while each file reads right just after it was written. Files already in
 //   the backing folder when it is mounted read as they are. statfs reports capacityBytes (the
 //   size it claims), else the backing folder's space.
+// - holdOpen: the first open of a file it names (a glob, matched as wrongReads' are) waits in
+//   the stick until ReleaseHold(); WaitHeld() waits until it does. Meanwhile a test changes the
+//   backing folder as another program would change the stick. The open, let go, opens what the
+//   backing folder then holds under that name. Pull() lets it go too.
 // - What each option costs, 5 runs over a tmpfs backing folder (bench/fs_stick_bench), median
 //   [min-max]: the plain stick writes and fsyncs 64 MiB in 0.11 s [0.08-0.16] and reads it back
 //   in 0.09 s [0.06-0.11], and writes and fsyncs 2000 files of 4 KiB in 0.38 s [0.32-0.48]. The
@@ -107,6 +112,7 @@ class SlowStick {
         bool journal = false;            // keep Journal()
         bool keepsCache = false;         // file data stays in the page cache until dropped
         QList<WrongReads> wrongReads{};
+        QByteArray holdOpen{};  // a glob: the first open of a file it names waits (see above)
     };
 
     // A request that reached the stick, as the journal holds it (tests/tools/stickjournal.h).
@@ -140,11 +146,15 @@ class SlowStick {
     void Freeze();
     void Thaw();
     void Unmount();
+    // Whether an open holdOpen names is waiting, once one is (false after timeoutMs); and lets it go.
+    bool WaitHeld(int timeoutMs = 30000) const;
+    void ReleaseHold();
     // What reached the stick so far, in order; empty unless Options::journal.
     QList<Event> Journal() const;
 
   private:
     QByteArray JournalPath() const;
+    QByteArray HoldReleasePath() const;
 
     TempFolder folder_;  // holds the mount point, the server's log and the default backing folder
     QByteArray backing_;

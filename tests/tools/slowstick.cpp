@@ -25,6 +25,9 @@
 //             truncate past it fails with EFBIG.
 // --no-rename-flags  rename with any flag (RENAME_NOREPLACE, ...) answers EINVAL, as some FUSE
 //             file systems do, so callers' fallbacks can be tested.
+// --hold=GLOB --hold-release=FILE  the first open of a file GLOB names (matched as --wrong
+//             matches) waits, once FILE.held is made, until FILE exists: a test can then change
+//             the stick's files as another program would, at that very point of a copy.
 // SIGUSR1     the stick is pulled: every later operation fails with EIO.
 //
 // Runs in the foreground when given -f; every operation works on the backing folder through an
@@ -49,6 +52,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "counterfeit.h"
 #include "stickjournal.h"
@@ -66,6 +70,8 @@ struct Options {
     int keepCache = 0;
     char* journal = nullptr;
     char* backing = nullptr;
+    char* hold = nullptr;
+    char* holdRelease = nullptr;
 };
 
 Options options;
@@ -234,8 +240,19 @@ int Truncate(const char* path, off_t size, fuse_file_info* fi) {
 // folder is the stick's storage and is read and written as such.
 int BackingFlags(int flags) { return (flags & ~O_DIRECT) | O_CLOEXEC; }
 
+// The first open the hold names waits for the test to let it go. Polled: the server has no
+// other way to hear of the file, and the test waits on the marker, not on time.
+std::atomic<bool> holdDone = false;
+void HoldIfNamed(const char* path) {
+    if (!options.hold || !options.holdRelease || !MatchesGlob(options.hold, path) || holdDone.exchange(true)) return;
+    const std::string marker = std::string(options.holdRelease) + ".held";
+    close(open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    while (access(options.holdRelease, F_OK) != 0 && !pulled) usleep(5000);
+}
+
 int Open(const char* path, fuse_file_info* fi) {
     IF_PULLED_FAIL();
+    HoldIfNamed(path);
     const int64_t freed = (fi->flags & O_TRUNC) ? BytesFreedBy(Rel(path)) : 0;
     const int fd = openat(backingFd, Rel(path), BackingFlags(fi->flags));
     if (fd < 0) return -errno;
@@ -458,6 +475,8 @@ const fuse_opt optionSpecs[] = {
     {"--no-rename-flags", offsetof(Options, noRenameFlags), 1},
     {"--keep-cache", offsetof(Options, keepCache), 1},
     {"--journal=%s", offsetof(Options, journal), 0},
+    {"--hold=%s", offsetof(Options, hold), 0},
+    {"--hold-release=%s", offsetof(Options, holdRelease), 0},
     FUSE_OPT_KEY("--wrong=", kKeyWrong),
     FUSE_OPT_END,
 };

@@ -20,14 +20,16 @@ struct Rule {
 // Written once while the options are read, before any request is served.
 std::vector<Rule> rules;
 
-bool Matches(const Rule& rule, const char* path) {
-    const char* rel = path[0] == '/' ? path + 1 : path;
-    if (rule.glob.find('/') != std::string::npos) return fnmatch(rule.glob.c_str(), rel, FNM_PATHNAME) == 0;
-    const char* slash = strrchr(rel, '/');
-    return fnmatch(rule.glob.c_str(), slash ? slash + 1 : rel, 0) == 0;
-}
+bool Matches(const Rule& rule, const char* path) { return MatchesGlob(rule.glob.c_str(), path); }
 
 }  // namespace
+
+bool MatchesGlob(const char* glob, const char* path) {
+    const char* rel = path[0] == '/' ? path + 1 : path;
+    if (strchr(glob, '/')) return fnmatch(glob, rel, FNM_PATHNAME) == 0;
+    const char* slash = strrchr(rel, '/');
+    return fnmatch(glob, slash ? slash + 1 : rel, 0) == 0;
+}
 
 bool AddWrongReads(const char* rule) {
     char* end = nullptr;

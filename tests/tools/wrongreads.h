@@ -15,3 +15,5 @@ bool AnyWrongReads();
 // Spoils what was read of the file at path (as the FUSE layer gives it, "/mp3/a.mp3"), from
 // offset, size bytes, where a rule covers it.
 void SpoilRead(const char* path, off_t offset, char* buffer, size_t size);
+// Whether a glob as a rule takes it names the file at path ("/mp3/a.mp3").
+bool MatchesGlob(const char* glob, const char* path);
