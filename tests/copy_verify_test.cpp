@@ -181,6 +181,21 @@ TEST_F(VerifyTest, WrongBytesAtTheLastCheckAreNotTakenForAFakeCapacity) {
     }
 }
 
+// A song written once for itself and a copy of it from another folder, which reads wrong at
+// the last check: both fail, and neither is reported as written.
+TEST_F(VerifyTest, DuplicateOfASongThatFailsTheLastCheckFailsWithIt) {
+    if (!Mount(0, {.wrongReads = {{"mp3/song1.mp3"}}})) GTEST_SKIP() << "FUSE is not available";
+    AddSongs(3, 100000);
+    temp.WriteFile("src/again/song1.mp3", ReadBytes(temp.Join("src/song1.mp3")));
+    plan.files.push_back({temp.Join("src/again/song1.mp3"), 100000});
+    plan.totalBytes += 100000;
+    Run();
+    EXPECT_EQ(FailedNames(FailKind::Mismatch), (QList<QByteArray>{"song1.mp3", "song1.mp3"}));
+    EXPECT_TRUE(Stick().duplicates.empty());
+    EXPECT_EQ(Stick().copied, 2);
+    EXPECT_EQ(Named(), (QList<QByteArray>{"song0.mp3", "song2.mp3"}));
+}
+
 // Another program changes a song on the stick after it was named, before the last check reads
 // it again: it puts another file in its place, or rewrites it where it is. Neither is Tarn's
 // to remove, and neither says anything of the stick: the song fails as changed, and stays as

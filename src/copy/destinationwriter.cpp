@@ -258,7 +258,19 @@ class DestinationWriter {
             const QByteArray& source = plan_.files[file.index].path;
             std::erase_if(report_.renamed, [&](const Renamed& renamed) { return renamed.source == source; });
             Fail(source, file.target, recheck.failure);
+            FailDuplicatesOf(source, recheck.failure);
         }
+    }
+
+    // Files written once for several lose that one file with it.
+    void FailDuplicatesOf(const QByteArray& source, const Failure& failure) {
+        std::vector<Duplicate> lost;
+        std::erase_if(report_.duplicates, [&](const Duplicate& duplicate) {
+            if (duplicate.writtenFrom != source) return false;
+            lost.push_back(duplicate);
+            return true;
+        });
+        for (const Duplicate& duplicate : lost) Fail(duplicate.source, duplicate.target, failure);
     }
 
     // A file that read back as the start of another file of this copy was overwritten by it:
