@@ -18,3 +18,9 @@ QString RemovedText(const QString& name, const QString& target);
 
 // What a list of category folders says while it has none.
 QString NoCategoriesText();
+
+// A category's row: its name, and when it cannot be used now, why in a word.
+QString CategoryRowText(const Category& category);
+
+// Why a category that cannot be used now was not searched, or not copied into.
+QString UnusableCategoryText(const Category& category, bool copy);

@@ -38,6 +38,13 @@ QString RenameReason(const Renamed& renamed) {
     return reasons.join(QStringLiteral("；"));
 }
 
+// A category folder is no drive: one moved away, or whose disk went, while written into says so.
+QString FailureAt(const DestinationReport& destination, const Failure& failure) {
+    if (destination.letter.isNull() && failure.kind == FailKind::DriveGone)
+        return QCoreApplication::translate("CopyTexts", "文件夹已被移走，或所在的磁盘已不在");
+    return FailureText(failure);
+}
+
 }  // namespace
 
 QString FailureText(const Failure& failure) {
@@ -110,7 +117,7 @@ QStringList ReportLines(const CopyReport& report) {
             continue;
         lines << DestinationName(destination.letter, destination.root);
         for (const NotCopied& failed : destination.failed)
-            lines << Line(failed.source, failed.target, FailureText(failed.failure));
+            lines << Line(failed.source, failed.target, FailureAt(destination, failed.failure));
         for (const Renamed& renamed : destination.renamed)
             lines << QStringLiteral("  ") + QCoreApplication::translate("CopyTexts", "已改名：%1 → %2（%3）")
                                                 .arg(QFile::decodeName(renamed.source),

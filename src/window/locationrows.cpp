@@ -3,11 +3,13 @@
 #include <QFile>
 
 #include "categories/categoryfolders.h"
+#include "categories/folderlook.h"
 #include "window/categorytext.h"
 #include "window/checkrowmodel.h"
 
 void ShowCategoryFolders(CheckRowModel& list) {
     list.Clear();
-    for (const QByteArray& name : ListCategoryFolders()) list.AddTextRow(QFile::decodeName(name), name);
+    for (const Category& category : LookAtCategories(kFolderLookTimeoutMs))
+        list.AddTextRow(CategoryRowText(category), category.name);
     list.SetEmptyText(NoCategoriesText());
 }
