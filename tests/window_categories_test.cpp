@@ -511,15 +511,16 @@ TEST_F(CategoriesTest, AnAddedFolderWhoseDiskIsGoneIsNeitherSearchedNorCopiedInt
     ASSERT_EQ(AddThroughMenu(ui->List1, EmptyRoom(ui->List1), root.Join("stick")).size(), 1);
     stick.Unmount();
 
-    ui->fm[0]->click();
-    ASSERT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "stick（不可用）"}));
+    // Listed while the stick was there: the search finds out, says why, and the row says so too.
+    ASSERT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "stick"}));
     const QString gone = QStringLiteral("“stick”不可用：文件夹 %1 所在的磁盘已不在（可能已拔出），")
                              .arg(QFile::decodeName(root.Join("stick")));
     LeftClick(ui->List1, 1);
     EXPECT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList{gone + "没有搜索。"});
-    EXPECT_TRUE(RowTexts(ui->List1).contains("stick（不可用）")) << "the sources stay";
+    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "stick（不可用）"})) << "the sources stay";
+    ui->fm[0]->click();
+    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "stick（不可用）"}));
 
-    LeftClick(ui->List1, 1);
     TickTheSongOf老歌(*ui);
     ui->Outs[1]->click();
     ASSERT_EQ(RowTexts(ui->List2), (QStringList{"老歌", "stick（不可用）"}));

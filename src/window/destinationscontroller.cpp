@@ -59,9 +59,11 @@ std::optional<QByteArray> DestinationsController::FolderToCopyInto() {
         return std::nullopt;
     }
     const QByteArray name = ui_.List2->Rows().Row(row).native;
-    const std::optional<Category> category = LookAtCategory(name, kFolderLookTimeoutMs);
-    if (category && category->state != CategoryState::Ready) {
-        ShowMessage(ui_.window, UnusableCategoryText(*category, true));
+    const QList<Category> categories = LookAtCategories(kFolderLookTimeoutMs);
+    ShowCategoryStates(ui_.List2->Rows(), categories);
+    for (const Category& category : categories) {
+        if (category.name != name || category.state == CategoryState::Ready) continue;
+        ShowMessage(ui_.window, UnusableCategoryText(category, true));
         return std::nullopt;
     }
     return WhereCategoryIs(name);

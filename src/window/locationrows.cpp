@@ -13,3 +13,12 @@ void ShowCategoryFolders(CheckRowModel& list) {
         list.AddTextRow(CategoryRowText(category), category.name);
     list.SetEmptyText(NoCategoriesText());
 }
+
+void ShowCategoryStates(CheckRowModel& list, const QList<Category>& categories) {
+    for (int i = 0; i < list.Count(); ++i) {
+        const CheckRow& row = list.Row(i);
+        if (row.found || list.Drive(i) || row.native.isEmpty()) continue;
+        for (const Category& category : categories)
+            if (category.name == row.native) list.SetRowText(i, CategoryRowText(category));
+    }
+}

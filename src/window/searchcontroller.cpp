@@ -17,6 +17,7 @@
 #include "window/categorytext.h"
 #include "window/checkrowlist.h"
 #include "window/drivescontroller.h"
+#include "window/locationrows.h"
 #include "window/messagebox.h"
 #include "window/sourcescontroller.h"
 
@@ -88,6 +89,7 @@ void SearchController::OnFindClick() {
 // An added folder whose disk is gone or does not answer is not searched, and the user is told why.
 QList<SourceRoot> SearchController::UsableCategories(const QList<SourceRoot>& roots) {
     const QList<Category> categories = LookAtCategories(kFolderLookTimeoutMs);
+    ShowCategoryStates(ui_.List1->Rows(), categories);
     QList<SourceRoot> usable;
     QStringList why;
     for (const SourceRoot& root : roots) {
