@@ -534,7 +534,8 @@ TEST_F(CategoriesTest, AnAddedFolderWhoseDiskIsGoneIsNeitherSearchedNorCopiedInt
 }
 
 // A folder taken in on a stick that stops answering: the window opens all the same, says so in
-// its row, and taking in another folder or searching goes on without waiting for it.
+// its row, and taking in another folder, searching it, and copying go on without waiting for it;
+// nothing is copied into the one that does not answer.
 TEST_F(CategoriesTest, AnAddedFolderThatDoesNotAnswerHoldsNothingUp) {
     SlowStick stick(0);
     REQUIRE_MOUNTED(stick);
@@ -547,12 +548,24 @@ TEST_F(CategoriesTest, AnAddedFolderThatDoesNotAnswerHoldsNothingUp) {
     EXPECT_EQ(AddThroughMenu(ui->List1, EmptyRoom(ui->List1), album), QStringList{"chooser 添加已有文件夹"});
     EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "Music（无响应）", "Album"}));
 
-    LeftClick(ui->List1, 1);
     LeftClick(ui->List1, 2);
-    EXPECT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList{"“Music”所在的磁盘没有响应，没有搜索。"});
-    WaitForSearchEnd(ui->Find);
-    EXPECT_EQ(ui->List1->Rows().Count(), 2) << "the folder that answers is searched";
+    EXPECT_EQ(ExpectMessage([&] {
+                  ui->Find->click();
+                  WaitForSearchEnd(ui->Find);
+              }),
+              QStringList{});
+    ASSERT_EQ(ui->List1->Rows().Count(), 2);
+    LeftClick(ui->List1, 0);
+    ui->Outs[1]->click();
+    ASSERT_EQ(RowTexts(ui->List2), (QStringList{"老歌", "Album", "Music（无响应）"}));
+    LeftClick(ui->List2, 2);
+    EXPECT_EQ(ExpectMessage([&] {
+                  ui->Cop->click();
+                  WaitForCopyEnd(*ui);
+              }),
+              QStringList{"“Music”所在的磁盘没有响应，没有复制。"});
     stick.Thaw();
+    EXPECT_EQ(EntryNames(stick.BackingPath() + "/Music"), QList<QByteArray>{});
 }
 
 // A folder inside another category, or holding one, or holding the program folder, would have

@@ -139,10 +139,6 @@
         <translation>The disk of “%1” does not answer; nothing was copied.</translation>
     </message>
     <message>
-        <source>“%1”所在的磁盘没有响应，没有搜索。</source>
-        <translation>The disk of “%1” does not answer; it was not searched.</translation>
-    </message>
-    <message>
         <source>“%1”不可用：文件夹 %2 所在的磁盘已不在（可能已拔出），没有复制。</source>
         <translation>“%1” is unavailable: the disk that held the folder %2 is gone (unplugged?); nothing was copied.</translation>
     </message>

@@ -103,13 +103,14 @@ QString CategoryRowText(const Category& category) {
     return name;
 }
 
-QString UnusableCategoryText(const Category& category, bool copy) {
+QString UnavailableCategoryText(const Category& category, bool copy) {
     const QString name = QFile::decodeName(category.name);
     const QString folder = QFile::decodeName(category.folder);
-    if (category.state == CategoryState::NotAnswering)
-        return copy ? CategoryText::tr("“%1”所在的磁盘没有响应，没有复制。").arg(name)
-                    : CategoryText::tr("“%1”所在的磁盘没有响应，没有搜索。").arg(name);
     return copy
                ? CategoryText::tr("“%1”不可用：文件夹 %2 所在的磁盘已不在（可能已拔出），没有复制。").arg(name, folder)
                : CategoryText::tr("“%1”不可用：文件夹 %2 所在的磁盘已不在（可能已拔出），没有搜索。").arg(name, folder);
+}
+
+QString NotAnsweringCategoryText(const Category& category) {
+    return CategoryText::tr("“%1”所在的磁盘没有响应，没有复制。").arg(QFile::decodeName(category.name));
 }

@@ -22,5 +22,8 @@ QString NoCategoriesText();
 // A category's row: its name, and when it cannot be used now, why in a word.
 QString CategoryRowText(const Category& category);
 
-// Why a category that cannot be used now was not searched, or not copied into.
-QString UnusableCategoryText(const Category& category, bool copy);
+// Why an added folder whose disk is gone was not searched, or not copied into.
+QString UnavailableCategoryText(const Category& category, bool copy);
+
+// Why nothing was copied into an added folder whose disk does not answer.
+QString NotAnsweringCategoryText(const Category& category);

@@ -63,7 +63,8 @@ std::optional<QByteArray> DestinationsController::FolderToCopyInto() {
     ShowCategoryStates(ui_.List2->Rows(), categories);
     for (const Category& category : categories) {
         if (category.name != name || category.state == CategoryState::Ready) continue;
-        ShowMessage(ui_.window, UnusableCategoryText(category, true));
+        ShowMessage(ui_.window, category.state == CategoryState::Elsewhere ? UnavailableCategoryText(category, true)
+                                                                           : NotAnsweringCategoryText(category));
         return std::nullopt;
     }
     return WhereCategoryIs(name);

@@ -86,7 +86,8 @@ void SearchController::OnFindClick() {
         [this] { EndChecking(); });
 }
 
-// An added folder whose disk is gone or does not answer is not searched, and the user is told why.
+// An added folder whose disk is gone is not searched, and the user is told why. One that does not
+// answer is searched as a stick that stops answering is: off the window's thread, and Find stops it.
 QList<SourceRoot> SearchController::UsableCategories(const QList<SourceRoot>& roots) {
     const QList<Category> categories = LookAtCategories(kFolderLookTimeoutMs);
     ShowCategoryStates(ui_.List1->Rows(), categories);
@@ -95,10 +96,10 @@ QList<SourceRoot> SearchController::UsableCategories(const QList<SourceRoot>& ro
     for (const SourceRoot& root : roots) {
         const auto category =
             std::find_if(categories.begin(), categories.end(), [&](const Category& c) { return c.name == root.name; });
-        if (category == categories.end() || category->state == CategoryState::Ready)
+        if (category == categories.end() || category->state != CategoryState::Elsewhere)
             usable.append(root);
         else
-            why.append(UnusableCategoryText(*category, false));
+            why.append(UnavailableCategoryText(*category, false));
     }
     if (!why.isEmpty()) ShowMessage(ui_.window, why.join(QLatin1Char('\n')));
     return usable;
