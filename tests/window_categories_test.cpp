@@ -617,4 +617,37 @@ TEST_F(CategoriesTest, ACopyIntoAnAddedFolderFinishesThereWhenItsLinkGoes) {
     EXPECT_EQ(shown, QStringList{"复制完成！"});
     EXPECT_EQ(EntryNames(stick.BackingPath() + "/Music"), (QList<QByteArray>{"03.mp3"} + songs));
 }
+// The folder itself moved away while a copy writes into it: what was meant for it is not written
+// elsewhere, and the report speaks of a folder, never of a drive.
+TEST_F(CategoriesTest, AFolderMovedAwayMidCopyIsReportedAsAFolder) {
+    SlowStick stick(256 * 1024);
+    REQUIRE_MOUNTED(stick);
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(stick.BackingPath() + "/Music")));
+    for (int i = 4; i <= 7; ++i)
+        root.WriteFile("Tarn/老歌/0" + QByteArray::number(i) + ".mp3", QByteArray(256 * 1024, char('a' + i)));
+    OpenWindow();
+    ASSERT_EQ(AddThroughMenu(ui->List1, EmptyRoom(ui->List1), stick.Path() + "/Music").size(), 1);
+    LeftClick(ui->List1, RowOf(ui->List1, "老歌"));
+    ui->Find->click();
+    WaitForSearchEnd(ui->Find);
+    ui->Sel->click();
+    ui->Outs[1]->click();
+    LeftClick(ui->List2, RowOf(ui->List2, "Music"));
+    QString details;
+    RespondToModals(
+        [&] {
+        ui->Cop->click();
+        ASSERT_TRUE(WaitUntil([&] { return ShownBarWidth(ui->Picture1) > 1; }));
+        ASSERT_EQ(rename((stick.Path() + "/Music").constData(), (stick.Path() + "/Moved").constData()), 0);
+        WaitForCopyEnd(*ui);
+        },
+        [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        details = box->detailedText();
+        box->buttons().first()->click();
+    });
+    EXPECT_TRUE(details.contains(QStringLiteral("文件夹已被移走，或所在的磁盘已不在"))) << details.toStdString();
+    EXPECT_FALSE(details.contains(QStringLiteral("驱动器"))) << details.toStdString();
+}
 }  // namespace
