@@ -96,8 +96,11 @@ TEST_F(AddedFoldersTest, ATakenNameGetsANumber) {
 TEST_F(AddedFoldersTest, WhatCannotBeACategoryIsRefusedWithTheReason) {
     disk.WriteFile("song.mp3");
     disk.MakeFolder("Tarn/老歌");
-    disk.MakeFolder("Music");
+    disk.MakeFolder("Music/Inner");
+    disk.MakeFolder("Tarn/老歌/CD1");
+    disk.MakeFolder("Lib/Rock");
     ASSERT_EQ(Add(disk.Join("Music")), "Music");
+    ASSERT_EQ(Add(disk.Join("Lib/Rock")), "Rock");
     const QList<QByteArray> before = EntryNames(program);
     const struct {
         QByteArray folder;
@@ -110,6 +113,11 @@ TEST_F(AddedFoldersTest, WhatCannotBeACategoryIsRefusedWithTheReason) {
         {program + "/", Refused(AddRefusal::ProgramFolder)},
         {program + "/老歌", Refused(AddRefusal::AlreadyListed, "老歌")},
         {disk.Join("Music"), Refused(AddRefusal::AlreadyListed, "Music")},
+        // Folders that overlap a category: the search would find their files twice.
+        {program + "/老歌/CD1", Refused(AddRefusal::InsideProgram)},
+        {disk.Path(), Refused(AddRefusal::HoldsProgram)},
+        {disk.Join("Music/Inner"), Refused(AddRefusal::InsideCategory, "Music")},
+        {disk.Join("Lib"), Refused(AddRefusal::HoldsCategory, "Rock")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder.toStdString());
@@ -148,5 +156,35 @@ TEST_F(AddedFoldersTest, RemovingTakesOnlyTheLink) {
     }
     EXPECT_EQ(ReadBytes(disk.Join("Tarn/老歌/02.mp3")), "two");
     EXPECT_EQ(ReadBytes(disk.Join("Music/Album/01.mp3")), "one");
+}
+// An added folder is the folder on the file system it was taken in on: once its path leads to
+// another (the stick unmounted, its empty mount point left), it is listed as elsewhere. One
+// taken in before Tarn kept the file system (a bare link) is held to the one it is on when seen.
+TEST_F(AddedFoldersTest, AFolderOnAnotherFileSystemNowIsListedAsElsewhere) {
+    disk.MakeFolder("stick");
+    TmpfsMount stick(disk.Join("stick"), "size=1m");
+    if (!stick.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+    disk.MakeFolder("stick/Music");
+    disk.MakeFolder("stick/Old");
+    disk.MakeFolder("Tarn/老歌");
+    ASSERT_EQ(Add(disk.Join("stick/Music")), "Music");
+    ASSERT_EQ(symlink(disk.Join("stick/Old").constData(), disk.Join("Tarn/Old").constData()), 0);
+    const auto states = [] {
+        QList<QByteArray> listed;
+        for (const Category& c : LookAtCategories(kFolderLookTimeoutMs))
+            listed << c.name + (c.state == CategoryState::Ready ? "" : " elsewhere");
+        return listed;
+    };
+    EXPECT_EQ(states(), (QList<QByteArray>{"老歌", "Music", "Old"}));
+
+    stick.Unmount();
+    disk.MakeFolder("stick/Music");
+    EXPECT_EQ(states(), (QList<QByteArray>{"老歌", "Music elsewhere", "Old elsewhere"}));
+    EXPECT_EQ(WhereCategoryIs("Music"), disk.Join("stick/Music"));
+
+    // Taken off the list and in again, it is the folder there now.
+    EXPECT_EQ(RemoveAddedFolder("Music"), std::nullopt);
+    EXPECT_EQ(Add(disk.Join("stick/Music")), "Music");
+    EXPECT_EQ(states(), (QList<QByteArray>{"老歌", "Music", "Old elsewhere"}));
 }
 }  // namespace

@@ -85,6 +85,22 @@ TEST(SearchJob, FindsEveryRootInOrderAndSaysSoOnce) {
 
 // Taking what was said to be found brings word of the next files: a taker that takes on each word
 // gets them all, in order, without ever looking by itself.
+// Roots that overlap (a folder and one inside it, a link to a folder searched as well) and a
+// file with two names: each file is listed once, where it is first found.
+TEST(SearchJob, ListsEachFileOnceHoweverTheRootsOverlap) {
+    TempFolder temp;
+    temp.WriteFile("Music/a.mp3");
+    temp.WriteFile("Music/Album/b.mp3");
+    temp.WriteFile("Music/Album/c.mp3");
+    ASSERT_EQ(link(temp.Join("Music/Album/c.mp3").constData(), temp.Join("Music/Album/d.mp3").constData()), 0);
+    ASSERT_EQ(symlink(temp.Join("Music").constData(), temp.Join("Shortcut").constData()), 0);
+    const QList<QByteArray> roots = {temp.Join("Music/Album"), temp.Join("Music"), temp.Join("Shortcut")};
+    SearchJob job(kMp3, roots);
+    job.Start();
+    EXPECT_EQ(TakeAll(job), (std::vector<QByteArray>{temp.Join("Music/Album/b.mp3"), temp.Join("Music/Album/c.mp3"),
+                                                     temp.Join("Music/a.mp3")}));
+}
+
 TEST(SearchJob, EachWordOfFilesFoundLeadsToTheNext) {
     TempFolder temp;
     MakeTree(temp, 2000);

@@ -18,9 +18,12 @@
 #include <QUrl>
 
 #include "support/filefixtures.h"
+#include "support/fusemount.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
+#include "support/slowstick.h"
+#include "support/waituntil.h"
 #include "support/windowfixture.h"
 #include "window/checkrowlist.h"
 #include "window/language.h"
@@ -44,6 +47,30 @@ int RowOf(const CheckRowList* list, const QString& text) { return int(RowTexts(l
 bool IsLink(const QByteArray& path) {
     struct stat info {};
     return lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The rows drawn highlighted: most of what is drawn of them in (a shade of) the highlight colour.
+QList<int> HighlightedRows(CheckRowList* list) {
+    const QImage image = list->viewport()->grab().toImage();
+    const QPalette& palette = list->palette();
+    const QColor highlights[] = {palette.color(QPalette::Active, QPalette::Highlight),
+                                 palette.color(QPalette::Inactive, QPalette::Highlight)};
+    const auto near = [&](const QColor& pixel) {
+        return std::any_of(std::begin(highlights), std::end(highlights), [&](const QColor& h) {
+            return std::abs(pixel.red() - h.red()) + std::abs(pixel.green() - h.green()) +
+                       std::abs(pixel.blue() - h.blue()) <
+                   24;
+        });
+    };
+    QList<int> rows;
+    for (int row = 0; row < list->Rows().Count(); ++row) {
+        const QRect rect = list->visualRect(list->Rows().index(row)).intersected(image.rect());
+        int lit = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x) lit += near(image.pixelColor(x, y));
+        if (rect.width() * rect.height() > 0 && lit * 3 > rect.width() * rect.height()) rows << row;
+    }
+    return rows;
 }
 
 // Right-clicks the list at a point of its viewport, reads the menu that opens and presses key in
@@ -132,8 +159,14 @@ TEST_F(CategoriesTest, AFolderTakenInThroughTheMenuIsSearchedAndCopiedIntoInPlac
     ui->Find->click();
     WaitForSearchEnd(ui->Find);
     ASSERT_EQ(ui->List1->Rows().Count(), 2);
-    EXPECT_EQ(ShownPath(ui->List1, 0), InProgram("Album/01 前奏.mp3"));
-    EXPECT_EQ(ShownPath(ui->List1, 1), InProgram("Album/02.mp3"));
+    // Named where they are, not by the link in the program folder: a path the user knows.
+    EXPECT_EQ(ShownPath(ui->List1, 0), album + "/01 前奏.mp3");
+    EXPECT_EQ(ShownPath(ui->List1, 1), album + "/02.mp3");
+    for (int row : {0, 1}) {
+        const QString tip = ui->List1->Rows().index(row).data(Qt::ToolTipRole).toString();
+        EXPECT_TRUE(tip.contains(QFile::decodeName(album + '/'))) << tip.toStdString();
+        EXPECT_FALSE(tip.contains(QFile::decodeName(program))) << tip.toStdString();
+    }
 
     // 03.mp3 of 老歌 copied into the folder taken in.
     ui->fm[0]->click();  // the sources again, none ticked
@@ -163,7 +196,7 @@ TEST_F(CategoriesTest, AFolderTakenInThroughTheMenuIsSearchedAndCopiedIntoInPlac
                         "已从列表中移除“Album”。只去掉了列表中的这一项，文件夹 %1 和其中的音乐都还在原处，没有删除。")
                         .arg(QFile::decodeName(album))});
     EXPECT_EQ(RowTexts(ui->List2), QStringList{"老歌"});
-    EXPECT_EQ(EntryNames(program), (QList<QByteArray>{"Tarn.ini", "老歌"}));
+    EXPECT_EQ(EntryNames(program), (QList<QByteArray>{".tarn-folders", "Tarn.ini", "老歌"}));
     EXPECT_EQ(AlbumOnDisk(), untouched + QList<QByteArray>{"03.mp3=third song"});
     EXPECT_EQ(ReadBytes(InProgram("老歌/03.mp3")), "third song");
 }
@@ -275,7 +308,7 @@ TEST_F(CategoriesTest, AFolderDroppedFromAFileManagerIsTakenInTheSameWay) {
     ui->Find->click();
     WaitForSearchEnd(ui->Find);
     EXPECT_EQ(ui->List1->Rows().Count(), 2);
-    EXPECT_EQ(ShownPath(ui->List1, 1), InProgram("Album/02.mp3"));
+    EXPECT_EQ(ShownPath(ui->List1, 1), album + "/02.mp3");
     EXPECT_EQ(AlbumOnDisk(), untouched);
     EXPECT_EQ(ReadBytes(root.Join("Music/loose.mp3")), "loose");
 
@@ -285,7 +318,7 @@ TEST_F(CategoriesTest, AFolderDroppedFromAFileManagerIsTakenInTheSameWay) {
     EXPECT_EQ(DropOnto(ui->List2, {{root.Join("Music")}}), "ignored");
     ui->Outs[1]->click();
     EXPECT_EQ(DropOnto(ui->List2, {{root.Join("Music/loose.mp3")}}), "ignored");
-    EXPECT_EQ(EntryNames(program), (QList<QByteArray>{"Album", "Live", "Tarn.ini", "老歌"}));
+    EXPECT_EQ(EntryNames(program), (QList<QByteArray>{".tarn-folders", "Album", "Live", "Tarn.ini", "老歌"}));
 }
 
 // Whether the middle of the list shows text drawn in grey: most of what is drawn there is grey,
@@ -363,5 +396,258 @@ TEST_F(EmptyList, SaysWhatToDoUntilThereIsAFolder) {
     WaitForSearchEnd(ui->Find);
     EXPECT_EQ(ui->List1->Rows().Count(), 0);
     EXPECT_FALSE(GreyTextInTheMiddle(ui->List1));
+}
+// Searches the category 老歌 and ticks the song found there.
+void TickTheSongOf老歌(FacControls& ui) {
+    LeftClick(ui.List1, RowOf(ui.List1, "老歌"));
+    ui.Find->click();
+    WaitForSearchEnd(ui.Find);
+    ASSERT_EQ(ui.List1->Rows().Count(), 1);
+    LeftClick(ui.List1, 0);
+}
+
+// Where a copy into a category folder goes: the row last clicked, shown highlighted, and only
+// while it is ticked. Nothing but a left click (or the space key) makes a row the target.
+TEST_F(CategoriesTest, OnlyTheRowLastClickedIsTheTargetAndOnlyWhileTicked) {
+    root.MakeFolder("Tarn/儿歌");
+    root.MakeFolder("Tarn/newcat");
+    OpenWindow();
+    TickTheSongOf老歌(*ui);
+    ui->Outs[1]->click();
+    CheckRowList* list = ui->List2;
+    const int songs = RowOf(list, "儿歌");
+    const int newcat = RowOf(list, "newcat");
+    ASSERT_GE(songs, 0);
+    ASSERT_GE(newcat, 0);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QStringList shown;
+        bool copied;  // into 儿歌; nothing ever lands in newcat
+    } cases[] =
+        {
+            {"a right click on another row, its menu dismissed",
+             [&] {
+        LeftClick(list, songs);
+        EXPECT_EQ(UseMenu(list, RowCentre(list, newcat), Qt::Key_Escape), kMenu);
+             },
+             {"复制完成！"},
+             true},
+            {"the arrow keys onto another row",
+             [&] {
+        LeftClick(list, songs);
+        QTest::keyClick(list, newcat > songs ? Qt::Key_Down : Qt::Key_Up);
+        if (std::abs(newcat - songs) > 1) QTest::keyClick(list, newcat > songs ? Qt::Key_Down : Qt::Key_Up);
+             },
+             {"复制完成！"},
+             true},
+      {"the target unticked while another row is ticked",
+       [&] {
+        LeftClick(list, newcat);
+        LeftClick(list, songs);
+        LeftClick(list, songs);
+       },
+       {"请选择复制到的路径！"},
+       false},
+        };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui->Outs[0]->click();  // shown again: no row ticked, none the target
+        ui->Outs[1]->click();
+        ASSERT_EQ(RowTexts(list)[songs], "儿歌");
+        c.act();
+        EXPECT_EQ(HighlightedRows(list), QList<int>{songs});
+        EXPECT_EQ(ExpectMessage([&] {
+                      ui->Cop->click();
+                      WaitForCopyEnd(*ui);
+                  }),
+                  c.shown);
+        EXPECT_EQ(EntryNames(InProgram("儿歌")), c.copied ? QList<QByteArray>{"03.mp3"} : QList<QByteArray>{});
+        EXPECT_EQ(EntryNames(InProgram("newcat")), QList<QByteArray>{});
+        if (!c.copied) {
+            EXPECT_EQ(fac->focusWidget(), list);
+        }
+        QFile::remove(QFile::decodeName(InProgram("儿歌/03.mp3")));
+    }
+}
+
+// The target taken off the list leaves none, and tabbing in makes none: the copy is refused as
+// with no row ticked, never sent to the root of the file system.
+TEST_F(CategoriesTest, NoTargetOnceItIsTakenOffTheListAndCopyIsRefused) {
+    OpenWindow();
+    ASSERT_EQ(AddThroughMenu(ui->List1, EmptyRoom(ui->List1), album).size(), 1);
+    TickTheSongOf老歌(*ui);
+    ui->Outs[1]->click();
+    CheckRowList* list = ui->List2;
+    LeftClick(list, RowOf(list, "老歌"));
+    LeftClick(list, RowOf(list, "Album"));
+    Answers answers;
+    RespondToModals([&] { UseMenu(list, RowCentre(list, RowOf(list, "Album")), Qt::Key_R); }, std::ref(answers));
+    ASSERT_EQ(RowTexts(list), QStringList{"老歌"});
+    EXPECT_TRUE(list->Rows().Ticked(0));
+    EXPECT_EQ(HighlightedRows(list), QList<int>{});
+
+    ui->Outs[1]->setFocus();
+    QTest::keyClick(ui->Outs[1], Qt::Key_Tab);
+    ASSERT_EQ(fac->focusWidget(), list);
+    EXPECT_EQ(ExpectMessage([&] {
+                  ui->Cop->click();
+                  WaitForCopyEnd(*ui);
+              }),
+              QStringList{"请选择复制到的路径！"});
+    EXPECT_EQ(fac->focusWidget(), list);
+    EXPECT_EQ(EntryNames(InProgram("老歌")), QList<QByteArray>{"03.mp3"});
+    EXPECT_EQ(AlbumOnDisk(), untouched);
+}
+
+// A folder taken in from a stick that is then unmounted: its path leads to the empty mount
+// point on the internal disk now. It says so in its row and is neither searched nor written to.
+TEST_F(CategoriesTest, AnAddedFolderWhoseDiskIsGoneIsNeitherSearchedNorCopiedInto) {
+    root.MakeFolder("stick");
+    TmpfsMount stick(root.Join("stick"), "size=1m");
+    if (!stick.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+    root.WriteFile("stick/a.mp3", "on the stick");
+    OpenWindow();
+    ASSERT_EQ(AddThroughMenu(ui->List1, EmptyRoom(ui->List1), root.Join("stick")).size(), 1);
+    stick.Unmount();
+
+    // Listed while the stick was there: the search finds out, says why, and the row says so too.
+    ASSERT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "stick"}));
+    const QString gone = QStringLiteral("“stick”不可用：文件夹 %1 所在的磁盘已不在（可能已拔出），")
+                             .arg(QFile::decodeName(root.Join("stick")));
+    LeftClick(ui->List1, 1);
+    EXPECT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList{gone + "没有搜索。"});
+    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "stick（不可用）"})) << "the sources stay";
+    ui->fm[0]->click();
+    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "stick（不可用）"}));
+
+    TickTheSongOf老歌(*ui);
+    ui->Outs[1]->click();
+    ASSERT_EQ(RowTexts(ui->List2), (QStringList{"老歌", "stick（不可用）"}));
+    LeftClick(ui->List2, 1);
+    EXPECT_EQ(ExpectMessage([&] {
+                  ui->Cop->click();
+                  WaitForCopyEnd(*ui);
+              }),
+              QStringList{gone + "没有复制。"});
+    EXPECT_EQ(EntryNames(root.Join("stick")), QList<QByteArray>{});
+}
+
+// A folder taken in on a stick that stops answering: the window opens all the same, says so in
+// its row, and taking in another folder, searching it, and copying go on without waiting for it;
+// nothing is copied into the one that does not answer.
+TEST_F(CategoriesTest, AnAddedFolderThatDoesNotAnswerHoldsNothingUp) {
+    SlowStick stick(0);
+    REQUIRE_MOUNTED(stick);
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(stick.BackingPath() + "/Music")));
+    // Taken in before; the stick is not looked at until the window starts.
+    ASSERT_EQ(symlink((stick.Path() + "/Music").constData(), InProgram("Music").constData()), 0);
+    stick.Freeze();
+    OpenWindow();
+    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "Music（无响应）"}));
+    EXPECT_EQ(AddThroughMenu(ui->List1, EmptyRoom(ui->List1), album), QStringList{"chooser 添加已有文件夹"});
+    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "Music（无响应）", "Album"}));
+
+    LeftClick(ui->List1, 2);
+    EXPECT_EQ(ExpectMessage([&] {
+                  ui->Find->click();
+                  WaitForSearchEnd(ui->Find);
+              }),
+              QStringList{});
+    ASSERT_EQ(ui->List1->Rows().Count(), 2);
+    LeftClick(ui->List1, 0);
+    ui->Outs[1]->click();
+    ASSERT_EQ(RowTexts(ui->List2), (QStringList{"老歌", "Album", "Music（无响应）"}));
+    LeftClick(ui->List2, 2);
+    EXPECT_EQ(ExpectMessage([&] {
+                  ui->Cop->click();
+                  WaitForCopyEnd(*ui);
+              }),
+              QStringList{"“Music”所在的磁盘没有响应，没有复制。"});
+    stick.Thaw();
+    EXPECT_EQ(EntryNames(stick.BackingPath() + "/Music"), QList<QByteArray>{});
+}
+
+// A folder inside another category, or holding one, or holding the program folder, would have
+// the search find the same files twice: refused with the reason.
+TEST_F(CategoriesTest, AFolderOverlappingACategoryIsRefusedWithTheReason) {
+    root.MakeFolder("Music/Album/CD1");
+    OpenWindow();
+    AddThroughMenu(ui->List1, EmptyRoom(ui->List1), album);
+    const auto refusal = [&](const QByteArray& folder) {
+        const QStringList shown = AddThroughMenu(ui->List1, EmptyRoom(ui->List1), folder);
+        return shown.value(1);
+    };
+    const QString music = QFile::decodeName(root.Join("Music"));
+    EXPECT_EQ(refusal(root.Join("Music")),
+              QStringLiteral("无法添加“%1”：它包含分类“Album”，其中的文件会被重复搜索。").arg(music));
+    EXPECT_EQ(refusal(root.Join("Music/Album/CD1")),
+              QStringLiteral("无法添加“%1/Album/CD1”：它在分类“Album”里面，其中的文件会被重复搜索。").arg(music));
+    EXPECT_EQ(refusal(root.Path()),
+              QStringLiteral("无法添加“%1”：它包含存放分类目录的程序目录，其中的文件会被重复搜索。")
+                  .arg(QFile::decodeName(root.Path())));
+    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "Album"}));
+}
+
+// Removing an added folder's link while a copy writes into it (as a file manager may) changes
+// nothing for the copy: it goes on into the folder it opened, and every file lands.
+TEST_F(CategoriesTest, ACopyIntoAnAddedFolderFinishesThereWhenItsLinkGoes) {
+    SlowStick stick(256 * 1024);
+    REQUIRE_MOUNTED(stick);
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(stick.BackingPath() + "/Music")));
+    QList<QByteArray> songs;
+    for (int i = 4; i <= 7; ++i) {
+        songs << "0" + QByteArray::number(i) + ".mp3";
+        root.WriteFile("Tarn/老歌/" + songs.last(), QByteArray(256 * 1024, char('a' + i)));
+    }
+    OpenWindow();
+    ASSERT_EQ(AddThroughMenu(ui->List1, EmptyRoom(ui->List1), stick.Path() + "/Music").size(), 1);
+    LeftClick(ui->List1, RowOf(ui->List1, "老歌"));
+    ui->Find->click();
+    WaitForSearchEnd(ui->Find);
+    ui->Sel->click();
+    ui->Outs[1]->click();
+    LeftClick(ui->List2, RowOf(ui->List2, "Music"));
+    const QStringList shown = ExpectMessage([&] {
+        ui->Cop->click();
+        ASSERT_TRUE(WaitUntil([&] { return ShownBarWidth(ui->Picture1) > 1; }));
+        ASSERT_EQ(unlink(InProgram("Music").constData()), 0);
+        WaitForCopyEnd(*ui);
+    });
+    EXPECT_EQ(shown, QStringList{"复制完成！"});
+    EXPECT_EQ(EntryNames(stick.BackingPath() + "/Music"), (QList<QByteArray>{"03.mp3"} + songs));
+}
+// The folder itself moved away while a copy writes into it: what was meant for it is not written
+// elsewhere, and the report speaks of a folder, never of a drive.
+TEST_F(CategoriesTest, AFolderMovedAwayMidCopyIsReportedAsAFolder) {
+    SlowStick stick(256 * 1024);
+    REQUIRE_MOUNTED(stick);
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(stick.BackingPath() + "/Music")));
+    for (int i = 4; i <= 7; ++i)
+        root.WriteFile("Tarn/老歌/0" + QByteArray::number(i) + ".mp3", QByteArray(256 * 1024, char('a' + i)));
+    OpenWindow();
+    ASSERT_EQ(AddThroughMenu(ui->List1, EmptyRoom(ui->List1), stick.Path() + "/Music").size(), 1);
+    LeftClick(ui->List1, RowOf(ui->List1, "老歌"));
+    ui->Find->click();
+    WaitForSearchEnd(ui->Find);
+    ui->Sel->click();
+    ui->Outs[1]->click();
+    LeftClick(ui->List2, RowOf(ui->List2, "Music"));
+    QString details;
+    RespondToModals(
+        [&] {
+        ui->Cop->click();
+        ASSERT_TRUE(WaitUntil([&] { return ShownBarWidth(ui->Picture1) > 1; }));
+        ASSERT_EQ(rename((stick.Path() + "/Music").constData(), (stick.Path() + "/Moved").constData()), 0);
+        WaitForCopyEnd(*ui);
+        },
+        [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        details = box->detailedText();
+        box->buttons().first()->click();
+    });
+    EXPECT_TRUE(details.contains(QStringLiteral("文件夹已被移走，或所在的磁盘已不在"))) << details.toStdString();
+    EXPECT_FALSE(details.contains(QStringLiteral("驱动器"))) << details.toStdString();
 }
 }  // namespace

@@ -217,9 +217,8 @@ TEST_F(CopyWindow, CategoryFolderOfTheCurrentRowGetsTheFilesOnce) {
     const QString selected = ui->Lmsg->text();
     ASSERT_TRUE(selected.startsWith(QStringLiteral("选择文件总大小：")));
     ui->Outs[1]->click();
-    // Ticked but not current: not used. Current but unticked: the destination.
+    // Ticked but not the row last clicked: not used. The row last clicked, ticked: the destination.
     TickFolder("经典老歌");
-    TickFolder("流行金曲");
     TickFolder("流行金曲");
     BarLog barLog(*ui);
     StatusLog status(ui->Lmsg);

@@ -198,7 +198,7 @@ TEST_F(DrivesTest, TheMenuOfADriveRowOffersOpenEjectFormatAndEjectingTheTickedOn
     ExpectRows(ui->List2, {"D:", "E:"});
     const QStringList single = {"打开(&O)", "弹出(&E)", "格式化(&D)…"};
     EXPECT_EQ(UseMenu(ui->List2, 1, false), single);
-    ExpectRows(ui->List2, {"D:", "E: current"});  // the right click made it current, its tick as it was
+    ExpectRows(ui->List2, {"D:", "E:"});  // a right click changes neither the current row nor a tick
     EXPECT_EQ(UseMenu(ui->List2, 0, true), single);
 
     ClickRow(ui->List2, 1);
@@ -222,7 +222,7 @@ TEST_F(DrivesTest, EjectUnmountsThenPowersOffTheRowsDriveAndSaysItCanBePulledOut
     EXPECT_EQ(MessagesOf([&] { UseMenu(ui->List2, 1, false, Qt::Key_E); }),
               QStringList{"现在可以安全地拔出驱动器E:了。"});
     EXPECT_EQ(fake.TakeCalls(), (QStringList{bravo + " Unmount", fake.DriveObject(bravo) + " PowerOff"}));
-    ExpectRows(ui->List2, {"D: ticked"});  // unmounted: its row goes, the other keeps its tick
+    ExpectRows(ui->List2, {"D: ticked current"});  // unmounted: its row goes, the other stays as it was
 }
 
 TEST_F(DrivesTest, EjectingTheTickedDrivesEjectsEachAndSaysSoInOneBox) {

@@ -116,9 +116,9 @@ TEST_F(LiveSearch, WindowAnswersClicksWhileSearchingAndStopKeepsTheRowsFound) {
     usleep(300000);
     QApplication::processEvents();
     EXPECT_EQ(ui_->List1->Rows().Count(), rows);
-    // The first rows are the first files of the first folder, in natural order.
-    EXPECT_EQ(ShownPath(ui_->List1, 0), root_->Join("Tarn/类别0/f0/g0/0.mp3"));
-    EXPECT_EQ(ShownPath(ui_->List1, 1), root_->Join("Tarn/类别0/f0/g0/1.mp3"));
+    // The first rows are the first files of the first folder, in natural order, where they are.
+    EXPECT_EQ(ShownPath(ui_->List1, 0), root_->Join("tree/f0/g0/0.mp3"));
+    EXPECT_EQ(ShownPath(ui_->List1, 1), root_->Join("tree/f0/g0/1.mp3"));
 }
 
 TEST_F(LiveSearch, EscapeStopsTheSearch) {

@@ -106,6 +106,46 @@
         <source>还没有分类目录。点击&quot;新建&quot;建立一个，或右击这里添加已有的音乐文件夹。</source>
         <translation>No category folders yet. Click New to make one, or right-click here to add a music folder you already have.</translation>
     </message>
+    <message>
+        <source>无法添加“%1”：它所在的磁盘没有响应。</source>
+        <translation>Cannot add “%1”: its disk does not answer.</translation>
+    </message>
+    <message>
+        <source>无法添加“%1”：它在存放分类目录的程序目录里面。</source>
+        <translation>Cannot add “%1”: it lies inside the program folder that holds the categories.</translation>
+    </message>
+    <message>
+        <source>无法添加“%1”：它包含存放分类目录的程序目录，其中的文件会被重复搜索。</source>
+        <translation>Cannot add “%1”: it holds the program folder that holds the categories, so their files would be searched twice.</translation>
+    </message>
+    <message>
+        <source>无法添加“%1”：它在分类“%2”里面，其中的文件会被重复搜索。</source>
+        <translation>Cannot add “%1”: it lies inside the category “%2”, so its files would be searched twice.</translation>
+    </message>
+    <message>
+        <source>无法添加“%1”：它包含分类“%2”，其中的文件会被重复搜索。</source>
+        <translation>Cannot add “%1”: it holds the category “%2”, so its files would be searched twice.</translation>
+    </message>
+    <message>
+        <source>（不可用）</source>
+        <translation> (unavailable)</translation>
+    </message>
+    <message>
+        <source>（无响应）</source>
+        <translation> (not answering)</translation>
+    </message>
+    <message>
+        <source>“%1”所在的磁盘没有响应，没有复制。</source>
+        <translation>The disk of “%1” does not answer; nothing was copied.</translation>
+    </message>
+    <message>
+        <source>“%1”不可用：文件夹 %2 所在的磁盘已不在（可能已拔出），没有复制。</source>
+        <translation>“%1” is unavailable: the disk that held the folder %2 is gone (unplugged?); nothing was copied.</translation>
+    </message>
+    <message>
+        <source>“%1”不可用：文件夹 %2 所在的磁盘已不在（可能已拔出），没有搜索。</source>
+        <translation>“%1” is unavailable: the disk that held the folder %2 is gone (unplugged?); it was not searched.</translation>
+    </message>
 </context>
 <context>
     <name>CopyController</name>
@@ -278,6 +318,10 @@
         <source>已清除上次中断的复制留下的临时文件 %1</source>
         <translation>Cleared %1 of temporary files an interrupted copy left</translation>
     </message>
+    <message>
+        <source>文件夹已被移走，或所在的磁盘已不在</source>
+        <translation>the folder was moved away, or its disk is gone</translation>
+    </message>
 </context>
 <context>
     <name>DestinationsController</name>
@@ -308,6 +352,10 @@
     <message>
         <source>新建(&amp;N)</source>
         <translation>&amp;New</translation>
+    </message>
+    <message>
+        <source>请选择复制到的路径！</source>
+        <translation>Choose where to copy them to!</translation>
     </message>
 </context>
 <context>

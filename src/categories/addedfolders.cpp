@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "categories/addedrecord.h"
 #include "categories/categoryfolders.h"
+#include "categories/folderlook.h"
 #include "settings/programfolder.h"
 #include "settings/settingslog.h"
 #include "text/paths.h"
@@ -17,30 +19,6 @@
 namespace {
 // Enough for any folder a user has: a name taken this often means something else is wrong.
 constexpr int kMostNumbers = 10000;
-
-struct FolderId {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FolderId&) const = default;
-};
-
-std::optional<FolderId> IdOf(const QByteArray& path) {
-    struct stat info {};
-    if (stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-    return FolderId{info.st_dev, info.st_ino};
-}
-
-// Where path leads, with no link or "." left in it; empty with error set when it cannot be told.
-QByteArray Canonical(const QByteArray& path, int& error) {
-    char* resolved = realpath(path.constData(), nullptr);
-    if (!resolved) {
-        error = errno;
-        return {};
-    }
-    QByteArray canonical(resolved);
-    free(resolved);
-    return canonical;
-}
 
 // The name the user knows the folder by: the last part of the path chosen, or of where it leads
 // when that part says nothing (".", "..").
@@ -61,10 +39,39 @@ QByteArray Numbered(const QByteArray& name, int n) {
     return name.left(keep) + suffix;
 }
 
-std::optional<QByteArray> ListedAs(const FolderId& id) {
-    for (const QByteArray& name : ListCategoryFolders()) {
-        const std::optional<QByteArray> path = CategoryFolderPath(name);
-        if (path && IdOf(*path) == id) return name;
+// Whether path lies inside folder; both canonical.
+bool Inside(const QByteArray& path, const QByteArray& folder) {
+    if (folder == "/") return path != "/";
+    return path.startsWith(folder) && path.size() > folder.size() && path[folder.size()] == '/';
+}
+
+QByteArray CanonicalProgramFolder() {
+    char* resolved = realpath(ProgramFolder().constData(), nullptr);
+    if (!resolved) return ProgramFolder();
+    QByteArray canonical(resolved);
+    free(resolved);
+    return canonical;
+}
+
+// Why the folder may not be a category beside those there: one folder listed twice, or one
+// inside another, would have the search find the same files twice.
+std::optional<AddFailure> Overlap(const FolderLook& look, int timeoutMs) {
+    const QByteArray& path = look.canonical;
+    const QByteArray program = CanonicalProgramFolder();
+    if (path == program) return AddFailure{AddRefusal::ProgramFolder, 0, {}};
+    const QList<Category> categories = LookAtCategories(timeoutMs);
+    for (const Category& category : categories) {
+        const QByteArray where = category.added ? category.folder : JoinPath(program, category.name);
+        const bool same =
+            where == path || (category.inode != 0 && category.device == look.device && category.inode == look.inode);
+        if (same) return AddFailure{AddRefusal::AlreadyListed, 0, category.name};
+    }
+    if (Inside(path, program)) return AddFailure{AddRefusal::InsideProgram, 0, {}};
+    if (Inside(program, path)) return AddFailure{AddRefusal::HoldsProgram, 0, {}};
+    for (const Category& category : categories) {
+        if (!category.added) continue;
+        if (Inside(path, category.folder)) return AddFailure{AddRefusal::InsideCategory, 0, category.name};
+        if (Inside(category.folder, path)) return AddFailure{AddRefusal::HoldsCategory, 0, category.name};
     }
     return std::nullopt;
 }
@@ -93,28 +100,26 @@ std::variant<AddedFolder, AddFailure> Link(const QByteArray& target, const QByte
 }
 }  // namespace
 
-std::variant<AddedFolder, AddFailure> AddExistingFolder(const QByteArray& folder) {
-    struct stat info {};
-    if (stat(folder.constData(), &info) != 0) return Refused(AddRefusal::NotAFolder, errno, "cannot be read", folder);
-    if (!S_ISDIR(info.st_mode)) return Refused(AddRefusal::NotAFolder, ENOTDIR, "not a folder", folder);
-    int error = 0;
-    const QByteArray target = Canonical(folder, error);
-    if (target.isEmpty()) return Refused(AddRefusal::NotAFolder, error, "cannot be resolved", folder);
-    const QByteArray name = NameOf(folder, target);
+std::variant<AddedFolder, AddFailure> AddExistingFolder(const QByteArray& folder, int timeoutMs) {
+    const FolderLook look = LookAtFolder(folder, timeoutMs);
+    if (!look.answered) return Refused(AddRefusal::NotAnswering, 0, "does not answer", folder);
+    if (look.error) return Refused(AddRefusal::NotAFolder, look.error, "cannot be read", folder);
+    if (!look.folder) return Refused(AddRefusal::NotAFolder, ENOTDIR, "not a folder", folder);
+    const QByteArray name = NameOf(folder, look.canonical);
     if (!IsPlainEntryName(name)) return Refused(AddRefusal::NoName, 0, "has no name", folder);
-    const FolderId id{info.st_dev, info.st_ino};
-    if (IdOf(ProgramFolder()) == id) return Refused(AddRefusal::ProgramFolder, 0, "is the program folder", folder);
-    if (const std::optional<QByteArray> listed = ListedAs(id)) {
-        qCInfo(lcSettings) << "folder not added: listed already as" << *listed;
-        return AddFailure{AddRefusal::AlreadyListed, 0, *listed};
+    if (const std::optional<AddFailure> overlap = Overlap(look, timeoutMs)) {
+        qCInfo(lcSettings) << "folder not added:" << folder << "overlaps" << int(overlap->kind) << overlap->listedAs;
+        return *overlap;
     }
-    return Link(target, name);
+    std::variant<AddedFolder, AddFailure> added = Link(look.canonical, name);
+    if (const auto* made = std::get_if<AddedFolder>(&added)) RecordFileSystem(made->name, look.fileSystem);
+    return added;
 }
 
 bool IsAddedFolder(const QByteArray& name) {
     const std::optional<QByteArray> path = CategoryFolderPath(name);
     struct stat info {};
-    return path && lstat(path->constData(), &info) == 0 && S_ISLNK(info.st_mode) && IdOf(*path);
+    return path && lstat(path->constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 QByteArray AddedFolderTarget(const QByteArray& name) {
@@ -133,7 +138,10 @@ std::optional<RemoveFailure> RemoveAddedFolder(const QByteArray& name) {
         qCWarning(lcSettings) << "not removed: not an added folder" << name;
         return RemoveFailure{RemoveRefusal::NotAnAddedFolder, 0};
     }
-    if (unlink(path->constData()) == 0) return std::nullopt;
+    if (unlink(path->constData()) == 0) {
+        ForgetFileSystem(name);
+        return std::nullopt;
+    }
     const int error = errno;
     qCWarning(lcSettings) << "added folder not removed:" << name << strerror(error);
     return RemoveFailure{RemoveRefusal::NotRemoved, error};

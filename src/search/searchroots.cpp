@@ -5,7 +5,7 @@
 std::optional<QByteArray> RootFolder(SourceKind kind, const SourceRoot& root) {
     switch (kind) {
         case SourceKind::CategoryFolders:
-            return CategoryFolderPath(root.name);
+            return WhereCategoryIs(root.name);
         case SourceKind::RemovableDrives:
             if (!root.drive) return std::nullopt;
             return root.drive->mountPoint;

@@ -14,7 +14,6 @@ struct SourceRoot {
 };
 
 // The folder a root stands for at search time, by the source kind chosen then: a category folder
-// below the program folder, or the mount point of the drive. nullopt when it stands for no folder
-// (a drive root searched as a category folder name that is no plain name, a folder root searched
-// as a drive).
+// (an added one where it is, not through its link), or the mount point of the drive. nullopt when it stands for no
+// folder (a drive root searched as a category folder name that is no plain name, a folder root searched as a drive).
 std::optional<QByteArray> RootFolder(SourceKind kind, const SourceRoot& root);

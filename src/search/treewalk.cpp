@@ -89,6 +89,8 @@ struct Node {
 struct Entry {
     size_t at, length;
     qint64 bytes;
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 class Walker {
@@ -296,7 +298,7 @@ void Walker::Consider(int fd, unsigned char type, std::string_view name, Reader&
     if (!stated && fstatat(fd, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
     // Pipes, devices and sockets are not media files and would hang or fail a copy.
     if (!S_ISREG(st.st_mode)) return;
-    reader.files.push_back({reader.names.size(), name.size(), qint64(st.st_size)});
+    reader.files.push_back({reader.names.size(), name.size(), qint64(st.st_size), st.st_dev, st.st_ino});
     reader.names.append(name);
 }
 
@@ -312,7 +314,8 @@ void Walker::Arrange(int fd, Node& node, const struct stat& st, Reader& reader) 
     node.files.reserve(reader.files.size());
     for (uint32_t i : Ordered(reader.files, reader)) {
         const Entry& e = reader.files[i];
-        node.files.push_back({JoinExact(node.path, {reader.names.data() + e.at, e.length}), e.bytes});
+        node.files.push_back(
+            {JoinExact(node.path, {reader.names.data() + e.at, e.length}), e.bytes, e.device, e.inode});
     }
     if (reader.folders.empty() || stop_) return;
     auto line = std::make_shared<const Lineage>(Lineage{st.st_dev, st.st_ino, node.parentLine});

@@ -10,6 +10,7 @@
 
 #include "categories/addedfolders.h"
 #include "categories/categoryfolders.h"
+#include "categories/folderlook.h"
 #include "settings/programfolder.h"
 #include "window/categorytext.h"
 #include "window/checkrowlist.h"
@@ -102,7 +103,7 @@ void CategoriesController::ChooseAndAdd() {
 void CategoriesController::Add(const QList<QByteArray>& folders) {
     QStringList refusals;
     for (const QByteArray& folder : folders) {
-        const std::variant<AddedFolder, AddFailure> added = AddExistingFolder(folder);
+        const std::variant<AddedFolder, AddFailure> added = AddExistingFolder(folder, kFolderLookTimeoutMs);
         if (const auto* failure = std::get_if<AddFailure>(&added)) {
             refusals.append(AddFailureText(*failure, QFile::decodeName(folder)));
             continue;

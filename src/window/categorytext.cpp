@@ -58,6 +58,18 @@ QString AddFailureText(const AddFailure& failure, const QString& path) {
             return CategoryText::tr("“%1”是存放分类目录的程序目录本身，不能作为分类添加。").arg(path);
         case AddRefusal::AlreadyListed:
             return CategoryText::tr("“%1”已在列表中，名为“%2”。").arg(path, QFile::decodeName(failure.listedAs));
+        case AddRefusal::NotAnswering:
+            return CategoryText::tr("无法添加“%1”：它所在的磁盘没有响应。").arg(path);
+        case AddRefusal::InsideProgram:
+            return CategoryText::tr("无法添加“%1”：它在存放分类目录的程序目录里面。").arg(path);
+        case AddRefusal::HoldsProgram:
+            return CategoryText::tr("无法添加“%1”：它包含存放分类目录的程序目录，其中的文件会被重复搜索。").arg(path);
+        case AddRefusal::InsideCategory:
+            return CategoryText::tr("无法添加“%1”：它在分类“%2”里面，其中的文件会被重复搜索。")
+                .arg(path, QFile::decodeName(failure.listedAs));
+        case AddRefusal::HoldsCategory:
+            return CategoryText::tr("无法添加“%1”：它包含分类“%2”，其中的文件会被重复搜索。")
+                .arg(path, QFile::decodeName(failure.listedAs));
         case AddRefusal::NotMade:
             break;
     }
@@ -77,4 +89,29 @@ QString RemovedText(const QString& name, const QString& target) {
 
 QString NoCategoriesText() {
     return CategoryText::tr("还没有分类目录。点击\"新建\"建立一个，或右击这里添加已有的音乐文件夹。");
+}
+
+QString CategoryRowText(const Category& category) {
+    const QString name = QFile::decodeName(category.name);
+    switch (category.state) {
+        case CategoryState::Ready:
+            break;
+        case CategoryState::Elsewhere:
+            return name + CategoryText::tr("（不可用）");
+        case CategoryState::NotAnswering:
+            return name + CategoryText::tr("（无响应）");
+    }
+    return name;
+}
+
+QString UnavailableCategoryText(const Category& category, bool copy) {
+    const QString name = QFile::decodeName(category.name);
+    const QString folder = QFile::decodeName(category.folder);
+    return copy
+               ? CategoryText::tr("“%1”不可用：文件夹 %2 所在的磁盘已不在（可能已拔出），没有复制。").arg(name, folder)
+               : CategoryText::tr("“%1”不可用：文件夹 %2 所在的磁盘已不在（可能已拔出），没有搜索。").arg(name, folder);
+}
+
+QString NotAnsweringCategoryText(const Category& category) {
+    return CategoryText::tr("“%1”所在的磁盘没有响应，没有复制。").arg(QFile::decodeName(category.name));
 }

@@ -18,3 +18,12 @@ QString RemovedText(const QString& name, const QString& target);
 
 // What a list of category folders says while it has none.
 QString NoCategoriesText();
+
+// A category's row: its name, and when it cannot be used now, why in a word.
+QString CategoryRowText(const Category& category);
+
+// Why an added folder whose disk is gone was not searched, or not copied into.
+QString UnavailableCategoryText(const Category& category, bool copy);
+
+// Why nothing was copied into an added folder whose disk does not answer.
+QString NotAnsweringCategoryText(const Category& category);

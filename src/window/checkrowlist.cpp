@@ -36,21 +36,42 @@ CheckRowList::CheckRowList(QWidget* parent) : QListView(parent), model_(this) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setItemDelegate(new CheckRowDelegate(this));
-    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { setCurrentIndex({}); });
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { SetCurrentRow(-1); });
     connect(&model_, &CheckRowModel::EmptyTextChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
-int CheckRowList::CurrentRow() const {
-    const QModelIndex at = currentIndex();
-    return at.isValid() ? at.row() : -1;
-}
+int CheckRowList::CurrentRow() const { return current_.isValid() ? current_.row() : -1; }
 
 QString CheckRowList::CurrentText() const {
     const int row = CurrentRow();
     return row < 0 ? QString() : model_.Text(row);
 }
 
-void CheckRowList::SetCurrentRow(int row) { setCurrentIndex(row < 0 ? QModelIndex() : model_.index(row)); }
+// The keyboard's place goes along, so the arrow keys go on from the row clicked.
+void CheckRowList::SetCurrentRow(int row) {
+    current_ = row < 0 ? QModelIndex() : model_.index(row);
+    setCurrentIndex(current_);
+    Mark();
+}
+
+void CheckRowList::ShowCurrentRow() {
+    showsCurrent_ = true;
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    Mark();
+}
+
+// The selection is the view's way to draw a row highlighted; it follows the current row only.
+void CheckRowList::Mark() {
+    if (!showsCurrent_ || !selectionModel()) return;
+    if (current_.isValid())
+        selectionModel()->select(current_, QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->clearSelection();
+}
+
+QItemSelectionModel::SelectionFlags CheckRowList::selectionCommand(const QModelIndex&, const QEvent*) const {
+    return QItemSelectionModel::NoUpdate;
+}
 
 void CheckRowList::FollowDrives(const std::vector<DriveRowValue>& rows) {
     const RemovableDrive* current = CurrentRow() < 0 ? nullptr : model_.Drive(CurrentRow());
@@ -65,6 +86,7 @@ void CheckRowList::RemoveRow(int row) {
     if (row < 0) return;
     if (row == CurrentRow()) SetCurrentRow(-1);
     model_.RemoveRow(row);
+    Mark();
 }
 
 void CheckRowList::ClickRow(int row) {
@@ -74,13 +96,9 @@ void CheckRowList::ClickRow(int row) {
     emit RowClicked();
 }
 
+// A right click only opens the menu: it never makes the row under it the one a copy goes to.
 void CheckRowList::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton) {
-        setFocus(Qt::MouseFocusReason);
-        const QModelIndex at = indexAt(event->position().toPoint());
-        if (at.isValid()) SetCurrentRow(at.row());
-        return;
-    }
+    if (event->button() == Qt::RightButton) return setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton) return;
     setFocus(Qt::MouseFocusReason);
     const QModelIndex at = indexAt(event->position().toPoint());
@@ -95,18 +113,20 @@ void CheckRowList::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(e
 
 void CheckRowList::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        ClickRow(CurrentRow() < 0 ? 0 : CurrentRow());
+        ClickRow(currentIndex().isValid() ? currentIndex().row() : 0);
         return;
     }
     QListView::keyPressEvent(event);
 }
 
-// The view shows the focus on the current row only: tabbing in gives it one, untouched. (Space
-// with no current row ticks the first row in any case.)
+// The view shows the focus on the keyboard's row only: tabbing in puts it on the current row, or
+// on the first, which it does not make current. (Space with no such row ticks the first row.)
 void CheckRowList::focusInEvent(QFocusEvent* event) {
     QListView::focusInEvent(event);
     const bool tabbed = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    if (tabbed && CurrentRow() < 0 && model_.Count() > 0) SetCurrentRow(0);
+    if (!tabbed || model_.Count() == 0) return;
+    const QModelIndex keyboard = current_.isValid() ? QModelIndex(current_) : model_.index(0);
+    if (!currentIndex().isValid()) selectionModel()->setCurrentIndex(keyboard, QItemSelectionModel::NoUpdate);
 }
 
 void CheckRowList::contextMenuEvent(QContextMenuEvent* event) {
@@ -115,7 +135,7 @@ void CheckRowList::contextMenuEvent(QContextMenuEvent* event) {
     if (event->reason() == QContextMenuEvent::Mouse) {
         row = indexAt(event->pos()).row();
     } else {
-        row = CurrentRow();
+        row = currentIndex().isValid() ? currentIndex().row() : -1;
         if (row >= 0) at = viewport()->mapToGlobal(visualRect(model_.index(row)).bottomLeft());
     }
     event->accept();

@@ -5,9 +5,11 @@
 #include "window/checkrowmodel.h"
 
 // A list whose every row carries a tick box. A click anywhere on a row (or the space key on
-// the current row) toggles its tick, makes it the current row and raises RowClicked once.
-// With no current row, the space key ticks the first row (and tabbing in makes it current), so
-// a list can be used from the keyboard alone.
+// the row the keyboard is on) toggles its tick, makes it the current row and raises RowClicked
+// once. The current row is the row last clicked, and only a click makes one: the arrow keys and
+// tabbing in move the keyboard's place alone, and a right click moves nothing, so what a command
+// acts on is always what the user last clicked. With no row under the keyboard, the space key
+// ticks the first row, so a list can be used from the keyboard alone.
 class CheckRowList : public QListView {
     Q_OBJECT
   public:
@@ -21,6 +23,8 @@ class CheckRowList : public QListView {
     // The current row's text, or "" when there is none.
     QString CurrentText() const;
     void SetCurrentRow(int row);
+    // Draws the current row highlighted, where it decides what a command acts on.
+    void ShowCurrentRow();
 
     // Makes the drive rows these (CheckRowModel::FollowDrives). The current row stays current
     // while its drive is there; when it goes no row is current, so that no command meant for it
@@ -40,8 +44,8 @@ class CheckRowList : public QListView {
 
   signals:
     void RowClicked();
-    // A right click on a row (which becomes current, its tick unchanged), or the menu key on the
-    // current row: where the menu goes, in global coordinates.
+    // A right click on a row (its tick and the current row unchanged), or the menu key on the
+    // row the keyboard is on: where the menu goes, in global coordinates.
     void RowMenuRequested(int row, const QPoint& globalPos);
     // Local folders dropped onto the list, as native paths.
     void FoldersDropped(const QList<QByteArray>& folders);
@@ -58,9 +62,15 @@ class CheckRowList : public QListView {
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+
   private:
     void PaintEmptyText();
+    void Mark();
 
     CheckRowModel model_;
+    QPersistentModelIndex current_;  // the row last clicked; follows rows taken out or added
+    bool showsCurrent_ = false;
     std::function<bool()> takesFolders_;
 };

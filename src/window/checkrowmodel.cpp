@@ -132,6 +132,13 @@ void CheckRowModel::AppendRows(std::vector<CheckRow>&& rows) {
     endInsertRows();
 }
 
+void CheckRowModel::SetRowText(int i, const QString& text) {
+    if (i < 0 || size_t(i) >= rows_.size() || FoundAt(i) >= 0 || rows_[size_t(i)].text == text) return;
+    rows_[size_t(i)].text = text;
+    const QModelIndex at = index(i);
+    emit dataChanged(at, at, {Qt::DisplayRole});
+}
+
 void CheckRowModel::SetTicked(int i, bool ticked) {
     if (Ticked(i) == ticked) return;
     if (const qsizetype found = FoundAt(i); found >= 0)

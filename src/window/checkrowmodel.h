@@ -69,6 +69,8 @@ class CheckRowModel : public QAbstractListModel {
     void FollowDrives(const std::vector<DriveRowValue>& wanted);
     // Takes out a row that is not a found file.
     void RemoveRow(int i);
+    // The text of a row that is neither a found file nor a drive.
+    void SetRowText(int i, const QString& text);
     // What the list says while it has no row (empty: nothing). Clear() takes it away, so a
     // list filled with something else never says it.
     void SetEmptyText(const QString& text);

@@ -79,8 +79,10 @@ void CopyController::OnCopClick() {
         return ui_.List2->setFocus();
     }
     if (destinations_.ToFolder()) {
+        const std::optional<QByteArray> folder = destinations_.FolderToCopyInto();
+        if (!folder) return;
         Hold(false);
-        return Check(PlanFolderCopy(search_.TickedFiles(), destinations_.CurrentFolder()));
+        return Check(PlanFolderCopy(search_.TickedFiles(), folder));
     }
     // What was ticked at the click is copied, once UDisks2 has said the sticks are still those
     // listed: the check of the copy begins there, and the window goes on meanwhile.

@@ -83,6 +83,13 @@ QString OutcomeLine(const CopyReport& report) {
     return CopyDoneText(report.Failed());
 }
 
+// A category folder is no drive: one moved away, or whose disk went, while written into says so.
+QString FailureAt(const DestinationReport& destination, const NotCopied& failed) {
+    if (destination.letter.isNull() && failed.failure.kind == FailKind::DriveGone)
+        return QCoreApplication::translate("CopyTexts", "文件夹已被移走，或所在的磁盘已不在");
+    return FailureText(failed.failure, failed.target);
+}
+
 }  // namespace
 
 QString FailureText(const Failure& failure) { return FailureText(failure, {}); }
@@ -178,7 +185,7 @@ QStringList ReportLines(const CopyReport& report) {
                          QCoreApplication::translate("CopyTexts", "已清除上次中断的复制留下的临时文件 %1")
                              .arg(SizeText(destination.cleared));
         for (const NotCopied& failed : destination.failed)
-            lines << Line(failed.source, failed.target, FailureText(failed.failure, failed.target));
+            lines << Line(failed.source, failed.target, FailureAt(destination, failed));
         for (const Renamed& renamed : destination.renamed)
             lines << QStringLiteral("  ") + QCoreApplication::translate("CopyTexts", "已改名：%1 → %2（%3）")
                                                 .arg(QFile::decodeName(renamed.source),

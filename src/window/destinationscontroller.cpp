@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "categories/categoryfolders.h"
+#include "categories/folderlook.h"
 #include "window/locationrows.h"
 #include "settings/programfolder.h"
 #include "window/categorytext.h"
@@ -35,6 +36,7 @@ DestinationsController::DestinationsController(const FacLayout& ui, DrivesContro
     connect(group, &QButtonGroup::idClicked, this, &DestinationsController::OnOutsClick);
     connect(ui_.Cmd, &QPushButton::clicked, this, &DestinationsController::OnCmdClick);
     connect(ui_.Copen, &QPushButton::clicked, this, &DestinationsController::OnCopenClick);
+    ui_.List2->ShowCurrentRow();  // the row Cop, Cmd and Copen act on
 }
 
 bool DestinationsController::ShowsDrives() const { return ui_.Outs[0]->isChecked(); }
@@ -45,6 +47,27 @@ std::optional<QByteArray> DestinationsController::CurrentFolder() const {
     const int row = ui_.List2->CurrentRow();
     if (row < 0) return std::nullopt;
     return CategoryFolderPath(ui_.List2->Rows().Row(row).native);
+}
+
+// Only the row last clicked is the target, and only while it is ticked: a tick is what the user
+// sees chosen. An added folder whose disk is gone or does not answer is not written into.
+std::optional<QByteArray> DestinationsController::FolderToCopyInto() {
+    const int row = ui_.List2->CurrentRow();
+    if (row < 0 || !ui_.List2->Rows().Ticked(row)) {
+        ShowMessage(ui_.window, tr("请选择复制到的路径！"));
+        ui_.List2->setFocus();
+        return std::nullopt;
+    }
+    const QByteArray name = ui_.List2->Rows().Row(row).native;
+    const QList<Category> categories = LookAtCategories(kFolderLookTimeoutMs);
+    ShowCategoryStates(ui_.List2->Rows(), categories);
+    for (const Category& category : categories) {
+        if (category.name != name || category.state == CategoryState::Ready) continue;
+        ShowMessage(ui_.window, category.state == CategoryState::Elsewhere ? UnavailableCategoryText(category, true)
+                                                                           : NotAnsweringCategoryText(category));
+        return std::nullopt;
+    }
+    return WhereCategoryIs(name);
 }
 
 std::vector<RemovableDrive> DestinationsController::TickedDrives() const { return ui_.List2->Rows().TickedDrives(); }

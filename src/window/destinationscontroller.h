@@ -23,6 +23,9 @@ class DestinationsController : public QObject {
     bool ToFolder() const;
     // The category folder of List2's current row; nullopt when no row is current.
     std::optional<QByteArray> CurrentFolder() const;
+    // The category folder a copy goes into: List2's current row, where it is. nullopt, the user
+    // told why, when there is none to copy into.
+    std::optional<QByteArray> FolderToCopyInto();
     std::vector<RemovableDrive> TickedDrives() const;
 
   private:

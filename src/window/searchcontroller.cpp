@@ -6,13 +6,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <chrono>
 
+#include "categories/categoryfolders.h"
+#include "categories/folderlook.h"
 #include "search/extfilter.h"
 #include "search/searchjob.h"
 #include "search/sizetext.h"
+#include "window/categorytext.h"
 #include "window/checkrowlist.h"
 #include "window/drivescontroller.h"
+#include "window/locationrows.h"
 #include "window/messagebox.h"
 #include "window/sourcescontroller.h"
 
@@ -61,9 +66,13 @@ void SearchController::OnFindClick() {
     if (search_) return EndSearch(true);
     if (checking_) return CancelChecking();
     if (extFilter_.isEmpty()) return ShowMessage(ui_.window, tr("请选择搜索条件！"));
-    const QList<SourceRoot> roots = sources_.Roots();
+    QList<SourceRoot> roots = sources_.Roots();
     if (roots.isEmpty()) return ShowMessage(ui_.window, tr("请选择来源路径！"));
     const SourceKind kind = sources_.Kind();
+    if (kind == SourceKind::CategoryFolders) {
+        roots = UsableCategories(roots);
+        return roots.isEmpty() ? void() : Find(kind, roots);
+    }
     if (kind != SourceKind::RemovableDrives) return Find(kind, roots);
     // The sticks are checked with UDisks2 first: the search begins there, and Find is its stop.
     checking_ = true;
@@ -75,6 +84,25 @@ void SearchController::OnFindClick() {
         Find(kind, roots);
         },
         [this] { EndChecking(); });
+}
+
+// An added folder whose disk is gone is not searched, and the user is told why. One that does not
+// answer is searched as a stick that stops answering is: off the window's thread, and Find stops it.
+QList<SourceRoot> SearchController::UsableCategories(const QList<SourceRoot>& roots) {
+    const QList<Category> categories = LookAtCategories(kFolderLookTimeoutMs);
+    ShowCategoryStates(ui_.List1->Rows(), categories);
+    QList<SourceRoot> usable;
+    QStringList why;
+    for (const SourceRoot& root : roots) {
+        const auto category =
+            std::find_if(categories.begin(), categories.end(), [&](const Category& c) { return c.name == root.name; });
+        if (category == categories.end() || category->state != CategoryState::Elsewhere)
+            usable.append(root);
+        else
+            why.append(UnavailableCategoryText(*category, false));
+    }
+    if (!why.isEmpty()) ShowMessage(ui_.window, why.join(QLatin1Char('\n')));
+    return usable;
 }
 
 void SearchController::EndChecking() {

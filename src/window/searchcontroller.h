@@ -34,6 +34,7 @@ class SearchController : public QObject {
     void OnSoClick();
     void OnFindClick();
     void Find(SourceKind kind, const QList<SourceRoot>& roots);
+    QList<SourceRoot> UsableCategories(const QList<SourceRoot>& roots);
     void EndChecking();
     void CancelChecking();
     void StartSearch(const QList<QByteArray>& folders);
