@@ -894,8 +894,9 @@ TEST_P(CopyFaults, AreCountedAndLeaveNoPartialFile) {
 
     QStringList texts = Copy().texts;
     if (GetParam().shortOfSpace && !texts.isEmpty()) {
-        EXPECT_EQ(texts.first(), QStringLiteral("以下驱动器空间不足：\n%1 需要 0.01 G，可用 0.00 G\n是否仍然复制？")
-                                     .arg(QFile::decodeName(Folder("流行金曲"))));
+        EXPECT_EQ(texts.first(),
+                  QStringLiteral("目标文件夹所在的磁盘空间不足：\n%1 需要 0.01 G，可用 0.00 G\n是否仍然复制？")
+                      .arg(QFile::decodeName(Folder("流行金曲"))));
         texts.removeFirst();
     }
     EXPECT_EQ(texts, QStringList{GetParam().message});

@@ -183,6 +183,10 @@
         <translation>Not enough space on:</translation>
     </message>
     <message>
+        <source>目标文件夹所在的磁盘空间不足：</source>
+        <translation>Not enough space on the disk of the target folder:</translation>
+    </message>
+    <message>
         <source>%1 需要 %2 G，可用 %3 G</source>
         <translation>%1 needs %2 G, %3 G free</translation>
     </message>

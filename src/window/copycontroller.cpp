@@ -144,7 +144,8 @@ void CopyController::StartWriting() {
     }
     if (ask && (!checks.shortages.empty() || !checks.tooLarge.empty())) {
         askingSpace_ = true;
-        const SpaceAnswer answer = AskSpace(ui_.window, SpaceQuestionText(checks.shortages, checks.tooLarge));
+        const SpaceAnswer answer =
+            AskSpace(ui_.window, SpaceQuestionText(checks.shortages, checks.tooLarge), toDrives_);
         askingSpace_ = false;
         if (answer == SpaceAnswer::Cancel) return EndUnwritten();
         if (answer == SpaceAnswer::Skip) {
