@@ -215,6 +215,7 @@ void CopyController::Finish() {
     job->Wait();
     ShowCopyEnd(ui_.window, job->Report());
     End();
+    ui_.List2->Rows().MoveStickEndsToToolTips();
     drives_.ShowSpace();  // the drives written to have less room now
     if (closeAfter_) ui_.window->close();
 }
