@@ -8,6 +8,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <cstdlib>
 #include <memory>
 
 #include "settings/programfolder.h"
@@ -261,3 +264,33 @@ TEST(WindowControls, EveryControlHasItsName) {
     EXPECT_EQ(ui.So.front()->text(), QStringLiteral("mp3"));
     EXPECT_EQ(ui.Cmd->text(), QStringLiteral("格盘(&D)"));
 }
+
+namespace {
+// The strip the progress bar runs in shows as a groove apart from the window around it, in every
+// style this Qt offers and in light and dark colours alike.
+TEST(Window, TheProgressStripShowsInEveryStyle) {
+    const QString styleBefore = QApplication::style()->name();
+    const QPalette paletteBefore = QApplication::palette();
+    TempFolder folder;
+    SetProgramFolder(folder.Path());
+    for (const QString& key : QStyleFactory::keys()) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(key.toStdString() + (dark ? " dark" : " light"));
+            QApplication::setStyle(QStyleFactory::create(key));
+            QApplication::setPalette(dark ? QPalette(QColor(53, 53, 53)) : QApplication::style()->standardPalette());
+            Fac fac;
+            const FacControls ui(&fac);
+            const QImage shown = fac.grab().toImage();
+            const QRect strip = ui.Picture1->geometry();
+            // Left of the strip lies the window; inside it, right of the idle bar, the groove.
+            const QColor window = shown.pixelColor(strip.left() - 4, strip.center().y());
+            const QColor groove = shown.pixelColor(strip.center());
+            EXPECT_GE(std::abs(groove.lightness() - window.lightness()), 24)
+                << "groove " << groove.name().toStdString() << " on window " << window.name().toStdString();
+        }
+    }
+    SetProgramFolder({});
+    QApplication::setStyle(QStyleFactory::create(styleBefore));
+    QApplication::setPalette(paletteBefore);
+}
+}  // namespace
