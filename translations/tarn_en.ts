@@ -603,10 +603,10 @@ Format it now?</translation>
         </translation>
     </message>
     <message numerus="yes">
-        <source>搜索已停止，共找到%n个文件，总大小：%1</source>
+        <source>已停止：共%1，%n个文件</source>
         <translation>
-            <numerusform>Stopped: %n file, size:%1</numerusform>
-            <numerusform>Stopped: %n files, size:%1</numerusform>
+            <numerusform>Stopped: %1, %n file</numerusform>
+            <numerusform>Stopped: %1, %n files</numerusform>
         </translation>
     </message>
     <message numerus="yes">
