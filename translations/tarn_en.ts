@@ -496,6 +496,15 @@
     </message>
 </context>
 <context>
+    <name>FileManager</name>
+    <message>
+        <source>没有找到可以打开文件夹的程序（文件管理器），无法打开：
+%1</source>
+        <translation>No program (file manager) was found to open folders with; cannot open:
+%1</translation>
+    </message>
+</context>
+<context>
     <name>FormatDialog</name>
     <message>
         <source>格式化 %1:</source>
