@@ -103,8 +103,8 @@
         <translation>“%1” is off the list. Only the entry went: the folder %2 and the music in it are still where they were; nothing was deleted.</translation>
     </message>
     <message>
-        <source>还没有分类目录。点击&quot;新建&quot;建立一个，或右击这里添加已有的音乐文件夹。</source>
-        <translation>No category folders yet. Click New to make one, or right-click here to add a music folder you already have.</translation>
+        <source>还没有分类目录。右击这里添加已有的音乐文件夹，或在&quot;输出选择&quot;中选&quot;本地目录&quot;，再点击&quot;新建&quot;建立一个。</source>
+        <translation>No category folders yet. Right-click here to add a music folder you already have, or choose &quot;Folders&quot; under &quot;Copy to&quot; and click &quot;New&quot; to make one.</translation>
     </message>
 </context>
 <context>
