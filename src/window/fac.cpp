@@ -41,8 +41,9 @@ QRadioButton* MakeOption(QWidget* parent, const QString& name, const QString& ca
     return option;
 }
 
-// The groove a scroll bar runs in: a shade off the window's face, darker on a light face and
-// lighter on a dark one, so that the strip the progress bar runs in shows in any style.
+// The system's scroll-bar colour, which Qt's palette does not hold: a groove a shade off the
+// window's face, darker on a light face and lighter on a dark one, so that the strip the
+// progress bar runs in shows in any style.
 QColor ScrollBarColour(const QPalette& palette) {
     const QColor face = palette.color(QPalette::Active, QPalette::Window);
     const auto shade = [&](int towards, double share) {
