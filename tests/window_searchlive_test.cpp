@@ -107,7 +107,8 @@ TEST_F(LiveSearch, WindowAnswersClicksWhileSearchingAndStopKeepsTheRowsFound) {
     const int rows = ui_->List1->Rows().Count();
     EXPECT_GT(rows, 0);
     EXPECT_LT(rows, 30 * 12000);
-    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("搜索已停止，共找到%1个文件，总大小：").arg(rows)))
+    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("已停止：共")) &&
+                ui_->Lmsg->text().endsWith(QStringLiteral("，%1个文件").arg(rows)))
         << ui_->Lmsg->text().toStdString();
     EXPECT_TRUE(ui_->Sel->isEnabled());
     EXPECT_TRUE(ui_->fm[0]->isEnabled());
@@ -125,7 +126,7 @@ TEST_F(LiveSearch, EscapeStopsTheSearch) {
     StartSearch();
     x->Key(QStringLiteral("Escape"), QString::number(fac_->winId()));
     EXPECT_GE(Until([&] { return ui_->Find->text() == kSearch; }, 5000), 0);
-    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("搜索已停止，共找到"))) << ui_->Lmsg->text().toStdString();
+    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("已停止："))) << ui_->Lmsg->text().toStdString();
 }
 
 int main(int argc, char** argv) {
