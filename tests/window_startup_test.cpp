@@ -18,6 +18,7 @@
 #include "support/modal.h"
 #include "support/filefixtures.h"
 #include "support/qtprint.h"
+#include "support/searchwait.h"
 #include "support/tempfolder.h"
 #include "window/checkrowlist.h"
 #include "window/fac.h"
@@ -55,6 +56,7 @@ class StartUp : public ::testing::Test {
         ClickRow(ui->List1, int(sources.indexOf(QStringLiteral("样本"))));
         const QStringList shown = ExpectMessage([&] { ui->Find->click(); });
         if (!shown.isEmpty()) return shown;
+        WaitForSearchEnd(ui->Find);  // the rows are all there once the search has ended
         QStringList names;
         for (int i = 0; i < ui->List1->Rows().Count(); ++i)
             names << QString::fromUtf8(ShownPath(ui->List1, i)).section(QLatin1Char('/'), -1);
