@@ -2,7 +2,8 @@
 # Builds the Debian package, installs it with dpkg -i, starts /usr/bin/tarn as root on a virtual
 # display with a fresh HOME, checks that it made ~/.local/share/Tarn/Tarn.ini with the default
 # list, and removes the package again with apt-get remove. Leaves the machine as it found it:
-# where a tarn package is installed already, it says so and checks nothing.
+# where a tarn package is installed already, before the build or by the time it ends, it says so
+# and checks nothing; it removes only the package it installed itself, as it installed it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,20 +11,43 @@ if [ "$(id -u)" != 0 ]; then
   echo "package check: skipped (installing a package needs root)" >&2
   exit 0
 fi
-if dpkg-query -W -f='${Status}' tarn 2>/dev/null | grep -q "install ok installed"; then
+# Any state but "not installed" (or "config-files" left by an earlier removal) is someone's tarn.
+tarn_present() {
+  case "$(dpkg-query -W -f='${db:Status-Status}' tarn 2>/dev/null || true)" in
+    "" | not-installed | config-files) return 1 ;;
+    *) return 0 ;;
+  esac
+}
+skip_installed() {
   echo "package check: skipped (a tarn package is installed on this machine; remove it to check)" >&2
   exit 0
-fi
+}
+tarn_present && skip_installed
 
 deb=$(bash scripts/package.sh | tail -n 1)
 home=$(mktemp -d)
 xvfb_pid=""
 tarn_pid=""
 installed=""
+# What the check's own install left: the version it installed and the program's bytes. A tarn
+# installed over it meanwhile is someone else's and stays.
+installed_as() {
+  printf '%s %s\n' "$(dpkg-query -W -f='${Version}' tarn 2>/dev/null || true)" \
+    "$(sha256sum /usr/bin/tarn 2>/dev/null | cut -d' ' -f1)"
+}
+remove_own() {
+  if [ "$(installed_as)" != "$installed" ]; then
+    echo "package check: tarn was installed again meanwhile; it stays" >&2
+    installed=""
+    return 1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tarn >/dev/null
+  installed=""
+}
 cleanup() {
   [ -n "$tarn_pid" ] && kill "$tarn_pid" 2>/dev/null && wait "$tarn_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  [ -n "$installed" ] && DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tarn >/dev/null
+  [ -n "$installed" ] && remove_own
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -32,8 +56,10 @@ fail() {
   exit 1
 }
 
+# The build takes minutes: the user may have installed tarn meanwhile.
+tarn_present && skip_installed
 dpkg -i "$deb" >/dev/null
-installed=yes
+installed=$(installed_as)
 for file in /usr/bin/tarn /usr/share/applications/org.example.tarn.desktop \
   /usr/share/metainfo/org.example.tarn.metainfo.xml /usr/share/icons/hicolor/48x48/apps/tarn.png \
   /usr/share/man/man1/tarn.1.gz /usr/share/doc/tarn/copyright; do
@@ -74,8 +100,7 @@ rm -f "$home.log"
 
 kill "$tarn_pid" && wait "$tarn_pid" 2>/dev/null || true
 tarn_pid=""
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tarn >/dev/null
-installed=""
+remove_own || fail "tarn was installed again while it was being checked; it was left installed"
 [ ! -e /usr/bin/tarn ] || fail "/usr/bin/tarn is still there after apt-get remove"
 case "$(dpkg-query -W -f='${db:Status-Status}' tarn 2>/dev/null || true)" in
   "" | not-installed) ;;

@@ -29,7 +29,8 @@
 #include "window/language.h"
 
 namespace {
-const QString kEmptyText = QStringLiteral("还没有分类目录。点击\"新建\"建立一个，或右击这里添加已有的音乐文件夹。");
+const QString kEmptyText = QStringLiteral(
+    "还没有分类目录。右击这里添加已有的音乐文件夹，或在\"输出选择\"中选\"本地目录\"，再点击\"新建\"建立一个。");
 const QStringList kMenu = {QStringLiteral("打开(&O)"), QStringLiteral("添加已有文件夹(&A)…")};
 const QStringList kMenuOfAdded = kMenu + QStringList{QStringLiteral("从列表中移除(&R)")};
 
@@ -361,7 +362,8 @@ TEST_F(EmptyList, SaysWhatToDoUntilThereIsAFolder) {
     } cases[] = {
         {{}, kEmptyText},
         {{"en-US"},
-         "No category folders yet. Click New to make one, or right-click here to add a music folder you already have."},
+         "No category folders yet. Right-click here to add a music folder you already have, or choose \"Folders\" under "
+         "\"Copy to\" and click \"New\" to make one."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

@@ -31,6 +31,7 @@
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
+#include "support/shown.h"
 #include "support/slowstick.h"
 #include "support/waituntil.h"
 #include "support/windowfixture.h"
@@ -722,6 +723,7 @@ TEST_F(CopyWindow, EachStickRowShowsItsOwnProgressAndEnd) {
     double slowShare = -1;
     QString fastTip;
     QStringList texts;
+    QStringList endsAtMessage;
     RespondToModals(
         [&] {
         ui->Cop->click();
@@ -731,13 +733,15 @@ TEST_F(CopyWindow, EachStickRowShowsItsOwnProgressAndEnd) {
         if (const QString folder = qEnvironmentVariable("TARN_SCREENSHOTS"); !folder.isEmpty())
             fac->grab().save(folder + QStringLiteral("/sticks.png"));
         slowShare = shown(slow, CheckRowModel::kStickDoneRole).toDouble();
-        fastTip = shown(fast, Qt::ToolTipRole).toString();
+        fastTip = ShownText(shown(fast, Qt::ToolTipRole).toString());
         WaitForCopyEnd();
         },
         [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
         texts << box->text();
+        for (const SlowStick* stick : {&slow, &fast})
+            endsAtMessage << shown(*stick, CheckRowModel::kStickTextRole).toString();
         box->buttons().first()->click();
     });
     ASSERT_TRUE(fastDone) << "fast: " << shown(fast, CheckRowModel::kStickTextRole).toString().toStdString()
@@ -747,8 +751,12 @@ TEST_F(CopyWindow, EachStickRowShowsItsOwnProgressAndEnd) {
     EXPECT_LT(slowShare, 1.0);
     EXPECT_TRUE(fastTip.endsWith(QStringLiteral("\n已复制 4，已存在 0，失败 0，已校验 4"))) << fastTip.toStdString();
     EXPECT_EQ(texts, QStringList{kAllCopied});
-    EXPECT_EQ(shown(slow, CheckRowModel::kStickTextRole).toString(), done);
-    EXPECT_EQ(shown(fast, CheckRowModel::kStickTextRole).toString(), done);
+    EXPECT_EQ(endsAtMessage, (QStringList{done, done})) << "while the final message is open";
+    // Then the rows show their drives' own text again, and the end only in the tooltip.
+    for (const SlowStick* stick : {&slow, &fast}) {
+        EXPECT_FALSE(shown(*stick, CheckRowModel::kStickTextRole).isValid());
+        EXPECT_TRUE(ShownText(shown(*stick, Qt::ToolTipRole).toString()).contains(done + QLatin1Char('\n')));
+    }
 }
 
 // The button of a message box with that text.
@@ -893,8 +901,9 @@ TEST_P(CopyFaults, AreCountedAndLeaveNoPartialFile) {
 
     QStringList texts = Copy().texts;
     if (GetParam().shortOfSpace && !texts.isEmpty()) {
-        EXPECT_EQ(texts.first(), QStringLiteral("以下驱动器空间不足：\n%1 需要 0.01 G，可用 0.00 G\n是否仍然复制？")
-                                     .arg(QFile::decodeName(Folder("流行金曲"))));
+        EXPECT_EQ(texts.first(),
+                  QStringLiteral("目标文件夹所在的磁盘空间不足：\n%1 需要 0.01 G，可用 0.00 G\n是否仍然复制？")
+                      .arg(QFile::decodeName(Folder("流行金曲"))));
         texts.removeFirst();
     }
     EXPECT_EQ(texts, QStringList{GetParam().message});

@@ -287,6 +287,7 @@ TEST_F(DrivesTest, WhileACopyRunsTheRowsFollowButNoEjectOrFormatIsOffered) {
     OpenWindow();
     ClickRow(ui->List1, 0);
     ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
+    WaitForSearchEnd(ui->Find);  // 全选 takes clicks again once the search has ended
     ui->Sel->click();
     ExpectRows(ui->List2, {"D:"});
     ClickRow(ui->List2, 0);

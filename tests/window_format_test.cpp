@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProgressBar>
+#include <QTest>
 #include <QThread>
 
 #include "drives/drives.h"
@@ -13,6 +14,7 @@
 #include "support/formatdialogdriver.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
+#include "support/waituntil.h"
 
 namespace {
 constexpr uint64_t kGiB = uint64_t(1) << 30;
@@ -252,7 +254,9 @@ TEST_F(FormatDialogTest, StaysOpenWhileTheFormatRuns) {
             modal->close();
             return;
         }
-        RespondToModals([dialog] { dialog->StartButton->click(); },
+        // 开始 can be clicked once UDisks2 has said which file systems it can make.
+        ASSERT_TRUE(WaitUntil([dialog] { return dialog->StartButton->isEnabled(); }));
+        RespondToModals([dialog] { QTest::mouseClick(dialog->StartButton, Qt::LeftButton); },
                         [](QWidget* box) {
             if (auto* confirm = qobject_cast<QMessageBox*>(box)) confirm->button(QMessageBox::Yes)->click();
         });
@@ -290,8 +294,9 @@ TEST_F(FormatDialogTest, DISABLED_LooksRight) {
             modal->close();
             return;
         }
+        WaitUntil([dialog] { return dialog->StartButton->isEnabled(); });
         shoot("/tmp/format-dialog.png");
-        RespondToModals([dialog] { dialog->StartButton->click(); },
+        RespondToModals([dialog] { QTest::mouseClick(dialog->StartButton, Qt::LeftButton); },
                         [&](QWidget* box) {
             auto* confirm = qobject_cast<QMessageBox*>(box);
             if (!confirm) return;

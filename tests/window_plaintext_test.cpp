@@ -78,7 +78,8 @@ TEST_F(PlainText, OutsideTextsAreShownAsTheyAre) {
     const QString file = QString::fromUtf8(kFile);
     const QString folder = QString::fromUtf8(kFolder);
     // The drive row's tooltip names the label.
-    EXPECT_TRUE(ToolTipOf(ui->List2, 0).contains(QStringLiteral("卷标：") + kLabel)) << ToolTipOf(ui->List2, 0).toStdString();
+    EXPECT_TRUE(ToolTipOf(ui->List2, 0).contains(QStringLiteral("卷标：") + kLabel))
+        << ToolTipOf(ui->List2, 0).toStdString();
 
     // A found file's tooltip names its path.
     ClickRow(ui->List1, int(RowTexts(ui->List1).indexOf(folder)));
@@ -98,7 +99,9 @@ TEST_F(PlainText, OutsideTextsAreShownAsTheyAre) {
         auto* dialog = qobject_cast<FormatDialog*>(modal);
         ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
         dialogName = ShownText(dialog->DriveName);
-        RespondToModals([dialog] { dialog->StartButton->click(); },
+        // 开始 can be clicked once UDisks2 has said which file systems it can make.
+        ASSERT_TRUE(WaitUntil([dialog] { return dialog->StartButton->isEnabled(); }));
+        RespondToModals([dialog] { QTest::mouseClick(dialog->StartButton, Qt::LeftButton); },
                         [&](QWidget* box) {
             auto* confirm = qobject_cast<QMessageBox*>(box);
             if (!confirm) return;

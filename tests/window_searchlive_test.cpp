@@ -1,5 +1,8 @@
 // A long search in the real window on a real X display, driven by real clicks and keys: the
-// window keeps answering, shows rows as they are found, and stops when asked.
+// window keeps answering, shows rows as they are found, and stops when asked. The search ends on
+// a stick that holds every read until the test lets it go, so it runs for as long as the test
+// needs on a quick machine and a loaded one alike: what the window does meanwhile is done while
+// the search runs, whatever the time it took.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +16,9 @@
 
 #include "settings/programfolder.h"
 #include "support/faccontrols.h"
+#include "support/fusemount.h"
 #include "support/qtprint.h"
+#include "support/slowstick.h"
 #include "support/tempfolder.h"
 #include "support/xsession.h"
 #include "window/fac.h"
@@ -39,8 +44,8 @@ QPoint CentreOf(QWidget* control) { return control->mapToGlobal(control->rect().
 
 class LiveSearch : public ::testing::Test {
   protected:
-    // One tree of 4,000 folders, searched through 30 category folders that all link to it: a
-    // search long enough to click in, made once for all the tests here.
+    // One tree of 4,000 folders, searched through 30 category folders that all link to it, then
+    // a 31st on the stick: made once for all the tests here.
     static void SetUpTestSuite() {
         root_ = new TempFolder;
         root_->MakeFolder("Tarn");
@@ -50,12 +55,17 @@ class LiveSearch : public ::testing::Test {
                                  QByteArray::number(j) + ".mp3");
         for (int i = 0; i < 30; ++i)
             symlink(root_->Join("tree").constData(), root_->Join("Tarn/类别" + QByteArray::number(i)).constData());
+        stick_ = new SlowStick(0);
+        symlink(stick_->Path().constData(), root_->Join("Tarn/类别30").constData());
     }
     static void TearDownTestSuite() {
+        delete stick_;
+        stick_ = nullptr;
         delete root_;
         root_ = nullptr;
     }
     void SetUp() override {
+        REQUIRE_MOUNTED(*stick_);
         SetProgramFolder(root_->Join("Tarn"));
         fac_ = std::make_unique<Fac>();
         fac_->show();
@@ -63,15 +73,18 @@ class LiveSearch : public ::testing::Test {
         ui_ = std::make_unique<FacControls>(fac_.get());
     }
     void TearDown() override {
+        stick_->Thaw();  // the stopped search ends in its own time once the stick answers
         fac_.reset();
         SetProgramFolder({});
     }
     // A real click on a control; returns once the X server has it.
     void Click(QWidget* control) { x->Click(CentreOf(control)); }
-    // Ticks every category folder and starts the search, then waits for the first rows.
+    // Ticks every category folder and starts the search, then waits for the first rows. The
+    // stick stops answering first: the search cannot end before it is stopped.
     void StartSearch() {
         Click(ui_->Sel);
-        ASSERT_GE(Until([&] { return ui_->List1->Rows().TickedCount() == 30; }), 0);
+        ASSERT_GE(Until([&] { return ui_->List1->Rows().TickedCount() == 31; }), 0);
+        stick_->Freeze();
         Click(ui_->Find);
         const auto searching = [&] { return ui_->Lmsg->text().startsWith(QStringLiteral("正在搜索，已找到")); };
         ASSERT_GE(Until([&] { return searching() && ui_->List1->Rows().Count() > 0; }), 0)
@@ -80,10 +93,12 @@ class LiveSearch : public ::testing::Test {
     }
 
     static TempFolder* root_;
+    static SlowStick* stick_;
     std::unique_ptr<Fac> fac_;
     std::unique_ptr<FacControls> ui_;
 };
 TempFolder* LiveSearch::root_ = nullptr;
+SlowStick* LiveSearch::stick_ = nullptr;
 }  // namespace
 
 TEST_F(LiveSearch, WindowAnswersClicksWhileSearchingAndStopKeepsTheRowsFound) {
@@ -93,25 +108,25 @@ TEST_F(LiveSearch, WindowAnswersClicksWhileSearchingAndStopKeepsTheRowsFound) {
          std::initializer_list<QWidget*>{ui_->Sel, ui_->Cop, ui_->Cmd, ui_->fm[0], ui_->fm[1], ui_->fm[2]})
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
 
-    // An extension box is a control the search leaves alone: its click shows at once.
+    // An extension box is a control the search leaves alone: its click is taken while the search runs.
     const bool avi = ui_->So[1]->isChecked();
     Click(ui_->So[1]);
-    const qint64 ticking = Until([&] { return ui_->So[1]->isChecked() != avi; }, 5000);
-    EXPECT_GE(ticking, 0);
-    EXPECT_LE(ticking, 100);
+    EXPECT_GE(Until([&] { return ui_->So[1]->isChecked() != avi; }, 10000), 0);
+    EXPECT_EQ(ui_->Find->text(), kStop);
 
+    // The search waits on the stick, which does not answer: the window does not wait with it.
     Click(ui_->Find);
-    const qint64 stopping = Until([&] { return ui_->Find->text() == kSearch; }, 5000);
-    EXPECT_GE(stopping, 0);
-    EXPECT_LE(stopping, 100);
+    EXPECT_GE(Until([&] { return ui_->Find->text() == kSearch; }, 10000), 0);
     const int rows = ui_->List1->Rows().Count();
     EXPECT_GT(rows, 0);
-    EXPECT_LT(rows, 30 * 12000);
-    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("搜索已停止，共找到%1个文件，总大小：").arg(rows)))
+    EXPECT_LE(rows, 30 * 12000);
+    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("已停止：共")) &&
+                ui_->Lmsg->text().endsWith(QStringLiteral("，%1个文件").arg(rows)))
         << ui_->Lmsg->text().toStdString();
     EXPECT_TRUE(ui_->Sel->isEnabled());
     EXPECT_TRUE(ui_->fm[0]->isEnabled());
-    // The rows stay and no more come.
+    // The rows stay and no more come, also once the stick answers again.
+    stick_->Thaw();
     QApplication::processEvents();
     usleep(300000);
     QApplication::processEvents();
@@ -125,7 +140,7 @@ TEST_F(LiveSearch, EscapeStopsTheSearch) {
     StartSearch();
     x->Key(QStringLiteral("Escape"), QString::number(fac_->winId()));
     EXPECT_GE(Until([&] { return ui_->Find->text() == kSearch; }, 5000), 0);
-    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("搜索已停止，共找到"))) << ui_->Lmsg->text().toStdString();
+    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("已停止："))) << ui_->Lmsg->text().toStdString();
 }
 
 int main(int argc, char** argv) {

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -5,15 +6,21 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
 
+#include "support/filefixtures.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
+#include "support/shown.h"
 #include "support/slowstick.h"
+#include "support/waituntil.h"
 #include "support/windowfixture.h"
 
 namespace {
@@ -45,7 +52,7 @@ TEST_F(SearchStop, AStickHoldingItsReadsNeverHoldsTheWindow) {
     const qint64 stopMs = clock.elapsed();
     EXPECT_LT(stopMs, 1000) << "the window did not wait for the stick";
     EXPECT_EQ(ui->Find->text(), QStringLiteral("搜索(&S)"));
-    EXPECT_TRUE(ui->Lmsg->text().startsWith(QStringLiteral("搜索已停止，共找到"))) << ui->Lmsg->text().toStdString();
+    EXPECT_TRUE(ui->Lmsg->text().startsWith(QStringLiteral("已停止："))) << ui->Lmsg->text().toStdString();
     const QStringList stopped = RowTexts(ui->List1);
 
     stick.Thaw();
@@ -55,6 +62,59 @@ TEST_F(SearchStop, AStickHoldingItsReadsNeverHoldsTheWindow) {
     ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
     WaitForSearchEnd(ui->Find);
     EXPECT_EQ(ui->List1->Rows().Count(), 2) << "the stick's song and the folder's";
+}
+
+// What resting the mouse on the status line shows: its whole text when it is cut, else nothing.
+QString ToolTipOf(QLabel* label) {
+    QToolTip::hideText();
+    const QPoint at = label->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+    QApplication::sendEvent(label, &help);
+    return ShownToolTip();
+}
+
+// A search stopped after finding many files in all, and a large total: the status line says so
+// whole at the window's size, the count and the total included.
+TEST_F(SearchStop, TheStatusOfAStoppedSearchIsShownWhole) {
+    SlowStick stick(0);
+    REQUIRE_MOUNTED(stick);
+    struct Case {
+        int files;
+        const char* status;
+    } const cases[] = {{3, "已停止：共999.00 G，4个文件"}, {109'000, "已停止：共999.00 G，109001个文件"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files);
+        TearDown();
+        SetUp();
+        // The files in a folder of their own, searched before the stick, which holds the search.
+        root.MakeFolder("Tarn/来源");
+        TmpfsMount quick(InProgram("来源"), "size=16m");
+        for (int i = 0; i < c.files; ++i) {
+            const QByteArray name = InProgram("来源/" + QByteArray::number(i).rightJustified(6, '0') + ".mp3");
+            ::close(::open(name.constData(), O_CREAT | O_WRONLY, 0644));
+        }
+        const int big = ::open(InProgram("来源/999G.mp3").constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(big, 0);
+        ASSERT_EQ(::ftruncate(big, qint64(999) << 30), 0);  // sparse: no room taken
+        ::close(big);
+        ASSERT_EQ(symlink(stick.Path().constData(), InProgram("这卡").constData()), 0);
+        OpenWindow();
+        for (const QString& source : {QStringLiteral("来源"), QStringLiteral("这卡")})
+            ClickRow(ui->List1, int(RowTexts(ui->List1).indexOf(source)));
+
+        stick.Freeze();
+        ASSERT_EQ(ExpectMessage([&] { QTest::mouseClick(ui->Find, Qt::LeftButton); }), QStringList());
+        // Every file of 来源 listed, while the search waits on the stick.
+        ASSERT_TRUE(WaitUntil([&] { return ui->List1->Rows().Count() == c.files + 1; }, 60000));
+        ASSERT_EQ(ui->Find->text(), QStringLiteral("停止(&T)"));
+        QTest::mouseClick(ui->Find, Qt::LeftButton);
+        stick.Thaw();
+        EXPECT_EQ(ui->Lmsg->text(), QString::fromUtf8(c.status));
+        EXPECT_EQ(ToolTipOf(ui->Lmsg), QString()) << "cut short at the window's size";
+        ui.reset();
+        fac.reset();
+        unlink(InProgram("这卡").constData());
+    }
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <cstdlib>
 #include <memory>
 
 #include "settings/programfolder.h"
@@ -15,6 +18,7 @@
 #include "support/modal.h"
 #include "support/filefixtures.h"
 #include "support/qtprint.h"
+#include "support/searchwait.h"
 #include "support/tempfolder.h"
 #include "window/checkrowlist.h"
 #include "window/fac.h"
@@ -52,6 +56,7 @@ class StartUp : public ::testing::Test {
         ClickRow(ui->List1, int(sources.indexOf(QStringLiteral("样本"))));
         const QStringList shown = ExpectMessage([&] { ui->Find->click(); });
         if (!shown.isEmpty()) return shown;
+        WaitForSearchEnd(ui->Find);  // the rows are all there once the search has ended
         QStringList names;
         for (int i = 0; i < ui->List1->Rows().Count(); ++i)
             names << QString::fromUtf8(ShownPath(ui->List1, i)).section(QLatin1Char('/'), -1);
@@ -261,3 +266,33 @@ TEST(WindowControls, EveryControlHasItsName) {
     EXPECT_EQ(ui.So.front()->text(), QStringLiteral("mp3"));
     EXPECT_EQ(ui.Cmd->text(), QStringLiteral("格盘(&D)"));
 }
+
+namespace {
+// The strip the progress bar runs in shows as a groove apart from the window around it, in every
+// style this Qt offers and in light and dark colours alike.
+TEST(Window, TheProgressStripShowsInEveryStyle) {
+    const QString styleBefore = QApplication::style()->name();
+    const QPalette paletteBefore = QApplication::palette();
+    TempFolder folder;
+    SetProgramFolder(folder.Path());
+    for (const QString& key : QStyleFactory::keys()) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(key.toStdString() + (dark ? " dark" : " light"));
+            QApplication::setStyle(QStyleFactory::create(key));
+            QApplication::setPalette(dark ? QPalette(QColor(53, 53, 53)) : QApplication::style()->standardPalette());
+            Fac fac;
+            const FacControls ui(&fac);
+            const QImage shown = fac.grab().toImage();
+            const QRect strip = ui.Picture1->geometry();
+            // Left of the strip lies the window; inside it, right of the idle bar, the groove.
+            const QColor window = shown.pixelColor(strip.left() - 4, strip.center().y());
+            const QColor groove = shown.pixelColor(strip.center());
+            EXPECT_GE(std::abs(groove.lightness() - window.lightness()), 24)
+                << "groove " << groove.name().toStdString() << " on window " << window.name().toStdString();
+        }
+    }
+    SetProgramFolder({});
+    QApplication::setStyle(QStyleFactory::create(styleBefore));
+    QApplication::setPalette(paletteBefore);
+}
+}  // namespace

@@ -103,8 +103,8 @@
         <translation>“%1” is off the list. Only the entry went: the folder %2 and the music in it are still where they were; nothing was deleted.</translation>
     </message>
     <message>
-        <source>还没有分类目录。点击&quot;新建&quot;建立一个，或右击这里添加已有的音乐文件夹。</source>
-        <translation>No category folders yet. Click New to make one, or right-click here to add a music folder you already have.</translation>
+        <source>还没有分类目录。右击这里添加已有的音乐文件夹，或在&quot;输出选择&quot;中选&quot;本地目录&quot;，再点击&quot;新建&quot;建立一个。</source>
+        <translation>No category folders yet. Right-click here to add a music folder you already have, or choose &quot;Folders&quot; under &quot;Copy to&quot; and click &quot;New&quot; to make one.</translation>
     </message>
     <message>
         <source>无法添加“%1”：它所在的磁盘没有响应。</source>
@@ -221,6 +221,10 @@
     <message>
         <source>以下驱动器空间不足：</source>
         <translation>Not enough space on:</translation>
+    </message>
+    <message>
+        <source>目标文件夹所在的磁盘空间不足：</source>
+        <translation>Not enough space on the disk of the target folder:</translation>
     </message>
     <message>
         <source>%1 需要 %2 G，可用 %3 G</source>
@@ -641,6 +645,15 @@
     </message>
 </context>
 <context>
+    <name>FileManager</name>
+    <message>
+        <source>没有找到可以打开文件夹的程序（文件管理器），无法打开：
+%1</source>
+        <translation>No program (file manager) was found to open folders with; cannot open:
+%1</translation>
+    </message>
+</context>
+<context>
     <name>FormatDialog</name>
     <message>
         <source>格式化 %1:</source>
@@ -748,10 +761,10 @@ Format it now?</translation>
         </translation>
     </message>
     <message numerus="yes">
-        <source>搜索已停止，共找到%n个文件，总大小：%1</source>
+        <source>已停止：共%1，%n个文件</source>
         <translation>
-            <numerusform>Stopped: %n file, size:%1</numerusform>
-            <numerusform>Stopped: %n files, size:%1</numerusform>
+            <numerusform>Stopped: %1, %n file</numerusform>
+            <numerusform>Stopped: %1, %n files</numerusform>
         </translation>
     </message>
     <message numerus="yes">

@@ -97,6 +97,9 @@ class CheckRowModel : public QAbstractListModel {
     // The copy's status on the row of that drive (by block object), kept while rows follow drives.
     void SetStickStatus(const QString& blockObject, const StickStatus& status);
     void ClearStickStatuses();
+    // Once the copy's end has been read: rows show their drive's own text again, whole, and how
+    // the copy ended stays in their tooltips until the next copy.
+    void MoveStickEndsToToolTips();
 
   signals:
     void EmptyTextChanged();

@@ -19,6 +19,17 @@ void CheckRowModel::ClearStickStatuses() {
     if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
 }
 
+void CheckRowModel::MoveStickEndsToToolTips() {
+    if (sticks_.empty()) return;
+    for (auto& [blockObject, status] : sticks_) {
+        if (status.text.isEmpty()) continue;
+        status.tip = status.tip.isEmpty() ? status.text : status.text + QLatin1Char('\n') + status.tip;
+        status.text.clear();
+        status.done = -1;
+    }
+    if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
+}
+
 QVariant CheckRowModel::StickData(int i, int role) const {
     if (sticks_.empty() ||
         (role != kStickDoneRole && role != kStickTextRole && role != kStickBadRole && role != Qt::ToolTipRole))
@@ -28,9 +39,9 @@ QVariant CheckRowModel::StickData(int i, int role) const {
     const auto found = sticks_.find(drive->blockObject);
     if (found == sticks_.end()) return {};
     const StickStatus& status = found->second;
+    if (status.text.isEmpty() && role != Qt::ToolTipRole) return {};  // the drive's own text is drawn
     if (role == kStickDoneRole) return status.done;
     if (role == kStickTextRole) return status.text;
     if (role == kStickBadRole) return status.bad;
-    const QString drivePart = DriveToolTip(*drive);
-    return status.tip.isEmpty() ? QVariant(drivePart) : QVariant(drivePart + QLatin1Char('\n') + status.tip);
+    return DriveToolTip(*drive, status.tip);
 }

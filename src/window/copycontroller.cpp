@@ -146,7 +146,8 @@ void CopyController::StartWriting() {
     }
     if (ask && (!checks.shortages.empty() || !checks.tooLarge.empty())) {
         askingSpace_ = true;
-        const SpaceAnswer answer = AskSpace(ui_.window, SpaceQuestionText(checks.shortages, checks.tooLarge));
+        const SpaceAnswer answer =
+            AskSpace(ui_.window, SpaceQuestionText(checks.shortages, checks.tooLarge), toDrives_);
         askingSpace_ = false;
         if (answer == SpaceAnswer::Cancel) return EndUnwritten();
         if (answer == SpaceAnswer::Skip) {
@@ -216,6 +217,7 @@ void CopyController::Finish() {
     job->Wait();
     ShowCopyEnd(ui_.window, job->Report());
     End();
+    ui_.List2->Rows().MoveStickEndsToToolTips();
     drives_.ShowSpace();  // the drives written to have less room now
     if (closeAfter_) ui_.window->close();
 }
@@ -238,8 +240,11 @@ void CopyController::End() {
 
 void CopyController::SetIdleBar() { SetBarTwips(ui_.Sh1, kIdleTwips); }
 
+// The writers are done, or the final message is open: nothing is left to stop.
+bool CopyController::Written() const { return !confirming_ && (!job_ || job_->Finished()); }
+
 bool CopyController::AskStop() {
-    if (askingStop_ || askingSpace_) return false;
+    if (askingStop_ || askingSpace_ || Written()) return false;
     askingStop_ = true;
     const bool stop = AskYesNo(ui_.window, tr("确定要停止复制吗？"));
     askingStop_ = false;
@@ -254,8 +259,14 @@ bool CopyController::AskStop() {
     return stop;
 }
 
+// 否 keeps the window, also when the copy ended while the question was open.
 bool CopyController::MayClose() {
     if (!Running()) return true;
-    if (AskStop()) closeAfter_ = Running();  // ended already, or closes the window when it does
+    if (Written()) {
+        closeAfter_ = true;  // once the final message is closed
+        return false;
+    }
+    if (!AskStop()) return false;
+    closeAfter_ = Running();  // ended already, or closes the window when it does
     return !Running();
 }

@@ -52,6 +52,7 @@ class CopyController : public QObject {
     void End();
     void EndUnwritten();
     void SetIdleBar();
+    bool Written() const;
 
     const FacLayout& ui_;
     SourcesController& sources_;

@@ -132,7 +132,11 @@ QString ShortageText(const std::vector<Shortage>& shortages) { return SpaceQuest
 
 QString SpaceQuestionText(const std::vector<Shortage>& shortages, const std::vector<TooLargeFile>& tooLarge) {
     QStringList lines;
-    if (!shortages.empty()) lines << QCoreApplication::translate("CopyTexts", "以下驱动器空间不足：");
+    // A copy goes into one folder or onto drives, never both: a shortage without a letter is the folder's.
+    const bool folder = !shortages.empty() && shortages.front().letter.isNull();
+    if (!shortages.empty())
+        lines << (folder ? QCoreApplication::translate("CopyTexts", "目标文件夹所在的磁盘空间不足：")
+                         : QCoreApplication::translate("CopyTexts", "以下驱动器空间不足："));
     for (const Shortage& shortage : shortages)
         lines << QCoreApplication::translate("CopyTexts", "%1 需要 %2 G，可用 %3 G")
                      .arg(DestinationName(shortage.letter, shortage.root), Gibibytes(shortage.needed, true),

@@ -26,9 +26,9 @@ QString SizeText(const RemovableDrive& drive) {
 }
 }  // namespace
 
-QString DriveToolTip(const RemovableDrive& drive) {
+QString DriveToolTip(const RemovableDrive& drive, const QString& more) {
     const QString model = QStringList{drive.vendor, drive.model}.join(QLatin1Char(' ')).trimmed();
-    const QStringList lines = {
+    QStringList lines = {
         QCoreApplication::translate("DriveToolTip", "卷标：%1")
             .arg(drive.label.isEmpty() ? QCoreApplication::translate("DriveToolTip", "（无）") : drive.label),
         QCoreApplication::translate("DriveToolTip", "型号：%1")
@@ -38,5 +38,6 @@ QString DriveToolTip(const RemovableDrive& drive) {
         QCoreApplication::translate("DriveToolTip", "挂载点：%1").arg(QFile::decodeName(drive.mountPoint)),
         QCoreApplication::translate("DriveToolTip", "设备：%1").arg(drive.device),
     };
+    if (!more.isEmpty()) lines << more;
     return PlainAsRichText(lines.join(QLatin1Char('\n')));
 }

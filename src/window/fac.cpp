@@ -41,6 +41,18 @@ QRadioButton* MakeOption(QWidget* parent, const QString& name, const QString& ca
     return option;
 }
 
+// The system's scroll-bar colour, which Qt's palette does not hold: a groove a shade off the
+// window's face, darker on a light face and lighter on a dark one, so that the strip the
+// progress bar runs in shows in any style.
+QColor ScrollBarColour(const QPalette& palette) {
+    const QColor face = palette.color(QPalette::Active, QPalette::Window);
+    const auto shade = [&](int towards, double share) {
+        const auto mix = [&](int channel) { return int(channel + (towards - channel) * share); };
+        return QColor(mix(face.red()), mix(face.green()), mix(face.blue()));
+    };
+    return face.lightness() >= 128 ? shade(0, 1.0 / 6) : shade(255, 0.2);
+}
+
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, int top) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
@@ -178,7 +190,7 @@ void Fac::BuildStatus() {
     ui_.Picture1->setGeometry(TwipsRect(120, 6600, kProgressAreaTwips, 255));
     ui_.Picture1->setAutoFillBackground(true);
     QPalette picture = ui_.Picture1->palette();
-    picture.setColor(QPalette::Window, palette().color(QPalette::Button));
+    picture.setColor(QPalette::Window, ScrollBarColour(palette()));
     picture.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
     ui_.Picture1->setPalette(picture);
 

@@ -21,17 +21,18 @@ bool AskYesNo(QWidget* owner, const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
-SpaceAnswer AskSpace(QWidget* owner, const QString& text) {
+SpaceAnswer AskSpace(QWidget* owner, const QString& text, bool drives) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarn"), text, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     QPushButton* skip =
-        box.addButton(QCoreApplication::translate("Fac", "跳过这些驱动器(&S)"), QMessageBox::AcceptRole);
+        drives ? box.addButton(QCoreApplication::translate("Fac", "跳过这些驱动器(&S)"), QMessageBox::AcceptRole)
+               : nullptr;
     QPushButton* anyway = box.addButton(QCoreApplication::translate("Fac", "仍然复制(&Y)"), QMessageBox::YesRole);
     QPushButton* cancel = box.addButton(QCoreApplication::translate("Fac", "取消(&N)"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();
-    if (box.clickedButton() == skip) return SpaceAnswer::Skip;
+    if (skip && box.clickedButton() == skip) return SpaceAnswer::Skip;
     if (box.clickedButton() == anyway) return SpaceAnswer::Anyway;
     return SpaceAnswer::Cancel;
 }

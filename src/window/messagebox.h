@@ -14,6 +14,6 @@ bool AskYesNo(QWidget* owner, const QString& text);
 
 // Before a copy, when drives are short of space or cannot hold a file: 跳过这些驱动器(&S) (write
 // every other drive), 仍然复制(&Y) (write what fits) or 取消(&N) (write nothing; the default and
-// the answer to Esc).
+// the answer to Esc). A copy into one folder has nothing to skip to: only the last two.
 enum class SpaceAnswer { Skip, Anyway, Cancel };
-SpaceAnswer AskSpace(QWidget* owner, const QString& text);
+SpaceAnswer AskSpace(QWidget* owner, const QString& text, bool drives = true);

@@ -180,9 +180,12 @@ void SearchController::EndSearch(bool stopped) {
     // memory they took goes back to the system rather than staying with the program.
     malloc_trim(0);
     const int count = ui_.List1->Rows().Count();
-    const QString text = stopped ? tr("搜索已停止，共找到%n个文件，总大小：%1", nullptr, count)
-                                 : tr("共找到%n个文件，总大小：%1", nullptr, count);
-    ui_.Lmsg->setText(text.arg(FormatSize(foundBytes_)));
+    // The status line is narrow: a stopped search says it in few words, the total first and
+    // without the size text's padding, so that a count of six digits still shows whole.
+    if (stopped)
+        ui_.Lmsg->setText(tr("已停止：共%1，%n个文件", nullptr, count).arg(FormatSize(foundBytes_).trimmed()));
+    else
+        ui_.Lmsg->setText(tr("共找到%n个文件，总大小：%1", nullptr, count).arg(FormatSize(foundBytes_)));
 }
 
 // A stopped search ends in its own time (a slow or failing drive may hold a read for long): the
