@@ -30,10 +30,10 @@
 #include <string>
 #include <vector>
 
-#include "median.h"
-#include "copy/copyplan.h"
 #include "copy/copyjob.h"
+#include "copy/copyplan.h"
 #include "fs/filecopy.h"
+#include "median.h"
 
 namespace {
 

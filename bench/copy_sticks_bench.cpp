@@ -15,18 +15,18 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "median.h"
 #include "copy/copyjob.h"
 #include "fs/filecopy.h"
+#include "median.h"
 #include "support/fatimage.h"
 #include "support/slowstick.h"
 #include "support/tempfolder.h"

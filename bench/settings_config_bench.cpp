@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "settings/programfolder.h"
 #include "settings/config.h"
+#include "settings/programfolder.h"
 
 namespace {
 const QString kKey = QStringLiteral("扩展名");

@@ -21,8 +21,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "median.h"
 #include "copy/copyjob.h"
+#include "median.h"
 #include "settings/programfolder.h"
 #include "support/faccontrols.h"
 #include "support/searchwait.h"

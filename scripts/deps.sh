@@ -5,7 +5,7 @@ pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-too
       libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth imagemagick xdotool libxcb1-dev
       dbus-daemon python3-dbusmock python3-gi fd-find
       fuse3 libfuse3-dev dosfstools fusefat exfat-fuse exfatprogs
-      lintian desktop-file-utils appstream udisks2 qt6-l10n-tools qt6-tools-dev
+      clang-format lintian desktop-file-utils appstream udisks2 qt6-l10n-tools qt6-tools-dev
       qt6-translations-l10n)
 missing=()
 for p in "${pkgs[@]}"; do

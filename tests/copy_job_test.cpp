@@ -7,11 +7,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QStringList>
+#include <QThread>
 
-#include "copy/copyplan.h"
 #include "copy/copyjob.h"
+#include "copy/copyplan.h"
 #include "fs/filecopy.h"
 #include "support/filefixtures.h"
 #include "support/qtprint.h"

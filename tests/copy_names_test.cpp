@@ -11,12 +11,12 @@
 #include "copy/copyplan.h"
 #include "copy/targetnames.h"
 #include "fs/filecopy.h"
-#include "text/paths.h"
 #include "support/filefixtures.h"
 #include "support/qtprint.h"
 #include "support/slowstick.h"
 #include "support/tempfolder.h"
 #include "support/waituntil.h"
+#include "text/paths.h"
 
 // Files of one name from different folders meet in one extension folder: which name each
 // gets, and what the report says of it.

@@ -22,15 +22,15 @@
 
 #include "copy/copyjob.h"
 #include "copy/copyplan.h"
+#include "fs/filecopy.h"
 #include "support/fatimage.h"
 #include "support/filefixtures.h"
 #include "support/qtprint.h"
 #include "support/slowstick.h"
 #include "support/tempfolder.h"
 #include "support/vfatstick.h"
-#include "text/paths.h"
-#include "fs/filecopy.h"
 #include "support/waituntil.h"
+#include "text/paths.h"
 
 namespace {
 

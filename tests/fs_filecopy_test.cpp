@@ -11,8 +11,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <numeric>
 

@@ -18,10 +18,10 @@
 #include "search/entryname.h"
 #include "search/searchjob.h"
 #include "search/treewalk.h"
-#include "text/naturalorder.h"
-#include "text/paths.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
+#include "text/naturalorder.h"
+#include "text/paths.h"
 
 namespace {
 const QString kMp3 = QStringLiteral(".mp3&");

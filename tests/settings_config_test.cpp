@@ -9,8 +9,8 @@
 #include <ostream>
 #include <vector>
 
-#include "settings/programfolder.h"
 #include "settings/config.h"
+#include "settings/programfolder.h"
 #include "settings/verifysetting.h"
 #include "support/filefixtures.h"
 #include "support/logcapture.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "text/safename.h"
 #include "support/qtprint.h"
+#include "text/safename.h"
 
 namespace {
 

@@ -362,7 +362,8 @@ TEST_F(EmptyList, SaysWhatToDoUntilThereIsAFolder) {
     } cases[] = {
         {{}, kEmptyText},
         {{"en-US"},
-         "No category folders yet. Right-click here to add a music folder you already have, or choose \"Folders\" under "
+         "No category folders yet. Right-click here to add a music folder you already have, or choose \"Folders\" "
+         "under "
          "\"Copy to\" and click \"New\" to make one."},
     };
     for (const auto& c : cases) {

@@ -4,25 +4,25 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
-#include <QDir>
-#include <QLoggingCategory>
 #include <algorithm>
-#include <set>
 #include <functional>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "drives/drives.h"

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "support/qtprint.h"
 #include "copy/destination.h"
+#include "support/qtprint.h"
 #include "window/copyprogress.h"
 #include "window/copytexts.h"
 

@@ -7,15 +7,14 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextDocumentFragment>
-#include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>

@@ -8,13 +8,13 @@
 #include <QThread>
 
 #include "drives/drives.h"
-#include "window/formatdialog.h"
 #include "support/fakeudisks.h"
 #include "support/fakeudisks_format.h"
 #include "support/formatdialogdriver.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/waituntil.h"
+#include "window/formatdialog.h"
 
 namespace {
 constexpr uint64_t kGiB = uint64_t(1) << 30;

@@ -6,13 +6,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QHelpEvent>
-#include <QTest>
-#include <QToolTip>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
+#include <QToolTip>
 
 #include "support/filefixtures.h"
 #include "support/modal.h"

@@ -15,8 +15,8 @@
 
 #include "settings/programfolder.h"
 #include "support/faccontrols.h"
-#include "support/modal.h"
 #include "support/filefixtures.h"
+#include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
 #include "support/tempfolder.h"

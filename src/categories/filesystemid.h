@@ -1,7 +1,7 @@
 #pragma once
-#include <QByteArray>
 #include <sys/types.h>
 #include <sys/vfs.h>
+#include <QByteArray>
 
 // A name for the file system that holds a folder, the same each time it is mounted and another
 // for any other: "uuid:" and the UUID of the block device it is on where the system knows one (a

@@ -1,7 +1,7 @@
 #pragma once
+#include <sys/types.h>
 #include <QByteArray>
 #include <QList>
-#include <sys/types.h>
 
 // What a look at a folder found. The look runs on a thread of its own: a folder on a stick whose
 // file system stops answering holds a stat for good, and must hold no one but that thread.

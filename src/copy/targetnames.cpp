@@ -1,8 +1,8 @@
 #include "copy/targetnames.h"
 
+#include <sys/stat.h>
 #include <QString>
 #include <QStringDecoder>
-#include <sys/stat.h>
 
 #include <algorithm>
 

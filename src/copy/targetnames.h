@@ -4,10 +4,10 @@
 
 #include <functional>
 #include <map>
-#include <unordered_map>
-#include <unordered_set>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 

@@ -57,9 +57,9 @@ class DriveWatcher : public QObject {
     void SetDrives(const QList<RemovableDrive>& drives);
 
     QList<RemovableDrive> drives_;
-    QString owner_;  // the unique bus name of UDisks2 as last heard: signals count only from it
-    QTimer retry_;   // connecting again after the bus did not answer
-    QTimer settle_;  // one question for a burst of signals
+    QString owner_;               // the unique bus name of UDisks2 as last heard: signals count only from it
+    QTimer retry_;                // connecting again after the bus did not answer
+    QTimer settle_;               // one question for a burst of signals
     QElapsedTimer burst_;         // since the first signal of the burst
     QTimer lookRetry_;            // looking again at a mount point that did not answer
     QList<RemovableDrive> held_;  // the drives listed when the service went away, for their letters

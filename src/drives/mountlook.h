@@ -1,7 +1,7 @@
 #pragma once
+#include <sys/types.h>
 #include <QByteArray>
 #include <QList>
-#include <sys/types.h>
 #include <cstdint>
 #include <optional>
 

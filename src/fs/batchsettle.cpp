@@ -1,8 +1,8 @@
 #include "fs/batchsettle.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "fs/placefile.h"
 #include "fs/readback.h"

@@ -1,9 +1,9 @@
 #include "fs/bytecopy.h"
 
-#include <cerrno>
-#include <chrono>
 #include <sys/sendfile.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
 #include <vector>
 
 #include "fs/writeall.h"

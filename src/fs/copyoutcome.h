@@ -1,8 +1,8 @@
 #pragma once
-#include <QtGlobal>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
+#include <QtGlobal>
 
 #include <optional>
 

@@ -1,11 +1,11 @@
 #include "fs/copyroot.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "fs/openfolder.h"
 #include "text/paths.h"

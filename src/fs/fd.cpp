@@ -1,8 +1,8 @@
 #include "fs/fd.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 Fd::~Fd() {
     if (fd_ >= 0) close(fd_);

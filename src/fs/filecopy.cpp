@@ -1,7 +1,7 @@
 #include "fs/filecopy.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include "text/paths.h"
 

@@ -1,11 +1,11 @@
 #include <QHashFunctions>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <map>
 #include <unordered_set>
-#include <unistd.h>
 #include <vector>
 
 #include "fs/batchsettle.h"

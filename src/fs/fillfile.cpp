@@ -1,9 +1,9 @@
 #include "fs/fillfile.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace {
 // Files at least this large start their write-back at once; for small ones that call costs

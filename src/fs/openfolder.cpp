@@ -1,9 +1,9 @@
 #include "fs/openfolder.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "fs/sourcefile.h"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <cerrno>
 
 #include "fs/openfolder.h"
 #include "text/paths.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include <QByteArray>
 #include <sys/stat.h>
+#include <QByteArray>
 
 #include "fs/copyfailure.h"
 #include "fs/fd.h"

@@ -1,10 +1,10 @@
 #include "fs/staging.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "fs/foldernames.h"
 #include "fs/stagingnames.h"

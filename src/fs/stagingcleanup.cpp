@@ -1,9 +1,9 @@
-#include <cerrno>
 #include <fcntl.h>
-#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <map>
 #include <vector>
 
 #include "fs/foldernames.h"

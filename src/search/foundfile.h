@@ -1,7 +1,7 @@
 #pragma once
+#include <sys/types.h>
 #include <QByteArray>
 #include <QtGlobal>
-#include <sys/types.h>
 
 // A file a search found: its native full path and its size in bytes, and which file it is (two
 // paths may lead to one file).

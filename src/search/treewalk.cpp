@@ -17,9 +17,9 @@
 #include <string_view>
 #include <thread>
 
+#include "fs/openfolder.h"
 #include "search/entryname.h"
 #include "text/naturalorder.h"
-#include "fs/openfolder.h"
 
 namespace {
 constexpr size_t kBufferBytes = 64 * 1024;

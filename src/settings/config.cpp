@@ -1,12 +1,12 @@
 #include "settings/config.h"
 
-#include "settings/settingslog.h"
-#include "text/paths.h"
-#include "settings/programfolder.h"
 #include "settings/filebytes.h"
 #include "settings/profileedit.h"
 #include "settings/profilelines.h"
 #include "settings/profiletext.h"
+#include "settings/programfolder.h"
+#include "settings/settingslog.h"
+#include "text/paths.h"
 
 #include <cstring>
 #include <optional>

@@ -39,7 +39,8 @@ void MakeFolder(const QByteArray& folder) {
     for (qsizetype slash = folder.indexOf('/', 1); slash > 0; slash = folder.indexOf('/', slash + 1))
         mkdir(folder.left(slash).constData(), 0700);
     const int error = mkdir(folder.constData(), 0777) == 0 ? 0 : errno;
-    if (error != 0 && error != EEXIST) qCWarning(lcSettings) << "cannot make the program folder" << folder << strerror(error);
+    if (error != 0 && error != EEXIST)
+        qCWarning(lcSettings) << "cannot make the program folder" << folder << strerror(error);
 }
 
 QByteArray Trimmed(QByteArray folder) {

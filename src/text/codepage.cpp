@@ -1,7 +1,7 @@
 #include "text/codepage.h"
 
-#include <QList>
 #include <iconv.h>
+#include <QList>
 
 #include <cerrno>
 #include <mutex>

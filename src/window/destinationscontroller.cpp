@@ -9,12 +9,12 @@
 
 #include "categories/categoryfolders.h"
 #include "categories/folderlook.h"
-#include "window/locationrows.h"
 #include "settings/programfolder.h"
 #include "window/categorytext.h"
 #include "window/checkrowlist.h"
 #include "window/drivescontroller.h"
 #include "window/filemanager.h"
+#include "window/locationrows.h"
 #include "window/messagebox.h"
 
 namespace {

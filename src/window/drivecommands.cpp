@@ -5,8 +5,8 @@
 
 #include "drives/drivewatcher.h"
 #include "window/checkrowlist.h"
-#include "window/drivetexts.h"
 #include "window/drivescontroller.h"
+#include "window/drivetexts.h"
 #include "window/ejectrun.h"
 #include "window/filemanager.h"
 #include "window/formatdialog.h"

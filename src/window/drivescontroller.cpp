@@ -5,8 +5,8 @@
 
 #include "drives/drivewatcher.h"
 #include "window/checkrowlist.h"
-#include "window/drivetexts.h"
 #include "window/driverowtext.h"
+#include "window/drivetexts.h"
 #include "window/ejectrun.h"
 #include "window/messagebox.h"
 

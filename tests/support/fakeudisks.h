@@ -56,8 +56,8 @@ struct FakeDriveSpec {
     uint64_t size = uint64_t(8) << 30;     // bytes, of the drive and of the block
     QString label{};                       // Block.IdLabel
     QString idType = QStringLiteral("vfat");
-    QString device{};  // empty: "/dev/" + block name
-    QString uuid{};    // Block.IdUUID
+    QString device{};           // empty: "/dev/" + block name
+    QString uuid{};             // Block.IdUUID
     uint64_t deviceNumber = 0;  // Block.DeviceNumber; 0: one made from the block name
 };
 

@@ -15,8 +15,8 @@
 #include <functional>
 #include <optional>
 
-#include "window/formatdialog.h"
 #include "support/modal.h"
+#include "window/formatdialog.h"
 
 // What the user does in the dialog. Unset fields keep what the dialog offered.
 struct FormatAnswers {

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
-#include <cerrno>
 #include <QThread>
+#include <cerrno>
 #include <vector>
 
 #include "support/filefixtures.h"

@@ -35,8 +35,8 @@
 #define FUSE_USE_VERSION 31
 #include <dirent.h>
 #include <fcntl.h>
-#include <fuse.h>
 #include <ftw.h>
+#include <fuse.h>
 #include <signal.h>
 #include <stddef.h>
 #include <stdio.h>
