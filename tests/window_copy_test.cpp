@@ -42,15 +42,15 @@ namespace {
 
 const QString kAllCopied = QStringLiteral("复制完成！");
 QString SomeFailed(int n) { return QStringLiteral("复制完成，其中%1个文件复制失败！").arg(n); }
-constexpr int kFullWidth = 673;  // Picture1: 10095 twips
+constexpr int kFullWidth = 673;  // the progress strip: 10095 twips
 
 // Every width the progress bar is drawn at while the log lives, in order: looked at in the
 // window as it stands after each time the bar is painted.
 class BarLog : public QObject {
   public:
-    explicit BarLog(const FacControls& ui) : picture_(ui.Picture1) {
+    explicit BarLog(const WindowControls& ui) : strip_(ui.progressStrip) {
         Look();
-        ui.Sh1->installEventFilter(this);
+        ui.progressBar->installEventFilter(this);
     }
     // Every width seen, the one the bar stands at now last.
     const std::vector<int>& Seen() {
@@ -66,10 +66,10 @@ class BarLog : public QObject {
 
   private:
     void Look() {
-        const int width = ShownBarWidth(picture_);
+        const int width = ShownBarWidth(strip_);
         if (widths.empty() || widths.back() != width) widths.push_back(width);
     }
-    QWidget* picture_;
+    QWidget* strip_;
     std::vector<int> widths;
 };
 
@@ -93,7 +93,7 @@ class StatusLog {
 struct AtMessage {
     QStringList texts;
     int barWidth = -1;
-    bool list1Enabled = true;
+    bool sourceListEnabled = true;
 };
 
 class CopyWindow : public WindowFixture {
@@ -120,17 +120,20 @@ class CopyWindow : public WindowFixture {
     }
     // Searches the "来源" folder and ticks every file found.
     void SearchAndTickAll() {
-        ClickRow(ui->List1, RowStartingWith(ui->List1, QStringLiteral("来源")));
-        ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
-        WaitForSearchEnd(ui->Find);
+        ClickRow(ui->sourceList, RowStartingWith(ui->sourceList, QStringLiteral("来源")));
+        ASSERT_EQ(ExpectMessage([&] { ui->searchButton->click(); }), QStringList());
+        WaitForSearchEnd(ui->searchButton);
         ASSERT_FALSE(ShowsSources(*ui));
-        ui->Sel->click();
+        ui->selectAllButton->click();
     }
-    void TickFolder(const char* name) { ClickRow(ui->List2, RowStartingWith(ui->List2, QString::fromUtf8(name))); }
+    void TickFolder(const char* name) {
+        ClickRow(ui->destinationList, RowStartingWith(ui->destinationList, QString::fromUtf8(name)));
+    }
     void TickStick(const QByteArray& mountPoint) {
         for (const RemovableDrive& drive : RemovableDrives())
             if (drive.mountPoint == mountPoint)
-                return ClickRow(ui->List2, RowStartingWith(ui->List2, QString(drive.letter) + ":\\"));
+                return ClickRow(ui->destinationList,
+                                RowStartingWith(ui->destinationList, QString(drive.letter) + ":\\"));
         ADD_FAILURE() << "no drive at " << mountPoint.toStdString();
     }
     QByteArray Folder(const char* name) const { return InProgram(name); }
@@ -147,24 +150,24 @@ class CopyWindow : public WindowFixture {
         return {d, e};
     }
 
-    // Clicks Cop and closes each message with OK, noting the window's state as it stood then.
+    // Clicks the copy button and closes each message with OK, noting the window's state as it stood then.
     void WaitForCopyEnd() {
         ::WaitForCopyEnd(*ui);
-        ASSERT_EQ(ui->Cop->text(), QStringLiteral("复制(&C)"));
+        ASSERT_EQ(ui->copyButton->text(), QStringLiteral("复制(&C)"));
     }
     AtMessage Copy() {
         AtMessage seen;
         RespondToModals(
             [&] {
-            ui->Cop->click();
+            ui->copyButton->click();
             WaitForCopyEnd();
             },
             [&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             ASSERT_NE(box, nullptr);
             seen.texts.append(box->text());
-            seen.barWidth = ShownBarWidth(ui->Picture1);
-            seen.list1Enabled = ui->List1->isEnabled();
+            seen.barWidth = ShownBarWidth(ui->progressStrip);
+            seen.sourceListEnabled = ui->sourceList->isEnabled();
             // The space question is answered "write what fits"; any other box closed.
             for (QAbstractButton* button : box->buttons())
                 if (button->text() == QStringLiteral("仍然复制(&Y)")) return button->click();
@@ -173,8 +176,8 @@ class CopyWindow : public WindowFixture {
         return seen;
     }
     void ExpectIdle() {
-        EXPECT_TRUE(ui->List1->isEnabled());
-        EXPECT_EQ(ShownBarWidth(ui->Picture1), 1);
+        EXPECT_TRUE(ui->sourceList->isEnabled());
+        EXPECT_EQ(ShownBarWidth(ui->progressStrip), 1);
     }
 
     std::vector<QString> blocks;
@@ -185,22 +188,22 @@ TEST_F(CopyWindow, RefusesInOrderUntilFilesAndADestinationAreTicked) {
     OpenWindow();
     EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请搜索要复制的来源！")});
 
-    ClickRow(ui->List1, RowStartingWith(ui->List1, QStringLiteral("来源")));
-    ui->Find->click();
-    WaitForSearchEnd(ui->Find);
-    ui->Outs[1]->click();
-    ui->Find->setFocus();
+    ClickRow(ui->sourceList, RowStartingWith(ui->sourceList, QStringLiteral("来源")));
+    ui->searchButton->click();
+    WaitForSearchEnd(ui->searchButton);
+    ui->destinationKind[1]->click();
+    ui->searchButton->setFocus();
     EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请选择要复制的文件！")});
-    EXPECT_EQ(fac->focusWidget(), ui->List1);
+    EXPECT_EQ(window->focusWidget(), ui->sourceList);
 
-    ClickRow(ui->List1, 0);
-    ui->Find->setFocus();
+    ClickRow(ui->sourceList, 0);
+    ui->searchButton->setFocus();
     EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请选择复制到的路径！")});
-    EXPECT_EQ(fac->focusWidget(), ui->List2);
+    EXPECT_EQ(window->focusWidget(), ui->destinationList);
 
     // Sources shown again over the results: the copy refuses before looking at ticks.
     TickFolder("流行金曲");
-    ui->fm[0]->click();
+    ui->sourceKind[0]->click();
     EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("请搜索要复制的来源！")});
 
     EXPECT_TRUE(EntryNames(Folder("流行金曲")).isEmpty());
@@ -215,14 +218,14 @@ TEST_F(CopyWindow, CategoryFolderOfTheCurrentRowGetsTheFilesOnce) {
     root.WriteFile("Tarn/流行金曲/old.mp3", "already there");
     OpenWindow();
     SearchAndTickAll();
-    const QString selected = ui->Lmsg->text();
+    const QString selected = ui->statusLine->text();
     ASSERT_TRUE(selected.startsWith(QStringLiteral("选择文件总大小：")));
-    ui->Outs[1]->click();
+    ui->destinationKind[1]->click();
     // Ticked but not the row last clicked: not used. The row last clicked, ticked: the destination.
     TickFolder("经典老歌");
     TickFolder("流行金曲");
     BarLog barLog(*ui);
-    StatusLog status(ui->Lmsg);
+    StatusLog status(ui->statusLine);
 
     const AtMessage seen = Copy();
     EXPECT_EQ(seen.texts, QStringList{kAllCopied});
@@ -230,14 +233,14 @@ TEST_F(CopyWindow, CategoryFolderOfTheCurrentRowGetsTheFilesOnce) {
     // status line tells of the checks, then the selected total as before.
     for (const QString& text : status.texts)
         EXPECT_TRUE(text == selected || text == QStringLiteral("正在检查复制目标…")) << text.toStdString();
-    EXPECT_EQ(ui->Lmsg->text(), selected);
+    EXPECT_EQ(ui->statusLine->text(), selected);
     EXPECT_EQ(seen.barWidth, kFullWidth) << "full width until the message is closed";
-    EXPECT_FALSE(seen.list1Enabled);
+    EXPECT_FALSE(seen.sourceListEnabled);
 
     // The song listed first takes the name, the other lands numbered.
     QList<QByteArray> songs;
-    for (int i = 0; i < ui->List1->Rows().Count(); ++i)
-        if (ShownPath(ui->List1, i).endsWith("/song.mp3")) songs << ShownPath(ui->List1, i);
+    for (int i = 0; i < ui->sourceList->Rows().Count(); ++i)
+        if (ShownPath(ui->sourceList, i).endsWith("/song.mp3")) songs << ShownPath(ui->sourceList, i);
     ASSERT_EQ(songs.size(), 2);
     EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/song.mp3"), ReadBytes(songs[0]));
     EXPECT_EQ(ReadBytes(Folder("流行金曲") + "/song (2).mp3"), ReadBytes(songs[1]));
@@ -252,10 +255,10 @@ TEST_F(CopyWindow, CategoryFolderOfTheCurrentRowGetsTheFilesOnce) {
     EXPECT_EQ(bar[bar.size() - 2], kFullWidth);
     EXPECT_EQ(bar.back(), 1) << "idle again once the message is closed";
     ExpectIdle();
-    EXPECT_EQ(ui->List1->Rows().TickedCount(), 4) << "ticks stay as they were";
-    ClickRow(ui->List1, 0);  // off and on again: the total shown is the one kept through the copy
-    ClickRow(ui->List1, 0);
-    EXPECT_EQ(ui->Lmsg->text(), selected) << "the selected total stays as it was";
+    EXPECT_EQ(ui->sourceList->Rows().TickedCount(), 4) << "ticks stay as they were";
+    ClickRow(ui->sourceList, 0);  // off and on again: the total shown is the one kept through the copy
+    ClickRow(ui->sourceList, 0);
+    EXPECT_EQ(ui->statusLine->text(), selected) << "the selected total stays as it was";
 }
 
 TEST_F(CopyWindow, TickedDrivesEachGetEveryFileInExtensionFolders) {
@@ -270,8 +273,8 @@ TEST_F(CopyWindow, TickedDrivesEachGetEveryFileInExtensionFolders) {
     fputs("not a folder", file);
     fclose(file);
     OpenWindow();
-    ASSERT_EQ(ui->So[1]->text(), QStringLiteral("mp4"));
-    ui->So[1]->click();
+    ASSERT_EQ(ui->extensionBoxes[1]->text(), QStringLiteral("mp4"));
+    ui->extensionBoxes[1]->click();
     SearchAndTickAll();
     TickStick(d);
     TickStick(e);
@@ -287,13 +290,13 @@ TEST_F(CopyWindow, TickedDrivesEachGetEveryFileInExtensionFolders) {
     EXPECT_EQ(ReadBytes(e + "/mp4"), "not a folder");
     EXPECT_EQ(EntryNames(e), (QList<QByteArray>{"MP3", "mp3", "mp4"}));
     // The status line showed each target as a path one can paste; the last one stays.
-    const QByteArray lastFound = ShownPath(ui->List1, ui->List1->Rows().Count() - 1);
+    const QByteArray lastFound = ShownPath(ui->sourceList, ui->sourceList->Rows().Count() - 1);
     const QByteArray lastName = lastFound.mid(lastFound.lastIndexOf('/') + 1);
     const QByteArray extension = lastName.mid(lastName.lastIndexOf('.') + 1);
     // Both sticks are written at once: the one that started its last file last is shown.
     const QStringList lastTargets{QFile::decodeName(d + "/" + extension + "/" + lastName),
                                   QFile::decodeName(e + "/" + extension + "/" + lastName)};
-    EXPECT_TRUE(lastTargets.contains(ui->Lmsg->text())) << ui->Lmsg->text().toStdString();
+    EXPECT_TRUE(lastTargets.contains(ui->statusLine->text())) << ui->statusLine->text().toStdString();
     ExpectIdle();
 }
 
@@ -306,7 +309,7 @@ TEST_F(CopyWindow, DriveGoneBeforeTheCopyIsNamedAndNothingIsWritten) {
     EXPECT_EQ(Copy().texts, QStringList{QStringLiteral("驱动器E:已拔出或已更换，请重新选择。")});
     EXPECT_TRUE(EntryNames(d).isEmpty());
     EXPECT_TRUE(EntryNames(e).isEmpty()) << "nothing goes into a folder that is no longer the drive";
-    EXPECT_EQ(RowTexts(ui->List2).size(), 1) << "the drives there now";
+    EXPECT_EQ(RowTexts(ui->destinationList).size(), 1) << "the drives there now";
     ExpectIdle();
 }
 
@@ -327,16 +330,16 @@ TEST_F(CopyWindow, ChecksBeforeWritingLeaveTheWindowFree) {
             [&] {
             QElapsedTimer clock;
             clock.start();
-            ui->Cop->click();
+            ui->copyButton->click();
             clickMs = clock.elapsed();
-            copText = ui->Cop->text();
-            status = ui->Lmsg->text();
-            const bool before = ui->So[0]->isChecked();
-            ui->So[0]->click();
-            tickTaken = ui->So[0]->isChecked() != before;
+            copText = ui->copyButton->text();
+            status = ui->statusLine->text();
+            const bool before = ui->extensionBoxes[0]->isChecked();
+            ui->extensionBoxes[0]->click();
+            tickTaken = ui->extensionBoxes[0]->isChecked() != before;
             // Tied to the window: a copy stopped sooner ends the test before it fires.
-            QTimer::singleShot(300, fac.get(), [this] { fake.ResumeService(); });
-            if (stop) ui->Cop->click();
+            QTimer::singleShot(300, window.get(), [this] { fake.ResumeService(); });
+            if (stop) ui->copyButton->click();
             WaitForCopyEnd();
             },
             [&](QWidget* modal) {
@@ -368,27 +371,29 @@ TEST_F(CopyWindow, ClicksDuringTheCopyCannotChangeWhatItCopies) {
     std::vector<QWidget*> disabled;
     QString copText;
     int handled = 0;
-    QTimer::singleShot(0, fac.get(), [&] {
+    QTimer::singleShot(0, window.get(), [&] {
         for (QWidget* control :
-             std::initializer_list<QWidget*>{ui->List1, ui->List2, ui->Find, ui->Sel, ui->Cmd, ui->fm[0], ui->fm[1],
-                                             ui->fm[2], ui->Outs[0], ui->Outs[1]})
+             std::initializer_list<QWidget*>{ui->sourceList, ui->destinationList, ui->searchButton, ui->selectAllButton,
+                                             ui->formatOrNewButton, ui->sourceKind[0], ui->sourceKind[1],
+                                             ui->sourceKind[2], ui->destinationKind[0], ui->destinationKind[1]})
             if (!control->isEnabled()) disabled.push_back(control);
-        copText = ui->Cop->text();
+        copText = ui->copyButton->text();
         Source("late.mp3", "late");
-        ui->Find->click();
-        WaitForSearchEnd(ui->Find);
-        ui->Outs[1]->click();
-        ClickRow(ui->List1, 0);
+        ui->searchButton->click();
+        WaitForSearchEnd(ui->searchButton);
+        ui->destinationKind[1]->click();
+        ClickRow(ui->sourceList, 0);
         ++handled;
     });
 
     EXPECT_EQ(Copy().texts, QStringList{kAllCopied});
     EXPECT_EQ(handled, 1);
-    EXPECT_EQ(disabled.size(), 10u) << "List1, List2, Find, Sel, Cmd, fm and Outs";
+    EXPECT_EQ(disabled.size(), 10u)
+        << "both lists, search, select all, format or new, and the source and destination kinds";
     EXPECT_EQ(copText, QStringLiteral("停止(&T)"));
-    EXPECT_EQ(ui->List1->Rows().Count(), 2) << "no new search ran";
-    EXPECT_EQ(ui->List1->Rows().TickedCount(), 2);
-    EXPECT_FALSE(ui->Outs[1]->isChecked());
+    EXPECT_EQ(ui->sourceList->Rows().Count(), 2) << "no new search ran";
+    EXPECT_EQ(ui->sourceList->Rows().TickedCount(), 2);
+    EXPECT_FALSE(ui->destinationKind[1]->isChecked());
     for (const QByteArray& stick : {d, e}) EXPECT_EQ(EntryNames(stick + "/mp3"), (QList<QByteArray>{"a.mp3", "b.mp3"}));
     for (QWidget* control : disabled) EXPECT_TRUE(control->isEnabled()) << "enabled again after the copy";
     ExpectIdle();
@@ -399,7 +404,7 @@ TEST_F(CopyWindow, EmptyFilesFillTheBarByCountNeverBeyondIt) {
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) Source(name, {});
     OpenWindow();
     SearchAndTickAll();
-    ASSERT_EQ(ui->Lmsg->text(), QStringLiteral("选择文件总大小：      0 B   "));
+    ASSERT_EQ(ui->statusLine->text(), QStringLiteral("选择文件总大小：      0 B   "));
     TickStick(d);
     BarLog barLog(*ui);
 
@@ -457,7 +462,7 @@ class SlowCopy : public CopyWindow {
     void WaitForBar() {
         QElapsedTimer waited;
         waited.start();
-        while (ShownBarWidth(ui->Picture1) <= 1 && waited.elapsed() < 20000) {
+        while (ShownBarWidth(ui->progressStrip) <= 1 && waited.elapsed() < 20000) {
             QEventLoop loop;
             QTimer::singleShot(10, &loop, &QEventLoop::quit);
             loop.exec();
@@ -482,9 +487,9 @@ TEST_F(SlowCopy, ClickIsHandledAtOnceAndTheBarMovesWithinAFile) {
     BarLog barLog(*ui);
     qint64 clickMs = -1;
     const QStringList texts = RunAnswering([&] {
-        ui->Cop->click();
+        ui->copyButton->click();
         WaitForBar();
-        QCheckBox* box = ui->So[0];
+        QCheckBox* box = ui->extensionBoxes[0];
         const bool before = box->isChecked();
         const QPoint centre = box->rect().center();
         QElapsedTimer clock;
@@ -512,32 +517,32 @@ TEST_F(SlowCopy, ClickIsHandledAtOnceAndTheBarMovesWithinAFile) {
 
 // Esc is pressed as a user presses it, through Qt's shortcut map, after one search or several:
 // each search leaves the window's keys as they were.
-TEST_F(SlowCopy, StopByCopEscOrCloseLeavesNothingHalfWritten) {
+TEST_F(SlowCopy, StopByButtonEscOrCloseLeavesNothingHalfWritten) {
     struct Case {
         const char* how;
         int searches;
     };
-    for (const Case c : {Case{"Cop", 1}, Case{"Esc", 1}, Case{"Esc", 3}, Case{"close", 1}}) {
+    for (const Case c : {Case{"button", 1}, Case{"Esc", 1}, Case{"Esc", 3}, Case{"close", 1}}) {
         const QByteArray how(c.how);
         SCOPED_TRACE(testing::Message() << c.how << " after " << c.searches << " searches");
         Ready(3, 6 << 20);
         for (int i = 1; i < c.searches; ++i) {
-            ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
-            WaitForSearchEnd(ui->Find);
-            ui->Sel->click();
+            ASSERT_EQ(ExpectMessage([&] { ui->searchButton->click(); }), QStringList());
+            WaitForSearchEnd(ui->searchButton);
+            ui->selectAllButton->click();
         }
-        fac->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(fac.get()));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         const QStringList texts = RunAnswering([&] {
-            ui->Cop->click();
+            ui->copyButton->click();
             WaitForBar();
-            if (how == "Cop") {
-                ui->Cop->click();
+            if (how == "button") {
+                ui->copyButton->click();
             } else if (how == "Esc") {
                 QWidget* focus = QApplication::focusWidget();
-                QTest::keyClick(focus ? focus : fac.get(), Qt::Key_Escape);
+                QTest::keyClick(focus ? focus : window.get(), Qt::Key_Escape);
             } else {
-                fac->close();
+                window->close();
             }
             WaitForCopyEnd();
         });
@@ -547,13 +552,13 @@ TEST_F(SlowCopy, StopByCopEscOrCloseLeavesNothingHalfWritten) {
         EXPECT_LT(copied, 3) << "stopped before the last file";
         EXPECT_EQ(texts[1], QStringLiteral("复制已停止，已复制%1个文件。").arg(copied));
         ExpectNothingHalfWritten();
-        EXPECT_EQ(fac->isVisible(), how != "close") << "a close waits for the copy, then closes";
+        EXPECT_EQ(window->isVisible(), how != "close") << "a close waits for the copy, then closes";
         if (how != "close") {
             ExpectIdle();
-            EXPECT_TRUE(ui->Find->isEnabled());
+            EXPECT_TRUE(ui->searchButton->isEnabled());
         }
         ui.reset();
-        fac.reset();
+        window.reset();
         QDir(QFile::decodeName(stick->BackingPath() + "/mp3")).removeRecursively();
         QDir(QFile::decodeName(InProgram("来源"))).removeRecursively();
         root.MakeFolder("Tarn/来源");
@@ -618,10 +623,10 @@ TEST_F(PulledStick, OtherStickGetsEveryFileAndThePulledOnesMissingFilesAreNamed)
     QString details;
     RespondToModals(
         [&] {
-        ui->Cop->click();
+        ui->copyButton->click();
         // Pulled once a file has reached its name there, with files still to come.
         aFileLanded = WaitUntil([&] { return !Named(*pulled).isEmpty(); }, 30000);
-        runningAtPull = ui->Cop->text() == QStringLiteral("停止(&T)");
+        runningAtPull = ui->copyButton->text() == QStringLiteral("停止(&T)");
         pulled->Pull();
         fake.RemoveDrive(blocks[0]);
         WaitForCopyEnd();
@@ -673,13 +678,14 @@ TEST_F(PulledStick, OtherStickGetsEveryFileAndThePulledOnesMissingFilesAreNamed)
     EXPECT_EQ(keptLine, QStringLiteral("E:  已复制 %1，已存在 0，失败 0，已校验 %1").arg(kFiles));
 
     // The window is ready for the next copy, without the pulled stick.
-    EXPECT_EQ(ui->Cop->text(), QStringLiteral("复制(&C)"));
-    for (QWidget* control : std::initializer_list<QWidget*>{ui->List1, ui->List2, ui->Find, ui->Sel, ui->Cmd, ui->fm[0],
-                                                            ui->Outs[0], ui->Outs[1]})
+    EXPECT_EQ(ui->copyButton->text(), QStringLiteral("复制(&C)"));
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             ui->sourceList, ui->destinationList, ui->searchButton, ui->selectAllButton, ui->formatOrNewButton,
+             ui->sourceKind[0], ui->destinationKind[0], ui->destinationKind[1]})
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-    EXPECT_TRUE(WaitUntil([&] { return RowTexts(ui->List2).size() == 1; }));
-    EXPECT_TRUE(RowTexts(ui->List2).value(0).startsWith(QStringLiteral("E:\\")))
-        << RowTexts(ui->List2).join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return RowTexts(ui->destinationList).size() == 1; }));
+    EXPECT_TRUE(RowTexts(ui->destinationList).value(0).startsWith(QStringLiteral("E:\\")))
+        << RowTexts(ui->destinationList).join(QLatin1Char(',')).toStdString();
     ExpectIdle();
 
     // Plugged in again and copied to once more: it gets the rest, and what the pulled copy
@@ -687,7 +693,7 @@ TEST_F(PulledStick, OtherStickGetsEveryFileAndThePulledOnesMissingFilesAreNamed)
     SlowStick again(0, {.backing = pulled->BackingPath()});
     ASSERT_TRUE(again.Mounted()) << again.Error().toStdString();
     blocks.push_back(fake.AddDrive({.name = QStringLiteral("sdb"), .mountPoint = again.Path()}));
-    ASSERT_TRUE(WaitUntil([&] { return RowTexts(ui->List2).size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return RowTexts(ui->destinationList).size() == 2; }));
     TickStick(again.Path());
     EXPECT_EQ(Copy().texts, QStringList{kAllCopied});
     EXPECT_EQ(EntryNames(again.BackingPath() + "/mp3"), names) << "no temporary left";
@@ -711,11 +717,12 @@ TEST_F(CopyWindow, EachStickRowShowsItsOwnProgressAndEnd) {
     TickStick(slow.Path());
     const auto rowOf = [&](const SlowStick& stick) {
         for (const RemovableDrive& drive : RemovableDrives())
-            if (drive.mountPoint == stick.Path()) return RowStartingWith(ui->List2, QString(drive.letter) + ":\\");
+            if (drive.mountPoint == stick.Path())
+                return RowStartingWith(ui->destinationList, QString(drive.letter) + ":\\");
         return -1;
     };
     const auto shown = [&](const SlowStick& stick, int role) {
-        return ui->List2->Rows().index(rowOf(stick)).data(role);
+        return ui->destinationList->Rows().index(rowOf(stick)).data(role);
     };
     const QString done = QStringLiteral("完成，可以拔出");
     bool fastDone = false;
@@ -726,12 +733,12 @@ TEST_F(CopyWindow, EachStickRowShowsItsOwnProgressAndEnd) {
     QStringList endsAtMessage;
     RespondToModals(
         [&] {
-        ui->Cop->click();
+        ui->copyButton->click();
         fastDone = WaitUntil([&] { return shown(fast, CheckRowModel::kStickTextRole).toString() == done; }, 30000);
         slowText = shown(slow, CheckRowModel::kStickTextRole).toString();
         // With TARN_SCREENSHOTS set to a folder, the window is saved there as it is now.
         if (const QString folder = qEnvironmentVariable("TARN_SCREENSHOTS"); !folder.isEmpty())
-            fac->grab().save(folder + QStringLiteral("/sticks.png"));
+            window->grab().save(folder + QStringLiteral("/sticks.png"));
         slowShare = shown(slow, CheckRowModel::kStickDoneRole).toDouble();
         fastTip = ShownText(shown(fast, Qt::ToolTipRole).toString());
         WaitForCopyEnd();
@@ -790,7 +797,7 @@ TEST_F(CopyWindow, SpaceQuestionSkipsTheShortStickOrWritesNothing) {
         QString defaultButton;
         RespondToModals(
             [&] {
-            ui->Cop->click();
+            ui->copyButton->click();
             WaitForCopyEnd();
             },
             [&](QWidget* modal) {
@@ -840,7 +847,7 @@ TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
     QString details;
     RespondToModals(
         [&] {
-        ui->Cop->click();
+        ui->copyButton->click();
         WaitForCopyEnd();
         },
         [&](QWidget* modal) {
@@ -861,8 +868,8 @@ TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
     const QString target = QFile::decodeName(d + "/mp3/big.mp3");
     // The song listed first takes the name; the other is numbered, and says so.
     QList<QByteArray> songs;
-    for (int i = 0; i < ui->List1->Rows().Count(); ++i)
-        if (ShownPath(ui->List1, i).endsWith("/song.mp3")) songs << ShownPath(ui->List1, i);
+    for (int i = 0; i < ui->sourceList->Rows().Count(); ++i)
+        if (ShownPath(ui->sourceList, i).endsWith("/song.mp3")) songs << ShownPath(ui->sourceList, i);
     ASSERT_EQ(songs.size(), 2);
     EXPECT_EQ(details,
               QStringLiteral(
@@ -894,7 +901,7 @@ TEST_P(CopyFaults, AreCountedAndLeaveNoPartialFile) {
     Source("b.mp3", QByteArray(1536 << 10, 'b'));
     OpenWindow();
     SearchAndTickAll();
-    ui->Outs[1]->click();
+    ui->destinationKind[1]->click();
     TickFolder("流行金曲");
     const std::unique_ptr<TmpfsMount> mount = GetParam().make(Folder("流行金曲"), InProgram("来源"));
     if (mount && !mount->Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
