@@ -1,5 +1,5 @@
 // Copies 50,000 files of 4 KiB into a category folder twice: through the real window (found,
-// ticked, Cop clicked, until the final message shows) and with the copy core alone, on the
+// ticked, the copy button clicked, until the final message shows) and with the copy core alone, on the
 // same disk, and prints the times and their ratio.
 //   window_copy_bench [work folder on a real disk, default /var/tmp] [runs, default 3] [files]
 
@@ -24,10 +24,10 @@
 #include "copy/copyjob.h"
 #include "median.h"
 #include "settings/programfolder.h"
-#include "support/faccontrols.h"
 #include "support/searchwait.h"
+#include "support/windowcontrols.h"
 #include "window/checkrowlist.h"
-#include "window/fac.h"
+#include "window/mainwindow.h"
 
 namespace {
 
@@ -45,18 +45,18 @@ void Empty(const QByteArray& folder) {
     sync();
 }
 
-// From the click on Cop to the final message, which is closed at once.
+// From the click on the copy button to the final message, which is closed at once.
 double TimeWindow(const QByteArray& program) {
     Empty(program + "/dst");
-    Fac fac;
-    FacControls ui(&fac);
-    fac.show();
-    ClickRow(ui.List1, RowOf(ui.List1, QStringLiteral("src")));
-    ui.Find->click();
-    WaitForSearchEnd(ui.Find);  // the search runs beside the window; Sel waits for it
-    ui.Sel->click();
-    ui.Outs[1]->click();
-    ClickRow(ui.List2, RowOf(ui.List2, QStringLiteral("dst")));
+    MainWindow window;
+    WindowControls ui(&window);
+    window.show();
+    ClickRow(ui.sourceList, RowOf(ui.sourceList, QStringLiteral("src")));
+    ui.searchButton->click();
+    WaitForSearchEnd(ui.searchButton);  // the search runs beside the window; select-all waits for it
+    ui.selectAllButton->click();
+    ui.destinationKind[1]->click();
+    ClickRow(ui.destinationList, RowOf(ui.destinationList, QStringLiteral("dst")));
     Clock::time_point end{};
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -68,8 +68,9 @@ double TimeWindow(const QByteArray& program) {
     });
     poll.start(1);
     const auto start = Clock::now();
-    ui.Cop->click();
-    while (ui.Cop->text() != QStringLiteral("复制(&C)")) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ui.copyButton->click();
+    while (ui.copyButton->text() != QStringLiteral("复制(&C)"))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return std::chrono::duration<double>(end - start).count();
 }
 

@@ -3,8 +3,8 @@
 #include <QLocale>
 
 #include "fs/fdlimit.h"
-#include "window/fac.h"
 #include "window/language.h"
+#include "window/mainwindow.h"
 
 int main(int argc, char** argv) {
     RaiseOpenFileLimit();
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tarn"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarn.png")));
     ApplyLanguage(QLocale::system().uiLanguages());
-    Fac window;
+    MainWindow window;
     window.show();
     return QApplication::exec();
 }

@@ -3,12 +3,12 @@
 #include "copy/copyjob.h"
 #include "drives/drives.h"
 #include "fs/filecopy.h"
-#include "support/faccontrols.h"
 #include "support/fakeudisks.h"
 #include "support/fatimage.h"
 #include "support/filefixtures.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
+#include "support/windowcontrols.h"
 
 // Copies onto real FAT32 and exFAT file systems, listed as sticks by the UDisks2 stand-in.
 namespace {

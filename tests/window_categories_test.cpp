@@ -151,52 +151,53 @@ class CategoriesTest : public WindowFixture {
 // off the list, and the music is where it was.
 TEST_F(CategoriesTest, AFolderTakenInThroughTheMenuIsSearchedAndCopiedIntoInPlaceAndLeftWhole) {
     OpenWindow();
-    EXPECT_EQ(AddThroughMenu(ui->List1, EmptyRoom(ui->List1), album), QStringList{"chooser 添加已有文件夹"});
-    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "Album"}));
+    EXPECT_EQ(AddThroughMenu(ui->sourceList, EmptyRoom(ui->sourceList), album), QStringList{"chooser 添加已有文件夹"});
+    EXPECT_EQ(RowTexts(ui->sourceList), (QStringList{"老歌", "Album"}));
     EXPECT_TRUE(IsLink(InProgram("Album")));
     EXPECT_EQ(AlbumOnDisk(), untouched);
 
-    LeftClick(ui->List1, 1);
-    ui->Find->click();
-    WaitForSearchEnd(ui->Find);
-    ASSERT_EQ(ui->List1->Rows().Count(), 2);
+    LeftClick(ui->sourceList, 1);
+    ui->searchButton->click();
+    WaitForSearchEnd(ui->searchButton);
+    ASSERT_EQ(ui->sourceList->Rows().Count(), 2);
     // Named where they are, not by the link in the program folder: a path the user knows.
-    EXPECT_EQ(ShownPath(ui->List1, 0), album + "/01 前奏.mp3");
-    EXPECT_EQ(ShownPath(ui->List1, 1), album + "/02.mp3");
+    EXPECT_EQ(ShownPath(ui->sourceList, 0), album + "/01 前奏.mp3");
+    EXPECT_EQ(ShownPath(ui->sourceList, 1), album + "/02.mp3");
     for (int row : {0, 1}) {
-        const QString tip = ui->List1->Rows().index(row).data(Qt::ToolTipRole).toString();
+        const QString tip = ui->sourceList->Rows().index(row).data(Qt::ToolTipRole).toString();
         EXPECT_TRUE(tip.contains(QFile::decodeName(album + '/'))) << tip.toStdString();
         EXPECT_FALSE(tip.contains(QFile::decodeName(program))) << tip.toStdString();
     }
 
     // 03.mp3 of 老歌 copied into the folder taken in.
-    ui->fm[0]->click();  // the sources again, none ticked
-    LeftClick(ui->List1, RowOf(ui->List1, "老歌"));
-    ui->Find->click();
-    WaitForSearchEnd(ui->Find);
-    ASSERT_EQ(ui->List1->Rows().Count(), 1);
-    LeftClick(ui->List1, 0);
-    ui->Outs[1]->click();
-    EXPECT_EQ(RowTexts(ui->List2), (QStringList{"老歌", "Album"}));
-    LeftClick(ui->List2, 1);
+    ui->sourceKind[0]->click();  // the sources again, none ticked
+    LeftClick(ui->sourceList, RowOf(ui->sourceList, "老歌"));
+    ui->searchButton->click();
+    WaitForSearchEnd(ui->searchButton);
+    ASSERT_EQ(ui->sourceList->Rows().Count(), 1);
+    LeftClick(ui->sourceList, 0);
+    ui->destinationKind[1]->click();
+    EXPECT_EQ(RowTexts(ui->destinationList), (QStringList{"老歌", "Album"}));
+    LeftClick(ui->destinationList, 1);
     EXPECT_EQ(ExpectMessage([&] {
-                  ui->Cop->click();
+                  ui->copyButton->click();
                   WaitForCopyEnd(*ui);
               }),
               QStringList{"复制完成！"});
     EXPECT_EQ(ReadBytes(album + "/03.mp3"), "third song");
 
-    // Off the list from List2's menu: the link goes, and it says the music stays.
+    // Off the list from the destination list's menu: the link goes, and it says the music stays.
     Answers answers;
     QStringList entries;
-    RespondToModals([&] { entries = UseMenu(ui->List2, RowCentre(ui->List2, 1), Qt::Key_R); }, std::ref(answers));
+    RespondToModals([&] { entries = UseMenu(ui->destinationList, RowCentre(ui->destinationList, 1), Qt::Key_R); },
+                    std::ref(answers));
     EXPECT_EQ(entries, kMenuOfAdded);
     EXPECT_EQ(
         answers.shown,
         QStringList{QStringLiteral(
                         "已从列表中移除“Album”。只去掉了列表中的这一项，文件夹 %1 和其中的音乐都还在原处，没有删除。")
                         .arg(QFile::decodeName(album))});
-    EXPECT_EQ(RowTexts(ui->List2), QStringList{"老歌"});
+    EXPECT_EQ(RowTexts(ui->destinationList), QStringList{"老歌"});
     EXPECT_EQ(EntryNames(program), (QList<QByteArray>{".tarn-folders", "Tarn.ini", "老歌"}));
     EXPECT_EQ(AlbumOnDisk(), untouched + QList<QByteArray>{"03.mp3=third song"});
     EXPECT_EQ(ReadBytes(InProgram("老歌/03.mp3")), "third song");
@@ -206,9 +207,9 @@ TEST_F(CategoriesTest, AFolderTakenInThroughTheMenuIsSearchedAndCopiedIntoInPlac
 // category folders; 从列表中移除 only on a folder taken in. Found files and drives have none of it.
 TEST_F(CategoriesTest, TheMenuOffersRemovingOnlyForAFolderTakenIn) {
     OpenWindow();
-    ASSERT_EQ(AddThroughMenu(ui->List1, RowCentre(ui->List1, 0), album).size(), 1);
-    ui->Outs[1]->click();
-    for (CheckRowList* list : {ui->List1, ui->List2}) {
+    ASSERT_EQ(AddThroughMenu(ui->sourceList, RowCentre(ui->sourceList, 0), album).size(), 1);
+    ui->destinationKind[1]->click();
+    for (CheckRowList* list : {ui->sourceList, ui->destinationList}) {
         SCOPED_TRACE(list->objectName().toStdString());
         ASSERT_EQ(RowTexts(list), (QStringList{"老歌", "Album"}));
         EXPECT_EQ(UseMenu(list, RowCentre(list, 0), Qt::Key_Escape), kMenu);
@@ -218,18 +219,18 @@ TEST_F(CategoriesTest, TheMenuOffersRemovingOnlyForAFolderTakenIn) {
     }
 
     // 打开 on a row opens that category folder; below the rows, the program folder.
-    UseMenu(ui->List2, RowCentre(ui->List2, 1), Qt::Key_O);
-    UseMenu(ui->List1, EmptyRoom(ui->List1), Qt::Key_O);
+    UseMenu(ui->destinationList, RowCentre(ui->destinationList, 1), Qt::Key_O);
+    UseMenu(ui->sourceList, EmptyRoom(ui->sourceList), Qt::Key_O);
     ASSERT_EQ(catcher.urls.size(), 2);
     EXPECT_EQ(catcher.urls[0].toLocalFile(), QFile::decodeName(InProgram("Album")));
     EXPECT_EQ(catcher.urls[1].toLocalFile(), QFile::decodeName(program));
 
-    ui->Outs[0]->click();
-    EXPECT_EQ(UseMenu(ui->List2, EmptyRoom(ui->List2), Qt::Key_Escape), QStringList{"no menu"});
-    LeftClick(ui->List1, 0);
-    ui->Find->click();
-    WaitForSearchEnd(ui->Find);
-    EXPECT_EQ(UseMenu(ui->List1, RowCentre(ui->List1, 0), Qt::Key_Escape), QStringList{"no menu"});
+    ui->destinationKind[0]->click();
+    EXPECT_EQ(UseMenu(ui->destinationList, EmptyRoom(ui->destinationList), Qt::Key_Escape), QStringList{"no menu"});
+    LeftClick(ui->sourceList, 0);
+    ui->searchButton->click();
+    WaitForSearchEnd(ui->searchButton);
+    EXPECT_EQ(UseMenu(ui->sourceList, RowCentre(ui->sourceList, 0), Qt::Key_Escape), QStringList{"no menu"});
 }
 
 // A name taken already is numbered; a folder listed already, or the program folder, is refused
@@ -237,20 +238,20 @@ TEST_F(CategoriesTest, TheMenuOffersRemovingOnlyForAFolderTakenIn) {
 TEST_F(CategoriesTest, ANameTakenIsNumberedAndAFolderListedAlreadyIsRefused) {
     root.MakeFolder("Other/老歌");
     OpenWindow();
-    ui->Outs[1]->click();
-    EXPECT_EQ(AddThroughMenu(ui->List2, EmptyRoom(ui->List2), root.Join("Other/老歌")).size(), 1);
-    EXPECT_EQ(RowTexts(ui->List2), (QStringList{"老歌", "老歌 (2)"}));
-    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "老歌 (2)"}));  // both lists show the categories
+    ui->destinationKind[1]->click();
+    EXPECT_EQ(AddThroughMenu(ui->destinationList, EmptyRoom(ui->destinationList), root.Join("Other/老歌")).size(), 1);
+    EXPECT_EQ(RowTexts(ui->destinationList), (QStringList{"老歌", "老歌 (2)"}));
+    EXPECT_EQ(RowTexts(ui->sourceList), (QStringList{"老歌", "老歌 (2)"}));  // both lists show the categories
 
     const QString path = QFile::decodeName(root.Join("Other/老歌"));
-    EXPECT_EQ(AddThroughMenu(ui->List2, EmptyRoom(ui->List2), root.Join("Other/老歌")),
+    EXPECT_EQ(AddThroughMenu(ui->destinationList, EmptyRoom(ui->destinationList), root.Join("Other/老歌")),
               (QStringList{"chooser 添加已有文件夹", QStringLiteral("“%1”已在列表中，名为“老歌 (2)”。").arg(path)}));
     EXPECT_EQ(
-        AddThroughMenu(ui->List2, EmptyRoom(ui->List2), program),
+        AddThroughMenu(ui->destinationList, EmptyRoom(ui->destinationList), program),
         (QStringList{
             "chooser 添加已有文件夹",
             QStringLiteral("“%1”是存放分类目录的程序目录本身，不能作为分类添加。").arg(QFile::decodeName(program))}));
-    EXPECT_EQ(RowTexts(ui->List2), (QStringList{"老歌", "老歌 (2)"}));
+    EXPECT_EQ(RowTexts(ui->destinationList), (QStringList{"老歌", "老歌 (2)"}));
 }
 
 // What a file manager hands over when folders are dragged onto the list and let go there.
@@ -292,33 +293,33 @@ TEST_F(CategoriesTest, AFolderDroppedFromAFileManagerIsTakenInTheSameWay) {
     OpenWindow();
     QString told;
     QStringList shown = ExpectMessage([&] {
-        told = DropOnto(ui->List1, {{album, root.Join("Music/loose.mp3")}});
+        told = DropOnto(ui->sourceList, {{album, root.Join("Music/loose.mp3")}});
         QTest::qWait(50);
     });
     EXPECT_EQ(told, QStringLiteral("link"));
     EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
-    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "Album"}));  // the file among them is no folder
+    EXPECT_EQ(RowTexts(ui->sourceList), (QStringList{"老歌", "Album"}));  // the file among them is no folder
 
-    ui->Outs[1]->click();
-    EXPECT_EQ(DropOnto(ui->List2, {{root.Join("Music/Live")}, Qt::CopyAction | Qt::MoveAction}), "copy");
+    ui->destinationKind[1]->click();
+    EXPECT_EQ(DropOnto(ui->destinationList, {{root.Join("Music/Live")}, Qt::CopyAction | Qt::MoveAction}), "copy");
     QTest::qWait(50);
-    EXPECT_EQ(RowTexts(ui->List2), (QStringList{"老歌", "Album", "Live"}));
+    EXPECT_EQ(RowTexts(ui->destinationList), (QStringList{"老歌", "Album", "Live"}));
 
     // Search it where it is, as one taken in through the menu.
-    LeftClick(ui->List1, RowOf(ui->List1, "Album"));
-    ui->Find->click();
-    WaitForSearchEnd(ui->Find);
-    EXPECT_EQ(ui->List1->Rows().Count(), 2);
-    EXPECT_EQ(ShownPath(ui->List1, 1), album + "/02.mp3");
+    LeftClick(ui->sourceList, RowOf(ui->sourceList, "Album"));
+    ui->searchButton->click();
+    WaitForSearchEnd(ui->searchButton);
+    EXPECT_EQ(ui->sourceList->Rows().Count(), 2);
+    EXPECT_EQ(ShownPath(ui->sourceList, 1), album + "/02.mp3");
     EXPECT_EQ(AlbumOnDisk(), untouched);
     EXPECT_EQ(ReadBytes(root.Join("Music/loose.mp3")), "loose");
 
     // Nothing is taken in where found files or drives are shown, nor a file alone.
-    EXPECT_EQ(DropOnto(ui->List1, {{root.Join("Music")}}), "ignored");
-    ui->Outs[0]->click();
-    EXPECT_EQ(DropOnto(ui->List2, {{root.Join("Music")}}), "ignored");
-    ui->Outs[1]->click();
-    EXPECT_EQ(DropOnto(ui->List2, {{root.Join("Music/loose.mp3")}}), "ignored");
+    EXPECT_EQ(DropOnto(ui->sourceList, {{root.Join("Music")}}), "ignored");
+    ui->destinationKind[0]->click();
+    EXPECT_EQ(DropOnto(ui->destinationList, {{root.Join("Music")}}), "ignored");
+    ui->destinationKind[1]->click();
+    EXPECT_EQ(DropOnto(ui->destinationList, {{root.Join("Music/loose.mp3")}}), "ignored");
     EXPECT_EQ(EntryNames(program), (QList<QByteArray>{".tarn-folders", "Album", "Live", "Tarn.ini", "老歌"}));
 }
 
@@ -370,43 +371,43 @@ TEST_F(EmptyList, SaysWhatToDoUntilThereIsAFolder) {
         SCOPED_TRACE(c.text.toStdString());
         ApplyLanguage(c.languages);
         OpenWindow();
-        ui->Outs[1]->click();
+        ui->destinationKind[1]->click();
         const QString shots = qEnvironmentVariable("TARN_SCREENSHOTS");  // as the README shows it
         if (!shots.isEmpty())
-            fac->grab().save(shots + (c.languages.isEmpty() ? QStringLiteral("/first-start.png")
-                                                            : QStringLiteral("/first-start-en.png")));
-        for (CheckRowList* list : {ui->List1, ui->List2}) {
+            window->grab().save(shots + (c.languages.isEmpty() ? QStringLiteral("/first-start.png")
+                                                               : QStringLiteral("/first-start-en.png")));
+        for (CheckRowList* list : {ui->sourceList, ui->destinationList}) {
             EXPECT_EQ(list->Rows().EmptyText(), c.text);
             EXPECT_TRUE(GreyTextInTheMiddle(list)) << list->objectName().toStdString();
         }
-        ui->Outs[0]->click();
-        EXPECT_FALSE(GreyTextInTheMiddle(ui->List2)) << "no drive is not the same as no folder";
+        ui->destinationKind[0]->click();
+        EXPECT_FALSE(GreyTextInTheMiddle(ui->destinationList)) << "no drive is not the same as no folder";
         ui.reset();
-        fac.reset();
+        window.reset();
     }
 
     ApplyLanguage({});
     OpenWindow();
-    AddThroughMenu(ui->List1, EmptyRoom(ui->List1), album);
-    EXPECT_EQ(RowTexts(ui->List1), QStringList{"Album"});
-    EXPECT_FALSE(GreyTextInTheMiddle(ui->List1));
+    AddThroughMenu(ui->sourceList, EmptyRoom(ui->sourceList), album);
+    EXPECT_EQ(RowTexts(ui->sourceList), QStringList{"Album"});
+    EXPECT_FALSE(GreyTextInTheMiddle(ui->sourceList));
 
     // A search that finds nothing leaves the list empty, and silent.
-    ui->So[0]->click();
-    ui->So[ui->So.size() - 1]->click();  // "mov": none there
-    LeftClick(ui->List1, 0);
-    ui->Find->click();
-    WaitForSearchEnd(ui->Find);
-    EXPECT_EQ(ui->List1->Rows().Count(), 0);
-    EXPECT_FALSE(GreyTextInTheMiddle(ui->List1));
+    ui->extensionBoxes[0]->click();
+    ui->extensionBoxes[ui->extensionBoxes.size() - 1]->click();  // "mov": none there
+    LeftClick(ui->sourceList, 0);
+    ui->searchButton->click();
+    WaitForSearchEnd(ui->searchButton);
+    EXPECT_EQ(ui->sourceList->Rows().Count(), 0);
+    EXPECT_FALSE(GreyTextInTheMiddle(ui->sourceList));
 }
 // Searches the category 老歌 and ticks the song found there.
-void TickTheSongOf老歌(FacControls& ui) {
-    LeftClick(ui.List1, RowOf(ui.List1, "老歌"));
-    ui.Find->click();
-    WaitForSearchEnd(ui.Find);
-    ASSERT_EQ(ui.List1->Rows().Count(), 1);
-    LeftClick(ui.List1, 0);
+void TickTheSongOf老歌(WindowControls& ui) {
+    LeftClick(ui.sourceList, RowOf(ui.sourceList, "老歌"));
+    ui.searchButton->click();
+    WaitForSearchEnd(ui.searchButton);
+    ASSERT_EQ(ui.sourceList->Rows().Count(), 1);
+    LeftClick(ui.sourceList, 0);
 }
 
 // Where a copy into a category folder goes: the row last clicked, shown highlighted, and only
@@ -416,8 +417,8 @@ TEST_F(CategoriesTest, OnlyTheRowLastClickedIsTheTargetAndOnlyWhileTicked) {
     root.MakeFolder("Tarn/newcat");
     OpenWindow();
     TickTheSongOf老歌(*ui);
-    ui->Outs[1]->click();
-    CheckRowList* list = ui->List2;
+    ui->destinationKind[1]->click();
+    CheckRowList* list = ui->destinationList;
     const int songs = RowOf(list, "儿歌");
     const int newcat = RowOf(list, "newcat");
     ASSERT_GE(songs, 0);
@@ -455,20 +456,20 @@ TEST_F(CategoriesTest, OnlyTheRowLastClickedIsTheTargetAndOnlyWhileTicked) {
         };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ui->Outs[0]->click();  // shown again: no row ticked, none the target
-        ui->Outs[1]->click();
+        ui->destinationKind[0]->click();  // shown again: no row ticked, none the target
+        ui->destinationKind[1]->click();
         ASSERT_EQ(RowTexts(list)[songs], "儿歌");
         c.act();
         EXPECT_EQ(HighlightedRows(list), QList<int>{songs});
         EXPECT_EQ(ExpectMessage([&] {
-                      ui->Cop->click();
+                      ui->copyButton->click();
                       WaitForCopyEnd(*ui);
                   }),
                   c.shown);
         EXPECT_EQ(EntryNames(InProgram("儿歌")), c.copied ? QList<QByteArray>{"03.mp3"} : QList<QByteArray>{});
         EXPECT_EQ(EntryNames(InProgram("newcat")), QList<QByteArray>{});
         if (!c.copied) {
-            EXPECT_EQ(fac->focusWidget(), list);
+            EXPECT_EQ(window->focusWidget(), list);
         }
         QFile::remove(QFile::decodeName(InProgram("儿歌/03.mp3")));
     }
@@ -478,10 +479,10 @@ TEST_F(CategoriesTest, OnlyTheRowLastClickedIsTheTargetAndOnlyWhileTicked) {
 // with no row ticked, never sent to the root of the file system.
 TEST_F(CategoriesTest, NoTargetOnceItIsTakenOffTheListAndCopyIsRefused) {
     OpenWindow();
-    ASSERT_EQ(AddThroughMenu(ui->List1, EmptyRoom(ui->List1), album).size(), 1);
+    ASSERT_EQ(AddThroughMenu(ui->sourceList, EmptyRoom(ui->sourceList), album).size(), 1);
     TickTheSongOf老歌(*ui);
-    ui->Outs[1]->click();
-    CheckRowList* list = ui->List2;
+    ui->destinationKind[1]->click();
+    CheckRowList* list = ui->destinationList;
     LeftClick(list, RowOf(list, "老歌"));
     LeftClick(list, RowOf(list, "Album"));
     Answers answers;
@@ -490,15 +491,15 @@ TEST_F(CategoriesTest, NoTargetOnceItIsTakenOffTheListAndCopyIsRefused) {
     EXPECT_TRUE(list->Rows().Ticked(0));
     EXPECT_EQ(HighlightedRows(list), QList<int>{});
 
-    ui->Outs[1]->setFocus();
-    QTest::keyClick(ui->Outs[1], Qt::Key_Tab);
-    ASSERT_EQ(fac->focusWidget(), list);
+    ui->destinationKind[1]->setFocus();
+    QTest::keyClick(ui->destinationKind[1], Qt::Key_Tab);
+    ASSERT_EQ(window->focusWidget(), list);
     EXPECT_EQ(ExpectMessage([&] {
-                  ui->Cop->click();
+                  ui->copyButton->click();
                   WaitForCopyEnd(*ui);
               }),
               QStringList{"请选择复制到的路径！"});
-    EXPECT_EQ(fac->focusWidget(), list);
+    EXPECT_EQ(window->focusWidget(), list);
     EXPECT_EQ(EntryNames(InProgram("老歌")), QList<QByteArray>{"03.mp3"});
     EXPECT_EQ(AlbumOnDisk(), untouched);
 }
@@ -511,25 +512,25 @@ TEST_F(CategoriesTest, AnAddedFolderWhoseDiskIsGoneIsNeitherSearchedNorCopiedInt
     if (!stick.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
     root.WriteFile("stick/a.mp3", "on the stick");
     OpenWindow();
-    ASSERT_EQ(AddThroughMenu(ui->List1, EmptyRoom(ui->List1), root.Join("stick")).size(), 1);
+    ASSERT_EQ(AddThroughMenu(ui->sourceList, EmptyRoom(ui->sourceList), root.Join("stick")).size(), 1);
     stick.Unmount();
 
     // Listed while the stick was there: the search finds out, says why, and the row says so too.
-    ASSERT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "stick"}));
+    ASSERT_EQ(RowTexts(ui->sourceList), (QStringList{"老歌", "stick"}));
     const QString gone = QStringLiteral("“stick”不可用：文件夹 %1 所在的磁盘已不在（可能已拔出），")
                              .arg(QFile::decodeName(root.Join("stick")));
-    LeftClick(ui->List1, 1);
-    EXPECT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList{gone + "没有搜索。"});
-    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "stick（不可用）"})) << "the sources stay";
-    ui->fm[0]->click();
-    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "stick（不可用）"}));
+    LeftClick(ui->sourceList, 1);
+    EXPECT_EQ(ExpectMessage([&] { ui->searchButton->click(); }), QStringList{gone + "没有搜索。"});
+    EXPECT_EQ(RowTexts(ui->sourceList), (QStringList{"老歌", "stick（不可用）"})) << "the sources stay";
+    ui->sourceKind[0]->click();
+    EXPECT_EQ(RowTexts(ui->sourceList), (QStringList{"老歌", "stick（不可用）"}));
 
     TickTheSongOf老歌(*ui);
-    ui->Outs[1]->click();
-    ASSERT_EQ(RowTexts(ui->List2), (QStringList{"老歌", "stick（不可用）"}));
-    LeftClick(ui->List2, 1);
+    ui->destinationKind[1]->click();
+    ASSERT_EQ(RowTexts(ui->destinationList), (QStringList{"老歌", "stick（不可用）"}));
+    LeftClick(ui->destinationList, 1);
     EXPECT_EQ(ExpectMessage([&] {
-                  ui->Cop->click();
+                  ui->copyButton->click();
                   WaitForCopyEnd(*ui);
               }),
               QStringList{gone + "没有复制。"});
@@ -547,23 +548,23 @@ TEST_F(CategoriesTest, AnAddedFolderThatDoesNotAnswerHoldsNothingUp) {
     ASSERT_EQ(symlink((stick.Path() + "/Music").constData(), InProgram("Music").constData()), 0);
     stick.Freeze();
     OpenWindow();
-    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "Music（无响应）"}));
-    EXPECT_EQ(AddThroughMenu(ui->List1, EmptyRoom(ui->List1), album), QStringList{"chooser 添加已有文件夹"});
-    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "Music（无响应）", "Album"}));
+    EXPECT_EQ(RowTexts(ui->sourceList), (QStringList{"老歌", "Music（无响应）"}));
+    EXPECT_EQ(AddThroughMenu(ui->sourceList, EmptyRoom(ui->sourceList), album), QStringList{"chooser 添加已有文件夹"});
+    EXPECT_EQ(RowTexts(ui->sourceList), (QStringList{"老歌", "Music（无响应）", "Album"}));
 
-    LeftClick(ui->List1, 2);
+    LeftClick(ui->sourceList, 2);
     EXPECT_EQ(ExpectMessage([&] {
-                  ui->Find->click();
-                  WaitForSearchEnd(ui->Find);
+                  ui->searchButton->click();
+                  WaitForSearchEnd(ui->searchButton);
               }),
               QStringList{});
-    ASSERT_EQ(ui->List1->Rows().Count(), 2);
-    LeftClick(ui->List1, 0);
-    ui->Outs[1]->click();
-    ASSERT_EQ(RowTexts(ui->List2), (QStringList{"老歌", "Album", "Music（无响应）"}));
-    LeftClick(ui->List2, 2);
+    ASSERT_EQ(ui->sourceList->Rows().Count(), 2);
+    LeftClick(ui->sourceList, 0);
+    ui->destinationKind[1]->click();
+    ASSERT_EQ(RowTexts(ui->destinationList), (QStringList{"老歌", "Album", "Music（无响应）"}));
+    LeftClick(ui->destinationList, 2);
     EXPECT_EQ(ExpectMessage([&] {
-                  ui->Cop->click();
+                  ui->copyButton->click();
                   WaitForCopyEnd(*ui);
               }),
               QStringList{"“Music”所在的磁盘没有响应，没有复制。"});
@@ -576,9 +577,9 @@ TEST_F(CategoriesTest, AnAddedFolderThatDoesNotAnswerHoldsNothingUp) {
 TEST_F(CategoriesTest, AFolderOverlappingACategoryIsRefusedWithTheReason) {
     root.MakeFolder("Music/Album/CD1");
     OpenWindow();
-    AddThroughMenu(ui->List1, EmptyRoom(ui->List1), album);
+    AddThroughMenu(ui->sourceList, EmptyRoom(ui->sourceList), album);
     const auto refusal = [&](const QByteArray& folder) {
-        const QStringList shown = AddThroughMenu(ui->List1, EmptyRoom(ui->List1), folder);
+        const QStringList shown = AddThroughMenu(ui->sourceList, EmptyRoom(ui->sourceList), folder);
         return shown.value(1);
     };
     const QString music = QFile::decodeName(root.Join("Music"));
@@ -589,7 +590,7 @@ TEST_F(CategoriesTest, AFolderOverlappingACategoryIsRefusedWithTheReason) {
     EXPECT_EQ(refusal(root.Path()),
               QStringLiteral("无法添加“%1”：它包含存放分类目录的程序目录，其中的文件会被重复搜索。")
                   .arg(QFile::decodeName(root.Path())));
-    EXPECT_EQ(RowTexts(ui->List1), (QStringList{"老歌", "Album"}));
+    EXPECT_EQ(RowTexts(ui->sourceList), (QStringList{"老歌", "Album"}));
 }
 
 // Removing an added folder's link while a copy writes into it (as a file manager may) changes
@@ -604,16 +605,16 @@ TEST_F(CategoriesTest, ACopyIntoAnAddedFolderFinishesThereWhenItsLinkGoes) {
         root.WriteFile("Tarn/老歌/" + songs.last(), QByteArray(256 * 1024, char('a' + i)));
     }
     OpenWindow();
-    ASSERT_EQ(AddThroughMenu(ui->List1, EmptyRoom(ui->List1), stick.Path() + "/Music").size(), 1);
-    LeftClick(ui->List1, RowOf(ui->List1, "老歌"));
-    ui->Find->click();
-    WaitForSearchEnd(ui->Find);
-    ui->Sel->click();
-    ui->Outs[1]->click();
-    LeftClick(ui->List2, RowOf(ui->List2, "Music"));
+    ASSERT_EQ(AddThroughMenu(ui->sourceList, EmptyRoom(ui->sourceList), stick.Path() + "/Music").size(), 1);
+    LeftClick(ui->sourceList, RowOf(ui->sourceList, "老歌"));
+    ui->searchButton->click();
+    WaitForSearchEnd(ui->searchButton);
+    ui->selectAllButton->click();
+    ui->destinationKind[1]->click();
+    LeftClick(ui->destinationList, RowOf(ui->destinationList, "Music"));
     const QStringList shown = ExpectMessage([&] {
-        ui->Cop->click();
-        ASSERT_TRUE(WaitUntil([&] { return ShownBarWidth(ui->Picture1) > 1; }));
+        ui->copyButton->click();
+        ASSERT_TRUE(WaitUntil([&] { return ShownBarWidth(ui->progressStrip) > 1; }));
         ASSERT_EQ(unlink(InProgram("Music").constData()), 0);
         WaitForCopyEnd(*ui);
     });
@@ -629,18 +630,18 @@ TEST_F(CategoriesTest, AFolderMovedAwayMidCopyIsReportedAsAFolder) {
     for (int i = 4; i <= 7; ++i)
         root.WriteFile("Tarn/老歌/0" + QByteArray::number(i) + ".mp3", QByteArray(256 * 1024, char('a' + i)));
     OpenWindow();
-    ASSERT_EQ(AddThroughMenu(ui->List1, EmptyRoom(ui->List1), stick.Path() + "/Music").size(), 1);
-    LeftClick(ui->List1, RowOf(ui->List1, "老歌"));
-    ui->Find->click();
-    WaitForSearchEnd(ui->Find);
-    ui->Sel->click();
-    ui->Outs[1]->click();
-    LeftClick(ui->List2, RowOf(ui->List2, "Music"));
+    ASSERT_EQ(AddThroughMenu(ui->sourceList, EmptyRoom(ui->sourceList), stick.Path() + "/Music").size(), 1);
+    LeftClick(ui->sourceList, RowOf(ui->sourceList, "老歌"));
+    ui->searchButton->click();
+    WaitForSearchEnd(ui->searchButton);
+    ui->selectAllButton->click();
+    ui->destinationKind[1]->click();
+    LeftClick(ui->destinationList, RowOf(ui->destinationList, "Music"));
     QString details;
     RespondToModals(
         [&] {
-        ui->Cop->click();
-        ASSERT_TRUE(WaitUntil([&] { return ShownBarWidth(ui->Picture1) > 1; }));
+        ui->copyButton->click();
+        ASSERT_TRUE(WaitUntil([&] { return ShownBarWidth(ui->progressStrip) > 1; }));
         ASSERT_EQ(rename((stick.Path() + "/Music").constData(), (stick.Path() + "/Moved").constData()), 0);
         WaitForCopyEnd(*ui);
         },

@@ -64,24 +64,25 @@ class CopyEnd : public WindowFixture {
     }
     // Searches 来源 and ticks every file found, as a user does with the mouse.
     void SearchAndTickAll() {
-        ClickRow(ui->List1, RowStartingWith(ui->List1, QStringLiteral("来源")));
-        ASSERT_EQ(ExpectMessage([&] { QTest::mouseClick(ui->Find, Qt::LeftButton); }), QStringList());
-        WaitForSearchEnd(ui->Find);
-        QTest::mouseClick(ui->Sel, Qt::LeftButton);
+        ClickRow(ui->sourceList, RowStartingWith(ui->sourceList, QStringLiteral("来源")));
+        ASSERT_EQ(ExpectMessage([&] { QTest::mouseClick(ui->searchButton, Qt::LeftButton); }), QStringList());
+        WaitForSearchEnd(ui->searchButton);
+        QTest::mouseClick(ui->selectAllButton, Qt::LeftButton);
     }
     int StickRow(const QByteArray& mountPoint) {
         for (const RemovableDrive& drive : RemovableDrives())
-            if (drive.mountPoint == mountPoint) return RowStartingWith(ui->List2, QString(drive.letter) + ":\\");
+            if (drive.mountPoint == mountPoint)
+                return RowStartingWith(ui->destinationList, QString(drive.letter) + ":\\");
         ADD_FAILURE() << "no drive at " << mountPoint.toStdString();
         return 0;
     }
-    QVariant Shown(int row, int role) const { return ui->List2->Rows().index(row).data(role); }
-    // The tooltip that shows where the mouse rests on a row of List2, as the user reads it.
+    QVariant Shown(int row, int role) const { return ui->destinationList->Rows().index(row).data(role); }
+    // The tooltip that shows where the mouse rests on a row of the destination list, as the user reads it.
     QString RestOn(int row) {
         QToolTip::hideText();
-        const QPoint at = ui->List2->visualRect(ui->List2->Rows().index(row)).center();
-        QHelpEvent help(QEvent::ToolTip, at, ui->List2->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(ui->List2->viewport(), &help);
+        const QPoint at = ui->destinationList->visualRect(ui->destinationList->Rows().index(row)).center();
+        QHelpEvent help(QEvent::ToolTip, at, ui->destinationList->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(ui->destinationList->viewport(), &help);
         return ShownToolTip();
     }
 };
@@ -95,15 +96,15 @@ TEST_F(CopyEnd, StickRowsShowTheirSpaceAgainOnceTheFinalMessageIsClosed) {
     fake.AddDrive({.name = QStringLiteral("sdb"), .mountPoint = root.Join("stick")});
     Source("song.mp3", QByteArray(2 << 20, 's'));
     OpenWindow();
-    ASSERT_EQ(RowTexts(ui->List2), QStringList{QStringLiteral("D:\\(4M / 0.00G)")});
+    ASSERT_EQ(RowTexts(ui->destinationList), QStringList{QStringLiteral("D:\\(4M / 0.00G)")});
     SearchAndTickAll();
-    ClickRow(ui->List2, StickRow(root.Join("stick")));
+    ClickRow(ui->destinationList, StickRow(root.Join("stick")));
 
     QStringList texts;
     QString atMessage;
     RespondToModals(
         [&] {
-        QTest::mouseClick(ui->Cop, Qt::LeftButton);
+        QTest::mouseClick(ui->copyButton, Qt::LeftButton);
         WaitForCopyEnd(*ui);
         },
         [&](QWidget* modal) {
@@ -116,8 +117,9 @@ TEST_F(CopyEnd, StickRowsShowTheirSpaceAgainOnceTheFinalMessageIsClosed) {
     ASSERT_EQ(texts, QStringList{QStringLiteral("复制完成！")});
     EXPECT_EQ(atMessage, kDone);
 
-    EXPECT_TRUE(WaitUntil([&] { return RowTexts(ui->List2) == QStringList{QStringLiteral("D:\\(2M / 0.00G)")}; }))
-        << RowTexts(ui->List2).join('|').toStdString();
+    EXPECT_TRUE(WaitUntil([&] {
+        return RowTexts(ui->destinationList) == QStringList{QStringLiteral("D:\\(2M / 0.00G)")};
+    })) << RowTexts(ui->destinationList).join('|').toStdString();
     EXPECT_FALSE(Shown(0, CheckRowModel::kStickTextRole).isValid()) << "nothing is drawn over the row's own text";
     EXPECT_FALSE(Shown(0, CheckRowModel::kStickDoneRole).isValid());
     const QString tip = RestOn(0);
@@ -144,14 +146,14 @@ TEST_F(CopyEnd, SpaceQuestionForAFolderOffersToCopyAnywayOrCancel) {
         Source("b.mp3", QByteArray(1536 << 10, 'b'));
         OpenWindow();
         SearchAndTickAll();
-        QTest::mouseClick(ui->Outs[1], Qt::LeftButton);
-        ClickRow(ui->List2, RowStartingWith(ui->List2, QStringLiteral("流行金曲")));
+        QTest::mouseClick(ui->destinationKind[1], Qt::LeftButton);
+        ClickRow(ui->destinationList, RowStartingWith(ui->destinationList, QStringLiteral("流行金曲")));
 
         QStringList texts, buttons;
         QString defaultButton;
         RespondToModals(
             [&] {
-            QTest::mouseClick(ui->Cop, Qt::LeftButton);
+            QTest::mouseClick(ui->copyButton, Qt::LeftButton);
             WaitForCopyEnd(*ui);
             },
             [&](QWidget* modal) {
@@ -176,7 +178,7 @@ TEST_F(CopyEnd, SpaceQuestionForAFolderOffersToCopyAnywayOrCancel) {
         EXPECT_EQ(defaultButton, QStringLiteral("取消(&N)"));
         EXPECT_EQ(texts.size(), c.written.isEmpty() ? 1 : 2) << texts.join('|').toStdString();
         EXPECT_EQ(EntryNames(folder), c.written);
-        EXPECT_TRUE(ui->List1->isEnabled());
+        EXPECT_TRUE(ui->sourceList->isEnabled());
     }
 }
 
@@ -191,7 +193,7 @@ class CloseDuringCopy : public CopyEnd {
         for (int i = 0; i < 4; ++i) Source("song" + QByteArray::number(i) + ".mp3", QByteArray(1 << 20, char('a' + i)));
         OpenWindow();
         SearchAndTickAll();
-        ClickRow(ui->List2, StickRow(stick->Path()));
+        ClickRow(ui->destinationList, StickRow(stick->Path()));
     }
     void TearDown() override {
         if (stick) stick->Thaw();
@@ -213,12 +215,12 @@ TEST_F(CloseDuringCopy, NoKeepsTheWindowWhenTheCopyEndedBehindTheQuestion) {
     bool endedBehind = false;
     RespondToModals(
         [&] {
-        QTest::mouseClick(ui->Cop, Qt::LeftButton);
+        QTest::mouseClick(ui->copyButton, Qt::LeftButton);
         const QRegularExpression writing(QStringLiteral("^\\d+%"));
         ASSERT_TRUE(WaitUntil([&] { return StickShows([&](const QString& s) { return writing.match(s).hasMatch(); }); },
                               30000));
         stick->Freeze();  // the copy cannot end before the close is asked
-        fac->close();
+        window->close();
         WaitForCopyEnd(*ui);
         },
         [&](QWidget* modal) {
@@ -232,9 +234,9 @@ TEST_F(CloseDuringCopy, NoKeepsTheWindowWhenTheCopyEndedBehindTheQuestion) {
     });
     EXPECT_TRUE(endedBehind) << "the copy ended while the question was open";
     EXPECT_EQ(texts, (QStringList{kStopQuestion, QStringLiteral("复制完成！")}));
-    EXPECT_TRUE(fac->isVisible()) << "否 cancels the close";
-    EXPECT_EQ(ui->List1->Rows().Count(), 4);
-    EXPECT_EQ(ui->List1->Rows().TickedCount(), 4);
+    EXPECT_TRUE(window->isVisible()) << "否 cancels the close";
+    EXPECT_EQ(ui->sourceList->Rows().Count(), 4);
+    EXPECT_EQ(ui->sourceList->Rows().TickedCount(), 4);
     EXPECT_EQ(EntryNames(stick->BackingPath() + "/mp3"),
               (QList<QByteArray>{"song0.mp3", "song1.mp3", "song2.mp3", "song3.mp3"}));
 }
@@ -245,7 +247,7 @@ TEST_F(CloseDuringCopy, CloseOnceTheCopyHasEndedAsksNothing) {
     QStringList texts;
     RespondToModals(
         [&] {
-        QTest::mouseClick(ui->Cop, Qt::LeftButton);
+        QTest::mouseClick(ui->copyButton, Qt::LeftButton);
         WaitForCopyEnd(*ui);
         },
         [&](QWidget* modal) {
@@ -254,13 +256,13 @@ TEST_F(CloseDuringCopy, CloseOnceTheCopyHasEndedAsksNothing) {
         texts << box->text();
         if (box->text() == kStopQuestion) return QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
         // Closed as the desktop closes it, the message still open; then the message is closed.
-        QTimer::singleShot(0, fac.get(), [this, message = QPointer<QMessageBox>(box)] {
-            fac->close();
+        QTimer::singleShot(0, window.get(), [this, message = QPointer<QMessageBox>(box)] {
+            window->close();
             if (message) QTest::mouseClick(message->buttons().first(), Qt::LeftButton);
         });
     });
     EXPECT_EQ(texts, QStringList{QStringLiteral("复制完成！")});
-    EXPECT_FALSE(fac->isVisible()) << "closed once the final message was";
+    EXPECT_FALSE(window->isVisible()) << "closed once the final message was";
 }
 
 }  // namespace

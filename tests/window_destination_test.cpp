@@ -53,7 +53,7 @@ class DestinationTest : public WindowFixture {
         WindowFixture::SetUp();
         root.MakeFolder("Tarn/老歌");
     }
-    QStringList RowTexts() const { return ::RowTexts(ui->List2); }
+    QStringList RowTexts() const { return ::RowTexts(ui->destinationList); }
 };
 
 class FolderDestination : public DestinationTest {
@@ -61,12 +61,12 @@ class FolderDestination : public DestinationTest {
     void SetUp() override {
         DestinationTest::SetUp();
         OpenWindow();
-        ui->Outs[1]->click();
+        ui->destinationKind[1]->click();
     }
-    // Clicks Cmd and answers the name prompt with text and OK, or with Cancel.
+    // Clicks the format-or-new button and answers the name prompt with text and OK, or with Cancel.
     QStringList MakeFolder(const QString& text, bool ok = true) {
         QStringList prompts;
-        RespondToModals([&] { ui->Cmd->click(); },
+        RespondToModals([&] { ui->formatOrNewButton->click(); },
                         [&](QWidget* modal) {
             auto* input = qobject_cast<QInputDialog*>(modal);
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -106,9 +106,9 @@ TEST_F(FolderDestination, NewNameAddsOneUntickedLastRowOnceAndThenSaysItIsThere)
               (QStringList{kPrompt, QStringLiteral("程序目录中已有名为“流行金曲”的目录或文件。")}));
 
     EXPECT_EQ(RowTexts(), (QStringList{"老歌", "流行金曲"}));
-    EXPECT_FALSE(ui->List2->Rows().Ticked(1));
+    EXPECT_FALSE(ui->destinationList->Rows().Ticked(1));
     EXPECT_TRUE(QFileInfo(QFile::decodeName(program + "/流行金曲")).isDir());
-    EXPECT_EQ(ui->List2->Rows().TickedCount(), 0);
+    EXPECT_EQ(ui->destinationList->Rows().TickedCount(), 0);
 }
 
 // A name that cannot be one new folder of the program folder is refused with the reason, and
@@ -164,9 +164,9 @@ TEST_F(FolderDestination, AProgramFolderThatCannotBeWrittenSaysWhy) {
 }
 
 TEST_F(FolderDestination, OpenShowsTheCurrentCategoryFolderOrElseTheProgramFolder) {
-    ui->Copen->click();
-    ClickRow(ui->List2, 0);
-    ui->Copen->click();
+    ui->openButton->click();
+    ClickRow(ui->destinationList, 0);
+    ui->openButton->click();
     ASSERT_EQ(catcher.urls.size(), 2);
     EXPECT_TRUE(catcher.urls[0].isLocalFile());
     EXPECT_EQ(PathBytes(catcher.urls[0]), program);
@@ -177,11 +177,11 @@ TEST_F(FolderDestination, OpenShowsTheCurrentCategoryFolderOrElseTheProgramFolde
 TEST_F(FolderDestination, OpenKeepsTheBytesOfANameThatIsNotUtf8) {
     const QByteArray name("m\xFFsic\xE9");
     root.MakeFolder("Tarn/" + name);
-    ui->Outs[1]->click();
+    ui->destinationKind[1]->click();
     const int row = int(RowTexts().indexOf(QFile::decodeName(name)));
     ASSERT_GE(row, 0);
-    ClickRow(ui->List2, row);
-    ui->Copen->click();
+    ClickRow(ui->destinationList, row);
+    ui->openButton->click();
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0].scheme(), QStringLiteral("file"));
     EXPECT_EQ(PathBytes(catcher.urls[0]), program + "/" + name);
@@ -197,8 +197,8 @@ class DriveDestination : public DestinationTest {
         stick = fake.AddDrive(spec);
         fakeformat::AddFormatMethods(stick);
         OpenWindow();  // lists the drives as destinations
-        ASSERT_EQ(ui->List2->Rows().Count(), 1);
-        letter = ui->List2->Rows().Text(0).at(0);
+        ASSERT_EQ(ui->destinationList->Rows().Count(), 1);
+        letter = ui->destinationList->Rows().Text(0).at(0);
     }
     // A second stick that the window has not listed yet.
     void PlugInAnother() {
@@ -210,12 +210,12 @@ class DriveDestination : public DestinationTest {
     // A song of 老歌 found and ticked, ready to be copied onto the ticked drives.
     void TickASong() {
         root.WriteFile("Tarn/老歌/song.mp3", "la la la");
-        ui->fm[0]->click();
-        ClickRow(ui->List1, 0);
-        ASSERT_TRUE(ExpectMessage([&] { ui->Find->click(); }).isEmpty());
-        WaitForSearchEnd(ui->Find);
-        ASSERT_EQ(ui->List1->Rows().Count(), 1);
-        ClickRow(ui->List1, 0);
+        ui->sourceKind[0]->click();
+        ClickRow(ui->sourceList, 0);
+        ASSERT_TRUE(ExpectMessage([&] { ui->searchButton->click(); }).isEmpty());
+        WaitForSearchEnd(ui->searchButton);
+        ASSERT_EQ(ui->sourceList->Rows().Count(), 1);
+        ClickRow(ui->sourceList, 0);
     }
 
     QString stick;
@@ -224,18 +224,18 @@ class DriveDestination : public DestinationTest {
 
 TEST_F(DriveDestination, FormatWithoutACurrentRowDoesNothing) {
     PlugInAnother();
-    EXPECT_TRUE(ModalsShownBy([&] { ui->Cmd->click(); }).isEmpty());
-    EXPECT_EQ(ui->List2->Rows().Count(), 1);
+    EXPECT_TRUE(ModalsShownBy([&] { ui->formatOrNewButton->click(); }).isEmpty());
+    EXPECT_EQ(ui->destinationList->Rows().Count(), 1);
     EXPECT_TRUE(fakeformat::Calls(stick).isEmpty());
 }
 
 TEST_F(DriveDestination, NoFormatWhileACopyRuns) {
     TickASong();
-    ClickRow(ui->List2, 0);
-    QStringList shownDuringTheCopy{QStringLiteral("Cmd never clicked")};
-    QTimer::singleShot(0, [&] { shownDuringTheCopy = ModalsShownBy([&] { ui->Cmd->click(); }); });
+    ClickRow(ui->destinationList, 0);
+    QStringList shownDuringTheCopy{QStringLiteral("format-or-new never clicked")};
+    QTimer::singleShot(0, [&] { shownDuringTheCopy = ModalsShownBy([&] { ui->formatOrNewButton->click(); }); });
     EXPECT_EQ(ExpectMessage([&] {
-                  ui->Cop->click();
+                  ui->copyButton->click();
                   WaitForCopyEnd(*ui);
               }),
               QStringList{QStringLiteral("复制完成！")});
@@ -245,21 +245,21 @@ TEST_F(DriveDestination, NoFormatWhileACopyRuns) {
 
 TEST_F(DriveDestination, CancelledFormatRefillsTheList) {
     PlugInAnother();
-    ClickRow(ui->List2, 0);
-    const FormatDialogSeen seen = RunFormatDialog([&] { ui->Cmd->click(); }, {.start = false});
+    ClickRow(ui->destinationList, 0);
+    const FormatDialogSeen seen = RunFormatDialog([&] { ui->formatOrNewButton->click(); }, {.start = false});
     EXPECT_EQ(seen.title, QStringLiteral("格式化 %1:").arg(letter));
     EXPECT_FALSE(seen.defaultQuick);  // the window asks for a full format
-    WaitUntil([&] { return ui->List2->Rows().Count() == 2; });
-    EXPECT_EQ(ui->List2->Rows().Count(), 2);
+    WaitUntil([&] { return ui->destinationList->Rows().Count() == 2; });
+    EXPECT_EQ(ui->destinationList->Rows().Count(), 2);
     EXPECT_TRUE(fakeformat::Calls(stick).isEmpty());
 }
 
 // The rows follow the drives (the stick plugged in meanwhile is listed) and keep their ticks.
 TEST_F(DriveDestination, DoneFormatKeepsTheRowsAndTheirTicks) {
     PlugInAnother();
-    ASSERT_TRUE(WaitUntil([&] { return ui->List2->Rows().Count() == 2; }));
-    ClickRow(ui->List2, 1);
-    ClickRow(ui->List2, 0);
+    ASSERT_TRUE(WaitUntil([&] { return ui->destinationList->Rows().Count() == 2; }));
+    ClickRow(ui->destinationList, 1);
+    ClickRow(ui->destinationList, 0);
     // The drives by letter: their free space is the test machine's disk, which others fill meanwhile.
     const auto letters = [&] {
         QStringList rows = RowTexts();
@@ -267,24 +267,24 @@ TEST_F(DriveDestination, DoneFormatKeepsTheRowsAndTheirTicks) {
         return rows;
     };
     ASSERT_EQ(letters(), (QStringList{"D:", "E:"}));
-    const FormatDialogSeen seen =
-        RunFormatDialog([&] { ui->Cmd->click(); }, {.type = QStringLiteral("exfat"), .label = QStringLiteral("NEW")});
+    const FormatDialogSeen seen = RunFormatDialog([&] { ui->formatOrNewButton->click(); },
+                                                  {.type = QStringLiteral("exfat"), .label = QStringLiteral("NEW")});
     EXPECT_EQ(seen.status, QStringLiteral("格式化完毕。"));
     EXPECT_EQ(fakeformat::Calls(stick),
               (QStringList{"Unmount", "Format exfat erase=zero label=NEW update-partition-type=true", "Mount"}));
     WaitUntil([&] { return letters() == QStringList{"D:", "E:"}; });
     EXPECT_EQ(letters(), (QStringList{"D:", "E:"}));
-    EXPECT_TRUE(ui->List2->Rows().Ticked(0));
-    EXPECT_TRUE(ui->List2->Rows().Ticked(1));
+    EXPECT_TRUE(ui->destinationList->Rows().Ticked(0));
+    EXPECT_TRUE(ui->destinationList->Rows().Ticked(1));
 }
 
 TEST_F(DriveDestination, ErrorIsShownInTheDialogAndTheWindowGoesOn) {
     fakeformat::FailFormat(stick, QStringLiteral("Not authorized to perform operation"));
-    ClickRow(ui->List2, 0);
-    const FormatDialogSeen seen = RunFormatDialog([&] { ui->Cmd->click(); }, {});
+    ClickRow(ui->destinationList, 0);
+    const FormatDialogSeen seen = RunFormatDialog([&] { ui->formatOrNewButton->click(); }, {});
     EXPECT_TRUE(seen.status.contains(QStringLiteral("Not authorized"))) << seen.status.toStdString();
-    EXPECT_EQ(ui->List2->Rows().Count(), 1);  // listed again: mounted again after the failure
-    ui->Outs[1]->click();
+    EXPECT_EQ(ui->destinationList->Rows().Count(), 1);  // listed again: mounted again after the failure
+    ui->destinationKind[1]->click();
     EXPECT_EQ(RowTexts(), QStringList{"老歌"});
 }
 
@@ -302,7 +302,7 @@ TEST_F(DriveDestination, ARowWhoseDriveChangedActsOnNoDrive) {
             SetUp();
             catcher.urls.clear();
             if (command == Command::Copy) TickASong();
-            ClickRow(ui->List2, 0);  // current and ticked
+            ClickRow(ui->destinationList, 0);  // current and ticked
             QString other;
             if (change != Change::None) fake.RemoveDrive(stick);
             if (change == Change::Replaced) {
@@ -314,9 +314,9 @@ TEST_F(DriveDestination, ARowWhoseDriveChangedActsOnNoDrive) {
             QStringList shown;
             RespondToModals(
                 [&] {
-                if (command == Command::Format) ui->Cmd->click();
-                if (command == Command::Copy) ui->Cop->click(), WaitForCopyEnd(*ui);
-                if (command == Command::Open) ui->Copen->click();
+                if (command == Command::Format) ui->formatOrNewButton->click();
+                if (command == Command::Copy) ui->copyButton->click(), WaitForCopyEnd(*ui);
+                if (command == Command::Open) ui->openButton->click();
                 },
                 [&](QWidget* modal) {
                 shown << (qobject_cast<QMessageBox*>(modal) ? static_cast<QMessageBox*>(modal)->text()
@@ -339,9 +339,9 @@ TEST_F(DriveDestination, ARowWhoseDriveChangedActsOnNoDrive) {
             }
             EXPECT_EQ(shown, QStringList{refusal});
             const int listed = change == Change::Replaced ? 1 : 0;
-            WaitUntil([&] { return ui->List2->Rows().Count() == listed; });
-            EXPECT_EQ(ui->List2->Rows().Count(), listed) << "listed anew";
-            EXPECT_EQ(ui->List2->Rows().TickedCount(), 0);
+            WaitUntil([&] { return ui->destinationList->Rows().Count() == listed; });
+            EXPECT_EQ(ui->destinationList->Rows().Count(), listed) << "listed anew";
+            EXPECT_EQ(ui->destinationList->Rows().TickedCount(), 0);
             EXPECT_TRUE(catcher.urls.isEmpty());
             if (!other.isEmpty()) {
                 EXPECT_TRUE(fakeformat::Calls(other).isEmpty());
@@ -352,9 +352,9 @@ TEST_F(DriveDestination, ARowWhoseDriveChangedActsOnNoDrive) {
 }
 
 TEST_F(DriveDestination, OpenShowsTheDriveOrElseTheHomeFolder) {
-    ui->Copen->click();
-    ClickRow(ui->List2, 0);
-    ui->Copen->click();
+    ui->openButton->click();
+    ClickRow(ui->destinationList, 0);
+    ui->openButton->click();
     ASSERT_EQ(catcher.urls.size(), 2);
     EXPECT_EQ(PathBytes(catcher.urls[0]), QFile::encodeName(QDir::homePath()));
     EXPECT_EQ(PathBytes(catcher.urls[1]), fake.MountPoint(stick));

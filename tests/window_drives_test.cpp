@@ -122,17 +122,18 @@ class DrivesTest : public WindowFixture {
 }  // namespace
 
 // Both lists follow the sticks as they are plugged in and pulled out, keeping ticks, places and
-// the current row; List1 while it shows drives as sources, List2 while drives are the destination.
+// the current row; the source list while it shows drives as sources, the destination list while drives are the
+// destination.
 TEST_F(DrivesTest, RowsFollowTheSticksAndKeepTheirTicksAndTheCurrentRow) {
     for (bool sources : {false, true}) {
-        SCOPED_TRACE(sources ? "List1" : "List2");
+        SCOPED_TRACE(sources ? "source list" : "destination list");
         fake.Reset();
         RemovableDrives();
         const QString alpha = fake.AddDrive({.name = "sdb"});
         fake.AddDrive({.name = "sdc"});
         OpenWindow();
-        if (sources) ui->fm[1]->click();
-        CheckRowList* list = sources ? ui->List1 : ui->List2;
+        if (sources) ui->sourceKind[1]->click();
+        CheckRowList* list = sources ? ui->sourceList : ui->destinationList;
         ExpectRows(list, {"D:", "E:"});
         ClickRow(list, 1);
         ExpectRows(list, {"D:", "E: ticked current"});
@@ -150,24 +151,24 @@ TEST_F(DrivesTest, RowsFollowTheSticksAndKeepTheirTicksAndTheCurrentRow) {
         fake.RemoveDrive(charlie);
         ExpectRows(list, {"D:", "E: ticked"});
         ui.reset();
-        fac.reset();
+        window.reset();
     }
 }
 
 TEST_F(DrivesTest, AMountPointThatChangesUpdatesTheRow) {
     const QString block = fake.AddDrive({.name = "sdb"});
     OpenWindow();
-    ExpectRows(ui->List2, {"D:"});
-    ClickRow(ui->List2, 0);
+    ExpectRows(ui->destinationList, {"D:"});
+    ClickRow(ui->destinationList, 0);
     TempFolder elsewhere;
     elsewhere.MakeFolder("MUSIC");
     fake.SetMountPoints(block, {elsewhere.Join("MUSIC")});
 
-    WaitUntil([&] { return ToolTipOf(ui->List2, 0).contains(QStringLiteral("MUSIC")); });
-    EXPECT_TRUE(
-        ToolTipOf(ui->List2, 0).contains(QStringLiteral("挂载点：") + QFile::decodeName(elsewhere.Join("MUSIC"))));
-    ExpectRows(ui->List2, {"D: ticked current"});
-    ui->Copen->click();  // opens where the stick is mounted now, without a word
+    WaitUntil([&] { return ToolTipOf(ui->destinationList, 0).contains(QStringLiteral("MUSIC")); });
+    EXPECT_TRUE(ToolTipOf(ui->destinationList, 0)
+                    .contains(QStringLiteral("挂载点：") + QFile::decodeName(elsewhere.Join("MUSIC"))));
+    ExpectRows(ui->destinationList, {"D: ticked current"});
+    ui->openButton->click();  // opens where the stick is mounted now, without a word
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls.first().toLocalFile(), QFile::decodeName(elsewhere.Join("MUSIC")));
 }
@@ -176,11 +177,11 @@ TEST_F(DrivesTest, ATooltipSaysWhatTheDriveIs) {
     const QString block = fake.AddDrive(
         {.name = "sdb", .size = uint64_t(8) << 30, .label = QStringLiteral("音乐"), .idType = QStringLiteral("exfat")});
     OpenWindow();
-    ExpectRows(ui->List2, {"D:"});
-    QStringList lines = ToolTipOf(ui->List2, 0).split(QLatin1Char('\n'));
+    ExpectRows(ui->destinationList, {"D:"});
+    QStringList lines = ToolTipOf(ui->destinationList, 0).split(QLatin1Char('\n'));
     // A row too long for the list (its free space is the test machine's disk) is cut in its
     // middle, and its tooltip begins with the whole row.
-    if (lines.value(0) == ui->List2->Rows().Text(0)) lines.removeFirst();
+    if (lines.value(0) == ui->destinationList->Rows().Text(0)) lines.removeFirst();
     ASSERT_EQ(lines.size(), 6) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("卷标：音乐"));
     EXPECT_EQ(lines[1], QStringLiteral("型号：Tarn Test sdb"));
@@ -194,18 +195,18 @@ TEST_F(DrivesTest, TheMenuOfADriveRowOffersOpenEjectFormatAndEjectingTheTickedOn
     fake.AddDrive({.name = "sdb"});
     fake.AddDrive({.name = "sdc"});
     OpenWindow();
-    ExpectRows(ui->List2, {"D:", "E:"});
+    ExpectRows(ui->destinationList, {"D:", "E:"});
     const QStringList single = {"打开(&O)", "弹出(&E)", "格式化(&D)…"};
-    EXPECT_EQ(UseMenu(ui->List2, 1, false), single);
-    ExpectRows(ui->List2, {"D:", "E:"});  // a right click changes neither the current row nor a tick
-    EXPECT_EQ(UseMenu(ui->List2, 0, true), single);
+    EXPECT_EQ(UseMenu(ui->destinationList, 1, false), single);
+    ExpectRows(ui->destinationList, {"D:", "E:"});  // a right click changes neither the current row nor a tick
+    EXPECT_EQ(UseMenu(ui->destinationList, 0, true), single);
 
-    ClickRow(ui->List2, 1);
-    EXPECT_EQ(UseMenu(ui->List2, 0, false), single + QStringList{"弹出所有勾选的驱动器(&J)"});
-    ui->fm[1]->click();
-    EXPECT_EQ(UseMenu(ui->List1, 0, true), single);
-    ui->Outs[1]->click();  // category folders have their own menu, without the drive commands
-    EXPECT_EQ(UseMenu(ui->List2, 0, false), (QStringList{"打开(&O)", "添加已有文件夹(&A)…"}));
+    ClickRow(ui->destinationList, 1);
+    EXPECT_EQ(UseMenu(ui->destinationList, 0, false), single + QStringList{"弹出所有勾选的驱动器(&J)"});
+    ui->sourceKind[1]->click();
+    EXPECT_EQ(UseMenu(ui->sourceList, 0, true), single);
+    ui->destinationKind[1]->click();  // category folders have their own menu, without the drive commands
+    EXPECT_EQ(UseMenu(ui->destinationList, 0, false), (QStringList{"打开(&O)", "添加已有文件夹(&A)…"}));
 }
 
 TEST_F(DrivesTest, EjectUnmountsThenPowersOffTheRowsDriveAndSaysItCanBePulledOut) {
@@ -214,14 +215,14 @@ TEST_F(DrivesTest, EjectUnmountsThenPowersOffTheRowsDriveAndSaysItCanBePulledOut
     fakeeject::AddEjectMethods(alpha);
     fakeeject::AddEjectMethods(bravo);
     OpenWindow();
-    ExpectRows(ui->List2, {"D:", "E:"});
-    ClickRow(ui->List2, 0);
+    ExpectRows(ui->destinationList, {"D:", "E:"});
+    ClickRow(ui->destinationList, 0);
     fake.TakeCalls();
 
-    EXPECT_EQ(MessagesOf([&] { UseMenu(ui->List2, 1, false, Qt::Key_E); }),
+    EXPECT_EQ(MessagesOf([&] { UseMenu(ui->destinationList, 1, false, Qt::Key_E); }),
               QStringList{"现在可以安全地拔出驱动器E:了。"});
     EXPECT_EQ(fake.TakeCalls(), (QStringList{bravo + " Unmount", fake.DriveObject(bravo) + " PowerOff"}));
-    ExpectRows(ui->List2, {"D: ticked current"});  // unmounted: its row goes, the other stays as it was
+    ExpectRows(ui->destinationList, {"D: ticked current"});  // unmounted: its row goes, the other stays as it was
 }
 
 TEST_F(DrivesTest, EjectingTheTickedDrivesEjectsEachAndSaysSoInOneBox) {
@@ -232,11 +233,11 @@ TEST_F(DrivesTest, EjectingTheTickedDrivesEjectsEachAndSaysSoInOneBox) {
     }
     fakeeject::FailUnmount(blocks[2], QStringLiteral("Error unmounting /dev/sdd1: target is busy"));
     OpenWindow();
-    ExpectRows(ui->List2, {"D:", "E:", "F:"});
-    ClickRow(ui->List2, 0);
-    ClickRow(ui->List2, 2);
+    ExpectRows(ui->destinationList, {"D:", "E:", "F:"});
+    ClickRow(ui->destinationList, 0);
+    ClickRow(ui->destinationList, 2);
 
-    const QStringList shown = MessagesOf([&] { UseMenu(ui->List2, 1, true, Qt::Key_J); });
+    const QStringList shown = MessagesOf([&] { UseMenu(ui->destinationList, 1, true, Qt::Key_J); });
 
     EXPECT_EQ(
         shown,
@@ -244,8 +245,8 @@ TEST_F(DrivesTest, EjectingTheTickedDrivesEjectsEachAndSaysSoInOneBox) {
     const QStringList calls = fake.TakeCalls();
     EXPECT_TRUE(calls.contains(fake.DriveObject(blocks[0]) + " PowerOff"));
     EXPECT_FALSE(calls.contains(fake.DriveObject(blocks[2]) + " PowerOff"));
-    EXPECT_FALSE(calls.contains(blocks[1] + " Unmount"));  // not ticked
-    ExpectRows(ui->List2, {"E: current", "F: ticked"});    // the busy stick stays, ticked
+    EXPECT_FALSE(calls.contains(blocks[1] + " Unmount"));          // not ticked
+    ExpectRows(ui->destinationList, {"E: current", "F: ticked"});  // the busy stick stays, ticked
 }
 
 TEST_F(DrivesTest, ARefusedEjectSaysWhyAndTheRowStays) {
@@ -253,27 +254,27 @@ TEST_F(DrivesTest, ARefusedEjectSaysWhyAndTheRowStays) {
     fakeeject::AddEjectMethods(block);
     fakeeject::FailUnmount(block, QStringLiteral("Error unmounting /dev/sdb1: target is busy"));
     OpenWindow();
-    ExpectRows(ui->List2, {"D:"});
-    ClickRow(ui->List2, 0);
+    ExpectRows(ui->destinationList, {"D:"});
+    ClickRow(ui->destinationList, 0);
 
-    EXPECT_EQ(MessagesOf([&] { UseMenu(ui->List2, 0, true, Qt::Key_E); }),
+    EXPECT_EQ(MessagesOf([&] { UseMenu(ui->destinationList, 0, true, Qt::Key_E); }),
               QStringList{"驱动器D:无法弹出：Error unmounting /dev/sdb1: target is busy"});
-    ExpectRows(ui->List2, {"D: ticked current"});
+    ExpectRows(ui->destinationList, {"D: ticked current"});
     EXPECT_FALSE(fake.TakeCalls().join(QLatin1Char(' ')).contains(QStringLiteral("PowerOff")));
 }
 
 TEST_F(DrivesTest, AfterASwapTheRowStandsForTheStickMountedNow) {
     const QString alpha = fake.AddDrive({.name = "sdb"});
     OpenWindow();
-    ExpectRows(ui->List2, {"D:"});
+    ExpectRows(ui->destinationList, {"D:"});
     // The row goes and comes back for the new stick under the freed letter.
     fake.RemoveDrive(alpha);
     const QString bravo = fake.AddDrive({.name = "sdc"});
     fakeeject::AddEjectMethods(bravo);
     fake.TakeCalls();
-    WaitUntil([&] { return ToolTipOf(ui->List2, 0).contains(QStringLiteral("/dev/sdc1")); });
-    ExpectRows(ui->List2, {"D:"});
-    EXPECT_EQ(MessagesOf([&] { UseMenu(ui->List2, 0, false, Qt::Key_E); }),
+    WaitUntil([&] { return ToolTipOf(ui->destinationList, 0).contains(QStringLiteral("/dev/sdc1")); });
+    ExpectRows(ui->destinationList, {"D:"});
+    EXPECT_EQ(MessagesOf([&] { UseMenu(ui->destinationList, 0, false, Qt::Key_E); }),
               QStringList{"现在可以安全地拔出驱动器D:了。"});
     EXPECT_EQ(fake.TakeCalls().value(0), bravo + " Unmount");  // the row now stands for the new stick
 }
@@ -284,40 +285,40 @@ TEST_F(DrivesTest, WhileACopyRunsTheRowsFollowButNoEjectOrFormatIsOffered) {
     const QString stick = fake.AddDrive({.name = "sdb"});
     fakeeject::AddEjectMethods(stick);
     OpenWindow();
-    ClickRow(ui->List1, 0);
-    ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
-    WaitForSearchEnd(ui->Find);  // 全选 takes clicks again once the search has ended
-    ui->Sel->click();
-    ExpectRows(ui->List2, {"D:"});
-    ClickRow(ui->List2, 0);
+    ClickRow(ui->sourceList, 0);
+    ASSERT_EQ(ExpectMessage([&] { ui->searchButton->click(); }), QStringList());
+    WaitForSearchEnd(ui->searchButton);  // 全选 takes clicks again once the search has ended
+    ui->selectAllButton->click();
+    ExpectRows(ui->destinationList, {"D:"});
+    ClickRow(ui->destinationList, 0);
     fake.TakeCalls();
 
     QStringList during;
     QStringList rowsDuring;
-    QTimer::singleShot(0, fac.get(), [&] {
-        during = UseMenu(ui->List2, 0, false);
+    QTimer::singleShot(0, window.get(), [&] {
+        during = UseMenu(ui->destinationList, 0, false);
         fake.AddDrive({.name = "sdc"});  // the rows still follow the sticks
-        WaitUntil([&] { return ui->List2->Rows().Count() == 2; });
-        rowsDuring = Shown(ui->List2);
+        WaitUntil([&] { return ui->destinationList->Rows().Count() == 2; });
+        rowsDuring = Shown(ui->destinationList);
     });
     const QStringList shown = MessagesOf([&] {
-        ui->Cop->click();
+        ui->copyButton->click();
         WaitForCopyEnd(*ui);
     });
 
-    EXPECT_EQ(during, QStringList()) << "List2 is disabled while the copy runs: no menu at all";
+    EXPECT_EQ(during, QStringList()) << "the destination list is disabled while the copy runs: no menu at all";
     EXPECT_EQ(rowsDuring, (QStringList{"D: ticked current", "E:"}));
     EXPECT_EQ(shown, QStringList{"复制完成！"});
     EXPECT_EQ(fake.TakeCalls(), QStringList());
-    EXPECT_EQ(UseMenu(ui->List2, 0, false),
+    EXPECT_EQ(UseMenu(ui->destinationList, 0, false),
               (QStringList{"打开(&O)", "弹出(&E)", "格式化(&D)…", "弹出所有勾选的驱动器(&J)"}));
 }
 
 TEST_F(DrivesTest, SpaceTicksTheFocusedRowBeforeAnyClick) {
     fake.AddDrive({.name = "sdb"});
     OpenWindow();
-    ExpectRows(ui->List2, {"D:"});
-    for (CheckRowList* list : {ui->List1, ui->List2}) {
+    ExpectRows(ui->destinationList, {"D:"});
+    for (CheckRowList* list : {ui->sourceList, ui->destinationList}) {
         list->setFocus(Qt::TabFocusReason);
         QTest::keyClick(list, Qt::Key_Space);
         EXPECT_TRUE(list->Rows().Ticked(0)) << list->objectName().toStdString();
@@ -339,19 +340,21 @@ TEST_F(DrivesTest, DISABLED_LooksRight) {
                    .idType = QStringLiteral("vfat")});
     fake.AddDrive({.name = "sdc", .label = QStringLiteral("儿歌")});
     OpenWindow();
-    ExpectRows(ui->List2, {"D:", "E:"});
-    ClickRow(ui->List2, 1);
-    const QPoint at = RowCentre(ui->List2, 0);
-    QToolTip::showText(ui->List2->viewport()->mapToGlobal(at),
-                       ui->List2->Rows().data(ui->List2->Rows().index(0), Qt::ToolTipRole).toString(), ui->List2);
+    ExpectRows(ui->destinationList, {"D:", "E:"});
+    ClickRow(ui->destinationList, 1);
+    const QPoint at = RowCentre(ui->destinationList, 0);
+    QToolTip::showText(
+        ui->destinationList->viewport()->mapToGlobal(at),
+        ui->destinationList->Rows().data(ui->destinationList->Rows().index(0), Qt::ToolTipRole).toString(),
+        ui->destinationList);
     shoot("/tmp/drive-tooltip.png");
     QToolTip::hideText();
-    UseMenu(ui->List2, 0, false, Qt::Key_Escape, [&] { shoot("/tmp/drive-menu.png"); });
+    UseMenu(ui->destinationList, 0, false, Qt::Key_Escape, [&] { shoot("/tmp/drive-menu.png"); });
 
     // The menu key of a real keyboard, through the display server, on the current row.
-    fac->activateWindow();
-    ui->List2->setFocus();
-    ui->List2->SetCurrentRow(1);
+    window->activateWindow();
+    ui->destinationList->setFocus();
+    ui->destinationList->SetCurrentRow(1);
     WaitUntil([] { return false; }, 300);
     bool seen = false;
     QTimer poll;  // the menu runs its own loop: looked at and closed from inside it
@@ -418,87 +421,87 @@ TEST_F(DrivesTest, WithUdisksSilentEveryDriveCommandIsHandledAtOnceAndEndsInAMes
     fakeeject::AddEjectMethods(alpha);
     fake.AddDrive({.name = "sdc"});
     OpenWindow();
-    ClickRow(ui->List1, 0);
+    ClickRow(ui->sourceList, 0);
     ASSERT_EQ(ExpectMessage([&] {
-                  Click(ui->Find);
-                  WaitForSearchEnd(ui->Find);
+                  Click(ui->searchButton);
+                  WaitForSearchEnd(ui->searchButton);
               }),
               QStringList());
-    Click(ui->Sel);
-    ExpectRows(ui->List2, {"D:", "E:"});
-    ClickRow(ui->List2, 0);
+    Click(ui->selectAllButton);
+    ExpectRows(ui->destinationList, {"D:", "E:"});
+    ClickRow(ui->destinationList, 0);
     const QStringList drivesShown = {"D: ticked current", "E:"};
-    ExpectRows(ui->List2, drivesShown);
+    ExpectRows(ui->destinationList, drivesShown);
     fake.PauseBus();
 
     const QString noAnswer = QStringLiteral("UDisks2 没有响应，请稍后再试。");
-    const Handled open = Handle([&] { Click(ui->Copen); }, [&] { return !catcher.urls.isEmpty(); });
+    const Handled open = Handle([&] { Click(ui->openButton); }, [&] { return !catcher.urls.isEmpty(); });
     EXPECT_LT(open.ms, 100) << "打开";
     EXPECT_EQ(open.said, QStringList()) << "opening needs no word from UDisks2";
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(QFile::encodeName(catcher.urls.first().toLocalFile()), fake.MountPoint(alpha));
 
-    const Handled format = Handle([&] { Click(ui->Cmd); });
+    const Handled format = Handle([&] { Click(ui->formatOrNewButton); });
     EXPECT_LT(format.ms, 100) << "格盘: the dialog shows at once";
     EXPECT_LT(format.saidMs, 5000) << "a reply that never comes ends in a message";
     EXPECT_EQ(format.said, QStringList{"UDisks2 没有响应，无法格式化。请关闭后重试。"});
 
-    const Handled copy = Handle([&] { Click(ui->Cop); });
+    const Handled copy = Handle([&] { Click(ui->copyButton); });
     EXPECT_LT(copy.ms, 100) << "复制";
     EXPECT_LT(copy.saidMs, 5000) << "a reply that never comes ends in a message";
     EXPECT_EQ(copy.said, QStringList{noAnswer});
     WaitForCopyEnd(*ui);
-    ExpectRows(ui->List2, drivesShown);
+    ExpectRows(ui->destinationList, drivesShown);
     EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(fake.MountPoint(alpha) + "/mp3"))) << "nothing copied";
 
     QElapsedTimer menuClock;
     qint64 ejectMs = -1;
     const Handled eject = Handle([&] {
-        UseMenu(ui->List2, 0, false, Qt::Key_E, [&] { menuClock.start(); });
+        UseMenu(ui->destinationList, 0, false, Qt::Key_E, [&] { menuClock.start(); });
         ejectMs = menuClock.elapsed();
     });
     EXPECT_LT(ejectMs, 100) << "弹出";
     EXPECT_LT(eject.saidMs, 5000) << "a reply that never comes ends in a message";
     EXPECT_EQ(eject.said, QStringList{"驱动器D:无法弹出：UDisks2 没有响应。"}) << "弹出";
-    ExpectRows(ui->List2, drivesShown);
+    ExpectRows(ui->destinationList, drivesShown);
 
-    const Handled sources = Handle([&] { Click(ui->fm[1]); }, [] { return true; });
+    const Handled sources = Handle([&] { Click(ui->sourceKind[1]); }, [] { return true; });
     EXPECT_LT(sources.ms, 100) << "移动磁盘";
-    ExpectRows(ui->List1, {"D:", "E:"});  // as last heard
+    ExpectRows(ui->sourceList, {"D:", "E:"});  // as last heard
 
-    ClickRow(ui->List1, 1);
-    const Handled search = Handle([&] { Click(ui->Find); });
+    ClickRow(ui->sourceList, 1);
+    const Handled search = Handle([&] { Click(ui->searchButton); });
     EXPECT_LT(search.ms, 100) << "搜索";
     EXPECT_LT(search.saidMs, 5000) << "a reply that never comes ends in a message";
     EXPECT_EQ(search.said, QStringList{noAnswer});
-    WaitForSearchEnd(ui->Find);
-    ExpectRows(ui->List1, {"D:", "E: ticked current"});
+    WaitForSearchEnd(ui->searchButton);
+    ExpectRows(ui->sourceList, {"D:", "E: ticked current"});
     EXPECT_TRUE(ShowsSources(*ui));
     fake.ResumeBus();
 }
 
-// Drive ticks survive showing category folders in List2 and coming back, for the sticks still
+// Drive ticks survive showing category folders in the destination list and coming back, for the sticks still
 // there; a stick pulled meanwhile takes its tick with it, and one plugged in comes unticked.
 TEST_F(DrivesTest, DriveTicksSurviveShowingCategoryFoldersAndBack) {
     fake.AddDrive({.name = "sdb"});
     const QString bravo = fake.AddDrive({.name = "sdc"});
     fake.AddDrive({.name = "sdd"});
     OpenWindow();
-    ExpectRows(ui->List2, {"D:", "E:", "F:"});
-    ClickRow(ui->List2, 0);
-    ClickRow(ui->List2, 1);
+    ExpectRows(ui->destinationList, {"D:", "E:", "F:"});
+    ClickRow(ui->destinationList, 0);
+    ClickRow(ui->destinationList, 1);
 
-    Click(ui->Outs[1]);
-    EXPECT_EQ(RowTexts(ui->List2), QStringList{"老歌"});
-    Click(ui->Outs[0]);
-    ExpectRows(ui->List2, {"D: ticked", "E: ticked", "F:"});
+    Click(ui->destinationKind[1]);
+    EXPECT_EQ(RowTexts(ui->destinationList), QStringList{"老歌"});
+    Click(ui->destinationKind[0]);
+    ExpectRows(ui->destinationList, {"D: ticked", "E: ticked", "F:"});
 
-    Click(ui->Outs[1]);
+    Click(ui->destinationKind[1]);
     fake.RemoveDrive(bravo);
     fake.AddDrive({.name = "sde"});  // the freed letter, another stick
-    Click(ui->Outs[0]);
-    ExpectRows(ui->List2, {"D: ticked", "E:", "F:"});
-    EXPECT_TRUE(ToolTipOf(ui->List2, 1).contains(QStringLiteral("/dev/sde1")));
+    Click(ui->destinationKind[0]);
+    ExpectRows(ui->destinationList, {"D: ticked", "E:", "F:"});
+    EXPECT_TRUE(ToolTipOf(ui->destinationList, 1).contains(QStringLiteral("/dev/sde1")));
 }
 
 // A stick whose file system stops answering holds no one: the window shows at once, the stick's
@@ -512,26 +515,26 @@ TEST_F(DrivesTest, AFrozenStickHoldsNeitherTheStartNorTheOtherSticks) {
 
     QElapsedTimer clock;
     clock.start();
-    fac = std::make_unique<Fac>();
-    ui = std::make_unique<FacControls>(fac.get());
-    fac->show();
+    window = std::make_unique<MainWindow>();
+    ui = std::make_unique<WindowControls>(window.get());
+    window->show();
     QApplication::processEvents();
     EXPECT_LT(clock.elapsed(), 1000) << "the window shows at once";
-    WaitUntil([&] { return RowTexts(ui->List2) == QStringList{"D:\\(无响应)"}; });
-    EXPECT_EQ(RowTexts(ui->List2), QStringList{"D:\\(无响应)"});
-    EXPECT_TRUE(ToolTipOf(ui->List2, 0).contains(QStringLiteral("容量：8.00 GB（无响应）")))
-        << ToolTipOf(ui->List2, 0).toStdString();
+    WaitUntil([&] { return RowTexts(ui->destinationList) == QStringList{"D:\\(无响应)"}; });
+    EXPECT_EQ(RowTexts(ui->destinationList), QStringList{"D:\\(无响应)"});
+    EXPECT_TRUE(ToolTipOf(ui->destinationList, 0).contains(QStringLiteral("容量：8.00 GB（无响应）")))
+        << ToolTipOf(ui->destinationList, 0).toStdString();
 
     fake.AddDrive({.name = "sdc"});
     clock.restart();
-    Click(ui->So[0]);
+    Click(ui->extensionBoxes[0]);
     EXPECT_LT(clock.elapsed(), 100) << "a click while the new stick is looked at";
-    ExpectRows(ui->List2, {"D:", "E:"});
-    EXPECT_EQ(RowTexts(ui->List2).value(0), QStringLiteral("D:\\(无响应)"));
-    EXPECT_FALSE(RowTexts(ui->List2).value(1).contains(QStringLiteral("无响应")));
+    ExpectRows(ui->destinationList, {"D:", "E:"});
+    EXPECT_EQ(RowTexts(ui->destinationList).value(0), QStringLiteral("D:\\(无响应)"));
+    EXPECT_FALSE(RowTexts(ui->destinationList).value(1).contains(QStringLiteral("无响应")));
 
-    ClickRow(ui->List2, 0);
-    const Handled open = Handle([&] { Click(ui->Copen); });
+    ClickRow(ui->destinationList, 0);
+    const Handled open = Handle([&] { Click(ui->openButton); });
     EXPECT_LT(open.ms, 100);
     EXPECT_EQ(open.said, QStringList{"驱动器D:无响应，请检查后重试。"});
     EXPECT_TRUE(catcher.urls.isEmpty());

@@ -62,15 +62,15 @@ class FirstStart : public WindowFixture {};
 // right click it offers works at once.
 TEST_F(FirstStart, TheHintNamesOnlyWhatTheUserCanFind) {
     OpenWindow();
-    const QString hint = ui->List1->Rows().EmptyText();
-    ASSERT_FALSE(hint.isEmpty()) << "no category folder: List1 says what to do";
+    const QString hint = ui->sourceList->Rows().EmptyText();
+    ASSERT_FALSE(hint.isEmpty()) << "no category folder: the source list says what to do";
     QStringList names;
     for (const QRegularExpressionMatch& quoted :
          QRegularExpression(QStringLiteral("[\"“]([^\"”]+)[\"”]")).globalMatch(hint))
         names << quoted.captured(1);
     ASSERT_FALSE(names.isEmpty()) << hint.toStdString();
 
-    QWidget* within = fac.get();  // a frame named narrows where the next name is looked for
+    QWidget* within = window.get();  // a frame named narrows where the next name is looked for
     QWidget* previous = nullptr;
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -80,18 +80,18 @@ TEST_F(FirstStart, TheHintNamesOnlyWhatTheUserCanFind) {
             ASSERT_NE(option, nullptr) << "not on screen, and the hint does not say where it is: "
                                        << hint.toStdString();
             QTest::mouseClick(option, Qt::LeftButton);
-            found = Visible(fac.get(), name);
+            found = Visible(window.get(), name);
             ASSERT_NE(found, nullptr) << "still not on screen after choosing " << Read(option->text()).toStdString();
         }
-        within = qobject_cast<QGroupBox*>(found) ? found : fac.get();
+        within = qobject_cast<QGroupBox*>(found) ? found : window.get();
         previous = found;
     }
-    EXPECT_TRUE(Visible(fac.get(), QStringLiteral("新建")) || !hint.contains(QStringLiteral("新建")));
+    EXPECT_TRUE(Visible(window.get(), QStringLiteral("新建")) || !hint.contains(QStringLiteral("新建")));
 
     ASSERT_TRUE(hint.contains(QStringLiteral("右击这里")));
-    ui->fm[0]->click();  // List1 shows the category folders, as at the start
-    ASSERT_EQ(ui->List1->Rows().EmptyText(), hint);
-    EXPECT_TRUE(MenuOnEmptyRoom(ui->List1).contains(QStringLiteral("添加已有文件夹(&A)…")));
+    ui->sourceKind[0]->click();  // the source list shows the category folders, as at the start
+    ASSERT_EQ(ui->sourceList->Rows().EmptyText(), hint);
+    EXPECT_TRUE(MenuOnEmptyRoom(ui->sourceList).contains(QStringLiteral("添加已有文件夹(&A)…")));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Nothing the user needs is cut off: a 32 GB stick's row and a long category name fit List2 or
+// Nothing the user needs is cut off: a 32 GB stick's row and a long category name fit the destination list or
 // are cut in the middle with the whole in their tooltip, a found file's size stays left of the
 // vertical scroll bar, and the fixed window offers no maximise button. In Chinese and English.
 // With TARN_SCREENSHOTS set to a folder, the window is saved there as the README shows it.
@@ -95,19 +95,19 @@ class Fit : public WindowFixture, public ::testing::WithParamInterface<const cha
         if (folder.isEmpty()) return;
         QToolTip::hideText();
         QTest::qWait(100);
-        fac->grab().save(folder + QLatin1Char('/') + name +
-                         (english ? QStringLiteral("-en.png") : QStringLiteral(".png")));
+        window->grab().save(folder + QLatin1Char('/') + name +
+                            (english ? QStringLiteral("-en.png") : QStringLiteral(".png")));
     }
 
     // Every file of 流行金曲 found and ticked.
     void FindAll() {
-        QTest::mouseClick(ui->List1->viewport(), Qt::LeftButton, {},
-                          RowCentre(ui->List1, int(RowTexts(ui->List1).indexOf(QStringLiteral("流行金曲")))));
-        const QString caption = ui->Find->text();  // again once the search has ended, in either language
-        ui->Find->click();
-        ASSERT_TRUE(WaitUntil([&] { return ui->Find->text() == caption; }));
-        ui->Sel->click();
-        WaitUntil([&] { return ui->List1->verticalScrollBar()->isVisible(); });
+        QTest::mouseClick(ui->sourceList->viewport(), Qt::LeftButton, {},
+                          RowCentre(ui->sourceList, int(RowTexts(ui->sourceList).indexOf(QStringLiteral("流行金曲")))));
+        const QString caption = ui->searchButton->text();  // again once the search has ended, in either language
+        ui->searchButton->click();
+        ASSERT_TRUE(WaitUntil([&] { return ui->searchButton->text() == caption; }));
+        ui->selectAllButton->click();
+        WaitUntil([&] { return ui->sourceList->verticalScrollBar()->isVisible(); });
     }
 
     std::unique_ptr<TmpfsMount> stick;
@@ -115,50 +115,51 @@ class Fit : public WindowFixture, public ::testing::WithParamInterface<const cha
 };
 
 TEST_P(Fit, DriveRowsAndLongNamesFitTheListOrAreCutInTheMiddleWithTheWholeInTheTooltip) {
-    ASSERT_EQ(ui->List2->Rows().Count(), 1);
-    const QString row = ui->List2->Rows().Text(0);
+    ASSERT_EQ(ui->destinationList->Rows().Count(), 1);
+    const QString row = ui->destinationList->Rows().Text(0);
     ASSERT_TRUE(row.endsWith(QStringLiteral(" / 32.00G)"))) << row.toStdString();
-    const QString tip = RestOn(ui->List2, 0);
+    const QString tip = RestOn(ui->destinationList, 0);
     EXPECT_TRUE(tip.startsWith(row + QLatin1Char('\n'))) << tip.toStdString();
     EXPECT_TRUE(tip.contains(QStringLiteral("CAR"))) << "the drive's own tooltip follows";
-    EXPECT_FALSE(ui->List2->horizontalScrollBar()->isVisible());
-    QTest::mouseClick(ui->List2->viewport(), Qt::LeftButton, {}, RowCentre(ui->List2, 0));
+    EXPECT_FALSE(ui->destinationList->horizontalScrollBar()->isVisible());
+    QTest::mouseClick(ui->destinationList->viewport(), Qt::LeftButton, {}, RowCentre(ui->destinationList, 0));
 
-    ui->Outs[1]->click();
-    ASSERT_EQ(RowTexts(ui->List2), (QStringList{kLongCategory, QStringLiteral("儿歌"), QStringLiteral("流行金曲")}));
-    EXPECT_EQ(RestOn(ui->List2, 0), kLongCategory);
-    EXPECT_EQ(RestOn(ui->List2, 1), QString()) << "a name that fits needs no tooltip";
-    EXPECT_FALSE(ui->List2->horizontalScrollBar()->isVisible());
-    QTest::mouseClick(ui->List2->viewport(), Qt::LeftButton, {}, RowCentre(ui->List2, 0));
+    ui->destinationKind[1]->click();
+    ASSERT_EQ(RowTexts(ui->destinationList),
+              (QStringList{kLongCategory, QStringLiteral("儿歌"), QStringLiteral("流行金曲")}));
+    EXPECT_EQ(RestOn(ui->destinationList, 0), kLongCategory);
+    EXPECT_EQ(RestOn(ui->destinationList, 1), QString()) << "a name that fits needs no tooltip";
+    EXPECT_FALSE(ui->destinationList->horizontalScrollBar()->isVisible());
+    QTest::mouseClick(ui->destinationList->viewport(), Qt::LeftButton, {}, RowCentre(ui->destinationList, 0));
     Shot(QStringLiteral("folders"));
 }
 
 TEST_P(Fit, AFoundFilesSizeStaysLeftOfTheVerticalScrollBar) {
     FindAll();
-    ASSERT_EQ(ui->List1->Rows().Count(), 31);
-    ASSERT_TRUE(ui->List1->verticalScrollBar()->isVisible());
-    const QFontMetrics metrics(ui->List1->font());
+    ASSERT_EQ(ui->sourceList->Rows().Count(), 31);
+    ASSERT_TRUE(ui->sourceList->verticalScrollBar()->isVisible());
+    const QFontMetrics metrics(ui->sourceList->font());
     // The widest size after the bar, " 999.99 M" (its trailing spaces may go), ends inside the list.
     const int row = 1;  // "Track 01.mp3"
-    const int bar = FirstBar(ui->List1, row);
+    const int bar = FirstBar(ui->sourceList, row);
     ASSERT_GT(bar, 0);
-    EXPECT_LE(bar + metrics.horizontalAdvance(QStringLiteral("| 999.99 M")), ui->List1->viewport()->width());
+    EXPECT_LE(bar + metrics.horizontalAdvance(QStringLiteral("| 999.99 M")), ui->sourceList->viewport()->width());
 
     // The name that fills its whole field is cut short there, and its tooltip has it whole.
-    ASSERT_TRUE(ShownPath(ui->List1, 0).endsWith((kLongSong + QStringLiteral(".mp3")).toUtf8()));
-    EXPECT_EQ(FirstBar(ui->List1, 0, bar - 4), bar) << "its size lines up with the others";
-    EXPECT_TRUE(RestOn(ui->List1, 0).contains(kLongSong + QStringLiteral(".mp3")))
-        << RestOn(ui->List1, 0).toStdString();
+    ASSERT_TRUE(ShownPath(ui->sourceList, 0).endsWith((kLongSong + QStringLiteral(".mp3")).toUtf8()));
+    EXPECT_EQ(FirstBar(ui->sourceList, 0, bar - 4), bar) << "its size lines up with the others";
+    EXPECT_TRUE(RestOn(ui->sourceList, 0).contains(kLongSong + QStringLiteral(".mp3")))
+        << RestOn(ui->sourceList, 0).toStdString();
 
-    QTest::mouseClick(ui->List2->viewport(), Qt::LeftButton, {}, RowCentre(ui->List2, 0));
+    QTest::mouseClick(ui->destinationList->viewport(), Qt::LeftButton, {}, RowCentre(ui->destinationList, 0));
     Shot(QStringLiteral("window"));
 }
 
 // The window keeps its size: the window manager is told it cannot grow and has no maximise button.
 TEST_P(Fit, TheWindowOffersNoMaximiseButton) {
-    EXPECT_FALSE(fac->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(fac->windowFlags() & Qt::CustomizeWindowHint) << "without it the desktop adds its own buttons";
-    EXPECT_EQ(fac->minimumSize(), fac->maximumSize());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::CustomizeWindowHint) << "without it the desktop adds its own buttons";
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Fit, ::testing::Values("zh", "en"));

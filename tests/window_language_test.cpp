@@ -13,12 +13,12 @@
 #include <memory>
 
 #include "settings/programfolder.h"
-#include "support/faccontrols.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
-#include "window/fac.h"
+#include "support/windowcontrols.h"
 #include "window/language.h"
+#include "window/mainwindow.h"
 #include "window/searchcontroller.h"
 
 namespace {
@@ -31,9 +31,9 @@ class Language : public ::testing::Test {
         ApplyLanguage({});
         SetProgramFolder({});
     }
-    std::unique_ptr<Fac> Open(const QStringList& uiLanguages) {
+    std::unique_ptr<MainWindow> Open(const QStringList& uiLanguages) {
         ApplyLanguage(uiLanguages);
-        return std::make_unique<Fac>();
+        return std::make_unique<MainWindow>();
     }
 
     TempFolder folder_;
@@ -56,9 +56,9 @@ TEST_F(Language, EnglishOnlyWhenTheDesktopsFirstLanguageIsEnglish) {
         {{}, "搜索(&S)"},
     };
     for (const Case& c : cases) {
-        auto fac = Open(c.uiLanguages);
-        const FacControls ui(fac.get());
-        EXPECT_EQ(ui.Find->text(), QString::fromUtf8(c.find)) << c.uiLanguages.join(',').toStdString();
+        auto window = Open(c.uiLanguages);
+        const WindowControls ui(window.get());
+        EXPECT_EQ(ui.searchButton->text(), QString::fromUtf8(c.find)) << c.uiLanguages.join(',').toStdString();
     }
 }
 
@@ -74,17 +74,17 @@ QStringList VisibleTexts(QWidget* window) {
 }
 
 TEST_F(Language, EnglishWindowShowsNoChineseAndItsDialogsSpeakEnglish) {
-    auto fac = Open({"en-US"});
-    const FacControls ui(fac.get());
-    for (const QString& text : VisibleTexts(fac.get())) EXPECT_FALSE(text.contains(kChinese)) << text.toStdString();
-    EXPECT_EQ(ui.Frame1->title(), QStringLiteral("Search in"));
-    EXPECT_EQ(ui.fm[1]->text(), QStringLiteral("Drives"));
-    EXPECT_EQ(ui.Cmd->text(), QStringLiteral("&Format"));
+    auto window = Open({"en-US"});
+    const WindowControls ui(window.get());
+    for (const QString& text : VisibleTexts(window.get())) EXPECT_FALSE(text.contains(kChinese)) << text.toStdString();
+    EXPECT_EQ(ui.sourceFrame->title(), QStringLiteral("Search in"));
+    EXPECT_EQ(ui.sourceKind[1]->text(), QStringLiteral("Drives"));
+    EXPECT_EQ(ui.formatOrNewButton->text(), QStringLiteral("&Format"));
 
     // A message box: its text and its one button.
-    ui.So[0]->click();  // no extension ticked any more
+    ui.extensionBoxes[0]->click();  // no extension ticked any more
     QStringList seen;
-    RespondToModals([&] { ui.Find->click(); },
+    RespondToModals([&] { ui.searchButton->click(); },
                     [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
@@ -94,10 +94,10 @@ TEST_F(Language, EnglishWindowShowsNoChineseAndItsDialogsSpeakEnglish) {
     EXPECT_EQ(seen, (QStringList{"Tick a file type to search for!", "OK"}));
 
     // The new-category box, with its buttons.
-    ui.Outs[1]->click();
-    EXPECT_EQ(ui.Cmd->text(), QStringLiteral("&New"));
+    ui.destinationKind[1]->click();
+    EXPECT_EQ(ui.formatOrNewButton->text(), QStringLiteral("&New"));
     seen.clear();
-    RespondToModals([&] { ui.Cmd->click(); },
+    RespondToModals([&] { ui.formatOrNewButton->click(); },
                     [&](QWidget* modal) {
         auto* input = qobject_cast<QInputDialog*>(modal);
         ASSERT_NE(input, nullptr);
@@ -110,12 +110,12 @@ TEST_F(Language, EnglishWindowShowsNoChineseAndItsDialogsSpeakEnglish) {
 
 TEST_F(Language, ChineseWindowStaysAsItWasAfterEnglishWasOn) {
     Open({"en"});
-    auto fac = Open({"C"});
-    const FacControls ui(fac.get());
-    EXPECT_EQ(ui.Frame1->title(), QStringLiteral("选择来源"));
-    EXPECT_EQ(ui.Sel->text(), QStringLiteral("全选(&A)"));
-    ui.So[0]->click();
-    EXPECT_EQ(ExpectMessage([&] { ui.Find->click(); }), QStringList{"请选择搜索条件！"});
+    auto window = Open({"C"});
+    const WindowControls ui(window.get());
+    EXPECT_EQ(ui.sourceFrame->title(), QStringLiteral("选择来源"));
+    EXPECT_EQ(ui.selectAllButton->text(), QStringLiteral("全选(&A)"));
+    ui.extensionBoxes[0]->click();
+    EXPECT_EQ(ExpectMessage([&] { ui.searchButton->click(); }), QStringList{"请选择搜索条件！"});
 }
 
 // Whether a control shows its whole text at its fixed size.
@@ -135,10 +135,12 @@ bool ShowsWhole(QWidget* w, const QString& text) {
 }
 
 TEST_F(Language, EnglishCaptionsFitTheirControls) {
-    auto fac = Open({"en"});
-    FacControls ui(fac.get());
-    QList<QWidget*> controls = {ui.Frame1, ui.Frame2, ui.Frame3, ui.Find, ui.Sel, ui.Cop, ui.Copen, ui.Cmd, ui.Label1};
-    controls += {ui.fm[0], ui.fm[1], ui.fm[2], ui.Outs[0], ui.Outs[1]};
+    auto window = Open({"en"});
+    WindowControls ui(window.get());
+    QList<QWidget*> controls = {ui.sourceFrame,  ui.extensionFrame,    ui.destinationFrame,
+                                ui.searchButton, ui.selectAllButton,   ui.copyButton,
+                                ui.openButton,   ui.formatOrNewButton, ui.instructions};
+    controls += {ui.sourceKind[0], ui.sourceKind[1], ui.sourceKind[2], ui.destinationKind[0], ui.destinationKind[1]};
     for (QWidget* w : controls) {
         QString text;
         if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
@@ -146,16 +148,17 @@ TEST_F(Language, EnglishCaptionsFitTheirControls) {
         if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
         EXPECT_TRUE(ShowsWhole(w, text)) << w->objectName().toStdString() << ": " << text.toStdString();
     }
-    ui.Outs[1]->click();
-    EXPECT_TRUE(ShowsWhole(ui.Cmd, ui.Cmd->text())) << ui.Cmd->text().toStdString();
+    ui.destinationKind[1]->click();
+    EXPECT_TRUE(ShowsWhole(ui.formatOrNewButton, ui.formatOrNewButton->text()))
+        << ui.formatOrNewButton->text().toStdString();
 
     // The status line with the longest figures it shows.
     const QString size = QStringLiteral("  999.99 G   ");
     for (const QString& status : {SearchController::tr("共找到%n个文件，总大小：%1", nullptr, 9999999).arg(size),
                                   SearchController::tr("正在搜索，已找到%n个文件", nullptr, 9999999),
-                                  SearchController::tr("选择文件总大小：") + size, ui.Lmsg->text()}) {
+                                  SearchController::tr("选择文件总大小：") + size, ui.statusLine->text()}) {
         EXPECT_FALSE(status.contains(kChinese)) << status.toStdString();
-        EXPECT_TRUE(ShowsWhole(ui.Lmsg, status)) << status.toStdString();
+        EXPECT_TRUE(ShowsWhole(ui.statusLine, status)) << status.toStdString();
     }
 }
 

@@ -47,7 +47,7 @@ class NoFileManager : public WindowFixture {
 
 TEST_F(NoFileManager, OpenSaysThatNothingCouldOpenTheFolder) {
     OpenWindow();
-    ASSERT_EQ(ui->List2->Rows().Count(), 1);
+    ASSERT_EQ(ui->destinationList->Rows().Count(), 1);
     struct Case {
         const char* what;
         std::function<void()> choose;
@@ -55,11 +55,11 @@ TEST_F(NoFileManager, OpenSaysThatNothingCouldOpenTheFolder) {
     } const cases[] =
         {
             {"no drive row chosen: the home folder", [] {}, QFile::encodeName(QDir::homePath())},
-            {"a drive row", [&] { ClickRow(ui->List2, 0); }, StickPath()},
+            {"a drive row", [&] { ClickRow(ui->destinationList, 0); }, StickPath()},
             {"a category folder",
              [&] {
-        QTest::mouseClick(ui->Outs[1], Qt::LeftButton);
-        ClickRow(ui->List2, int(RowTexts(ui->List2).indexOf(QStringLiteral("老歌"))));
+        QTest::mouseClick(ui->destinationKind[1], Qt::LeftButton);
+        ClickRow(ui->destinationList, int(RowTexts(ui->destinationList).indexOf(QStringLiteral("老歌"))));
              },
              InProgram("老歌")},
     };
@@ -69,7 +69,7 @@ TEST_F(NoFileManager, OpenSaysThatNothingCouldOpenTheFolder) {
         QStringList said;
         RespondToModals(
             [&] {
-            QTest::mouseClick(ui->Copen, Qt::LeftButton);
+            QTest::mouseClick(ui->openButton, Qt::LeftButton);
             WaitUntil([&] { return !said.isEmpty(); }, 5000);
             },
             [&](QWidget* modal) {

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "settings/programfolder.h"
-#include "support/faccontrols.h"
 #include "support/fakeudisks.h"
 #include "support/tempfolder.h"
 #include "support/waituntil.h"
+#include "support/windowcontrols.h"
 #include "window/checkrowlist.h"
-#include "window/fac.h"
+#include "window/mainwindow.h"
 
 // The first use of the system bus in this binary meets a daemon that accepts connections and
 // never answers (stopped): the window still shows at once, usable, with no drives; once the
@@ -28,27 +28,27 @@ TEST(PausedBusTest, TheWindowShowsAtOnceAndTheDrivesComeWhenTheBusAnswers) {
 
     QElapsedTimer clock;
     clock.start();
-    auto fac = std::make_unique<Fac>();
-    FacControls ui(fac.get());
-    fac->show();
+    auto window = std::make_unique<MainWindow>();
+    WindowControls ui(window.get());
+    window->show();
     QApplication::processEvents();
     EXPECT_LT(clock.elapsed(), 2000);
-    EXPECT_TRUE(fac->isVisible());
-    EXPECT_EQ(RowTexts(ui.List1), QStringList{"老歌"});
-    EXPECT_EQ(RowTexts(ui.List2), QStringList());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(RowTexts(ui.sourceList), QStringList{"老歌"});
+    EXPECT_EQ(RowTexts(ui.destinationList), QStringList());
 
     clock.restart();
-    ui.fm[1]->click();  // drives as sources: none known, and the click does not wait either
-    ui.fm[0]->click();
+    ui.sourceKind[1]->click();  // drives as sources: none known, and the click does not wait either
+    ui.sourceKind[0]->click();
     EXPECT_LT(clock.elapsed(), 1500);
-    EXPECT_EQ(RowTexts(ui.List1), QStringList{"老歌"});
+    EXPECT_EQ(RowTexts(ui.sourceList), QStringList{"老歌"});
 
     fake.ResumeBus();
-    EXPECT_TRUE(WaitUntil([&] { return ui.List2->Rows().Count() == 1; }, 20000));
-    EXPECT_TRUE(RowTexts(ui.List2).value(0).startsWith(QStringLiteral("D:\\(")));
+    EXPECT_TRUE(WaitUntil([&] { return ui.destinationList->Rows().Count() == 1; }, 20000));
+    EXPECT_TRUE(RowTexts(ui.destinationList).value(0).startsWith(QStringLiteral("D:\\(")));
 
     // Nothing is left running that could hold the program's exit up.
-    fac.reset();
+    window.reset();
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(2000));
     SetProgramFolder({});
 }

@@ -43,7 +43,7 @@ class PlainText : public WindowFixture {
         fakeeject::AddEjectMethods(stick);
         fakeeject::FailUnmount(stick, kServiceSays);
         OpenWindow();
-        ASSERT_EQ(RowTexts(ui->List2).size(), 1);
+        ASSERT_EQ(RowTexts(ui->destinationList).size(), 1);
     }
 
     // The tooltip a list shows where the mouse rests on a row, as the user reads it.
@@ -78,23 +78,23 @@ TEST_F(PlainText, OutsideTextsAreShownAsTheyAre) {
     const QString file = QString::fromUtf8(kFile);
     const QString folder = QString::fromUtf8(kFolder);
     // The drive row's tooltip names the label.
-    EXPECT_TRUE(ToolTipOf(ui->List2, 0).contains(QStringLiteral("卷标：") + kLabel))
-        << ToolTipOf(ui->List2, 0).toStdString();
+    EXPECT_TRUE(ToolTipOf(ui->destinationList, 0).contains(QStringLiteral("卷标：") + kLabel))
+        << ToolTipOf(ui->destinationList, 0).toStdString();
 
     // A found file's tooltip names its path.
-    ClickRow(ui->List1, int(RowTexts(ui->List1).indexOf(folder)));
-    ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
-    WaitForSearchEnd(ui->Find);
-    ASSERT_EQ(ui->List1->Rows().Count(), 1);
-    EXPECT_TRUE(ToolTipOf(ui->List1, 0)
+    ClickRow(ui->sourceList, int(RowTexts(ui->sourceList).indexOf(folder)));
+    ASSERT_EQ(ExpectMessage([&] { ui->searchButton->click(); }), QStringList());
+    WaitForSearchEnd(ui->searchButton);
+    ASSERT_EQ(ui->sourceList->Rows().Count(), 1);
+    EXPECT_TRUE(ToolTipOf(ui->sourceList, 0)
                     .startsWith(QFile::decodeName(program) + QLatin1Char('/') + folder + QLatin1Char('/') + file))
-        << ToolTipOf(ui->List1, 0).toStdString();
+        << ToolTipOf(ui->sourceList, 0).toStdString();
 
     // The format dialog names the drive by its label, in the dialog and in the question before a
     // format, and shows what the service said of a format that failed.
-    ClickRow(ui->List2, 0);
+    ClickRow(ui->destinationList, 0);
     QString dialogName, question, status;
-    RespondToModals([&] { ui->Cmd->click(); },
+    RespondToModals([&] { ui->formatOrNewButton->click(); },
                     [&](QWidget* modal) {
         auto* dialog = qobject_cast<FormatDialog*>(modal);
         ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
@@ -117,22 +117,22 @@ TEST_F(PlainText, OutsideTextsAreShownAsTheyAre) {
     EXPECT_TRUE(status.contains(kServiceSays)) << status.toStdString();
 
     // The box after an eject the service refused gives its words.
-    ASSERT_TRUE(WaitUntil([&] { return RowTexts(ui->List2).size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return RowTexts(ui->destinationList).size() == 1; }));
     const QString ejected = MessageOf([&] {
         QTimer::singleShot(0, [] {
             WaitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 3000);
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) QTest::keyClick(menu, Qt::Key_E);
         });
         // A right click on the row, given to the window as the mouse gives it.
-        const QPoint row = ui->List2->visualRect(ui->List2->Rows().index(0)).center();
-        const QPoint at = ui->List2->viewport()->mapTo(fac.get(), row);
-        QTest::mouseClick(fac->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+        const QPoint row = ui->destinationList->visualRect(ui->destinationList->Rows().index(0)).center();
+        const QPoint at = ui->destinationList->viewport()->mapTo(window.get(), row);
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
     });
     EXPECT_TRUE(ejected.contains(kServiceSays)) << ejected.toStdString();
 
     // A message box naming a category folder.
-    ui->Outs[1]->click();
-    const QString exists = MessageOf([&] { ui->Cmd->click(); }, folder);
+    ui->destinationKind[1]->click();
+    const QString exists = MessageOf([&] { ui->formatOrNewButton->click(); }, folder);
     EXPECT_TRUE(exists.contains(QStringLiteral("“") + folder + QStringLiteral("”"))) << exists.toStdString();
 }
 }  // namespace

@@ -41,27 +41,27 @@ void MakeFileAt(const QByteArray& path, off_t bytes) {
 
 class SearchWindow : public WindowFixture {
   protected:
-    // The List1 row whose text (a category folder's name, a drive's) begins with name.
+    // The source list's row whose text (a category folder's name, a drive's) begins with name.
     int RowOf(const QByteArray& name) const {
         for (int i = 0; i < List().Count(); ++i)
             if (List().Text(i).startsWith(QString::fromUtf8(name))) return i;
         ADD_FAILURE() << "no row " << name.toStdString();
         return 0;
     }
-    void Tick(const QByteArray& name) { ClickRow(ui->List1, RowOf(name)); }
-    // Clicks Find; returns the texts of the message boxes it showed (each closed with OK).
-    QStringList Find() {
+    void Tick(const QByteArray& name) { ClickRow(ui->sourceList, RowOf(name)); }
+    // Clicks the search button; returns the texts of the message boxes it showed (each closed with OK).
+    QStringList Search() {
         // A search of drives begins once UDisks2 has said they are still those listed: what it
-        // says meanwhile shows while Find is the search's stop.
+        // says meanwhile shows while the search button is the search's stop.
         return ExpectMessage([&] {
-            ui->Find->click();
-            WaitForSearchEnd(ui->Find);
+            ui->searchButton->click();
+            WaitForSearchEnd(ui->searchButton);
         });
     }
-    CheckRowModel& List() const { return ui->List1->Rows(); }
+    CheckRowModel& List() const { return ui->sourceList->Rows(); }
     QList<QByteArray> FoundPaths() const {
         QList<QByteArray> paths;
-        for (int i = 0; i < List().Count(); ++i) paths << ShownPath(ui->List1, i);
+        for (int i = 0; i < List().Count(); ++i) paths << ShownPath(ui->sourceList, i);
         return paths;
     }
 };
@@ -75,8 +75,8 @@ TEST_F(SearchWindow, SearchOfTickedFoldersListsTheirFilesAndReportsCountAndTotal
     OpenWindow();
     Tick("流行金曲");
     Tick("老歌");
-    EXPECT_EQ(Find(), QStringList());
-    EXPECT_EQ(ui->Lmsg->text(), FoundStatus(3, "   5.00 M   "));
+    EXPECT_EQ(Search(), QStringList());
+    EXPECT_EQ(ui->statusLine->text(), FoundStatus(3, "   5.00 M   "));
     EXPECT_FALSE(ShowsSources(*ui));
     // Roots in row order (folders listed by pinyin: 老歌 before 流行金曲), each folder's files
     // before its sub-folders.
@@ -90,11 +90,11 @@ TEST_F(SearchWindow, HoveringOverAFoundFileShowsItsFullPathAndSizeInBytes) {
     root.MakeSized("Tarn/流行金曲/很长的专辑名/第一首.mp3", 5242880);
     OpenWindow();
     Tick("流行金曲");
-    EXPECT_EQ(Find(), QStringList());
+    EXPECT_EQ(Search(), QStringList());
     ASSERT_EQ(List().Count(), 1);
-    const QPoint at = ui->List1->visualRect(List().index(0)).center();
-    QHelpEvent hover(QEvent::ToolTip, at, ui->List1->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(ui->List1->viewport(), &hover);
+    const QPoint at = ui->sourceList->visualRect(List().index(0)).center();
+    QHelpEvent hover(QEvent::ToolTip, at, ui->sourceList->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(ui->sourceList->viewport(), &hover);
     EXPECT_EQ(ShownToolTip(),
               QString::fromUtf8(program + "/流行金曲/很长的专辑名/第一首.mp3") + QStringLiteral("\n5242880 字节"));
     QToolTip::hideText();
@@ -113,14 +113,14 @@ TEST_F(SearchWindow, RefusalsComeFirstForTheFilterThenForTheRootsAndChangeNothin
         {true, false, {kNoSource}},
     };
     for (const auto& c : cases) {
-        if (ui->So[0]->isChecked() != c.filter) ui->So[0]->click();
-        if (List().Ticked(0) != c.root) ClickRow(ui->List1, 0);
-        const QString status = ui->Lmsg->text();
-        EXPECT_EQ(Find(), c.shown) << c.filter << c.root;
+        if (ui->extensionBoxes[0]->isChecked() != c.filter) ui->extensionBoxes[0]->click();
+        if (List().Ticked(0) != c.root) ClickRow(ui->sourceList, 0);
+        const QString status = ui->statusLine->text();
+        EXPECT_EQ(Search(), c.shown) << c.filter << c.root;
         EXPECT_EQ(List().Count(), 1);
         EXPECT_EQ(List().Ticked(0), c.root);
         EXPECT_TRUE(ShowsSources(*ui));
-        EXPECT_EQ(ui->Lmsg->text(), status);
+        EXPECT_EQ(ui->statusLine->text(), status);
     }
 }
 
@@ -129,10 +129,11 @@ TEST_F(SearchWindow, NetworkSourcesLeaveTheTickedSourcesToSearch) {
     root.WriteFile("Tarn/流行金曲/a.mp3", "x");
     OpenWindow();
     Tick("流行金曲");
-    EXPECT_EQ(ExpectMessage([&] { ui->fm[2]->click(); }), QStringList{QStringLiteral("普通版不能下载网络资源！")});
-    EXPECT_EQ(Find(), QStringList());
+    EXPECT_EQ(ExpectMessage([&] { ui->sourceKind[2]->click(); }),
+              QStringList{QStringLiteral("普通版不能下载网络资源！")});
+    EXPECT_EQ(Search(), QStringList());
     EXPECT_EQ(List().Count(), 1);
-    EXPECT_EQ(ui->Lmsg->text(), FoundStatus(1, "      1 B   "));
+    EXPECT_EQ(ui->statusLine->text(), FoundStatus(1, "      1 B   "));
     EXPECT_FALSE(ShowsSources(*ui));
 }
 
@@ -141,29 +142,29 @@ TEST_F(SearchWindow, TickedDrivesAreSearchedAtTheirMountPointWhileDrivesAreChose
     const QByteArray mount = fake.MountPoint(stick);
     MakeFileAt(mount + "/music/song.mp3", 1536);
     OpenWindow();
-    ui->fm[1]->click();
+    ui->sourceKind[1]->click();
     ASSERT_EQ(List().Count(), 1);
     const QByteArray letter = List().Text(0).left(2).toUtf8();
-    ClickRow(ui->List1, 0);
-    EXPECT_EQ(Find(), QStringList());
+    ClickRow(ui->sourceList, 0);
+    EXPECT_EQ(Search(), QStringList());
     EXPECT_EQ(FoundPaths(), QList<QByteArray>{mount + "/music/song.mp3"});
-    EXPECT_EQ(ui->Lmsg->text(), FoundStatus(1, "   1.50 K   "));
+    EXPECT_EQ(ui->statusLine->text(), FoundStatus(1, "   1.50 K   "));
 
     // The same roots with category folders chosen name folders of the program folder.
-    ui->fm[0]->click();
-    EXPECT_EQ(Find(), QStringList());
+    ui->sourceKind[0]->click();
+    EXPECT_EQ(Search(), QStringList());
     EXPECT_EQ(List().Count(), 0);
-    EXPECT_EQ(ui->Lmsg->text(), FoundStatus(0, "      0 B   "));
+    EXPECT_EQ(ui->statusLine->text(), FoundStatus(0, "      0 B   "));
 
     // A stick pulled out after it was ticked is searched no more: the user is told and chooses again.
-    ui->fm[1]->click();
-    ClickRow(ui->List1, 0);
+    ui->sourceKind[1]->click();
+    ClickRow(ui->sourceList, 0);
     fake.RemoveDrive(stick);
-    EXPECT_EQ(Find(),
+    EXPECT_EQ(Search(),
               QStringList{QStringLiteral("驱动器%1已拔出或已更换，请重新选择。").arg(QString::fromUtf8(letter))});
     EXPECT_EQ(List().Count(), 0) << "the list shows the drives there now";
     EXPECT_TRUE(ShowsSources(*ui));
-    EXPECT_EQ(Find(), QStringList{kNoSource});
+    EXPECT_EQ(Search(), QStringList{kNoSource});
 }
 
 TEST_F(SearchWindow, SecondSearchDiscardsRowsTicksAndTheSelectedTotal) {
@@ -171,17 +172,17 @@ TEST_F(SearchWindow, SecondSearchDiscardsRowsTicksAndTheSelectedTotal) {
     root.MakeSized("Tarn/流行金曲/b.mp3", 1024);
     OpenWindow();
     Tick("流行金曲");
-    Find();
-    ClickRow(ui->List1, 0);
-    ASSERT_NE(ui->Lmsg->text(), SelectedStatus("      0 B   "));
+    Search();
+    ClickRow(ui->sourceList, 0);
+    ASSERT_NE(ui->statusLine->text(), SelectedStatus("      0 B   "));
     root.WriteFile("Tarn/流行金曲/c.mp3", "x");
-    EXPECT_EQ(Find(), QStringList());
+    EXPECT_EQ(Search(), QStringList());
     EXPECT_EQ(List().Count(), 3);
     EXPECT_EQ(List().TickedCount(), 0);
-    EXPECT_EQ(ui->List1->CurrentRow(), -1);
-    EXPECT_EQ(ui->Lmsg->text(), FoundStatus(3, "   5.00 M   "));
-    ClickRow(ui->List1, int(FoundPaths().indexOf(program + "/流行金曲/c.mp3")));
-    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("      1 B   ")) << "the selected total starts again from nothing";
+    EXPECT_EQ(ui->sourceList->CurrentRow(), -1);
+    EXPECT_EQ(ui->statusLine->text(), FoundStatus(3, "   5.00 M   "));
+    ClickRow(ui->sourceList, int(FoundPaths().indexOf(program + "/流行金曲/c.mp3")));
+    EXPECT_EQ(ui->statusLine->text(), SelectedStatus("      1 B   ")) << "the selected total starts again from nothing";
 }
 
 TEST_F(SearchWindow, TickingResultRowsKeepsTheSelectedTotal) {
@@ -189,17 +190,17 @@ TEST_F(SearchWindow, TickingResultRowsKeepsTheSelectedTotal) {
     root.MakeSized("Tarn/流行金曲/b|1536|c.mp3", 512);  // a bar in the name changes nothing
     OpenWindow();
     Tick("流行金曲");
-    Find();
+    Search();
     const int big = FoundPaths().indexOf(program + "/流行金曲/a.mp3");
     ASSERT_GE(big, 0);
-    ClickRow(ui->List1, big);
-    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("   5.00 M   "));
-    ClickRow(ui->List1, 1 - big);
-    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("   5.00 M   "));
-    ClickRow(ui->List1, big);
-    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("    512 B   "));
-    ClickRow(ui->List1, 1 - big);
-    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("      0 B   "));
+    ClickRow(ui->sourceList, big);
+    EXPECT_EQ(ui->statusLine->text(), SelectedStatus("   5.00 M   "));
+    ClickRow(ui->sourceList, 1 - big);
+    EXPECT_EQ(ui->statusLine->text(), SelectedStatus("   5.00 M   "));
+    ClickRow(ui->sourceList, big);
+    EXPECT_EQ(ui->statusLine->text(), SelectedStatus("    512 B   "));
+    ClickRow(ui->sourceList, 1 - big);
+    EXPECT_EQ(ui->statusLine->text(), SelectedStatus("      0 B   "));
 }
 
 // The keyboard alone can tick: with no current row, space ticks the first row and makes it current.
@@ -207,12 +208,12 @@ TEST_F(SearchWindow, SpaceWithoutACurrentRowTicksTheFirstRow) {
     root.MakeSized("Tarn/流行金曲/a.mp3", 5242880);
     OpenWindow();
     Tick("流行金曲");
-    Find();
-    ASSERT_EQ(ui->List1->CurrentRow(), -1);
-    QTest::keyClick(ui->List1, Qt::Key_Space);
-    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("   5.00 M   "));
+    Search();
+    ASSERT_EQ(ui->sourceList->CurrentRow(), -1);
+    QTest::keyClick(ui->sourceList, Qt::Key_Space);
+    EXPECT_EQ(ui->statusLine->text(), SelectedStatus("   5.00 M   "));
     EXPECT_EQ(List().TickedCount(), 1);
-    EXPECT_EQ(ui->List1->CurrentRow(), 0);
+    EXPECT_EQ(ui->sourceList->CurrentRow(), 0);
 }
 
 TEST_F(SearchWindow, SelectAllOfResultsSelectsTheWholeFoundTotal) {
@@ -220,17 +221,17 @@ TEST_F(SearchWindow, SelectAllOfResultsSelectsTheWholeFoundTotal) {
     root.MakeSized("Tarn/流行金曲/b.mp3", 512);
     OpenWindow();
     Tick("流行金曲");
-    Find();
-    ClickRow(ui->List1, 0);  // ticked before: Sel does not count it twice
-    ui->Sel->click();
+    Search();
+    ClickRow(ui->sourceList, 0);  // ticked before: select all does not count it twice
+    ui->selectAllButton->click();
     EXPECT_EQ(List().TickedCount(), 2);
-    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("   1.50 K   "));
-    ClickRow(ui->List1, 1);
-    EXPECT_EQ(ui->Lmsg->text(),
-              SelectedStatus(ShownPath(ui->List1, 1).endsWith("/b.mp3") ? "   1024 B   " : "    512 B   "));
+    EXPECT_EQ(ui->statusLine->text(), SelectedStatus("   1.50 K   "));
+    ClickRow(ui->sourceList, 1);
+    EXPECT_EQ(ui->statusLine->text(),
+              SelectedStatus(ShownPath(ui->sourceList, 1).endsWith("/b.mp3") ? "   1024 B   " : "    512 B   "));
     // Results are no roots: the next search searches the folder ticked before.
     root.MakeSized("Tarn/流行金曲/c.mp3", 1);
-    EXPECT_EQ(Find(), QStringList());
+    EXPECT_EQ(Search(), QStringList());
     EXPECT_EQ(List().Count(), 3);
 }
 
@@ -238,24 +239,24 @@ TEST_F(SearchWindow, SelectAllOfSourcesMakesEveryRowARoot) {
     root.WriteFile("Tarn/流行金曲/a.mp3", "x");
     root.WriteFile("Tarn/老歌/b.mp3", "xx");
     OpenWindow();
-    ui->Sel->click();
+    ui->selectAllButton->click();
     EXPECT_EQ(List().TickedCount(), 2);
-    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("      0 B   "));
-    Find();
+    EXPECT_EQ(ui->statusLine->text(), SelectedStatus("      0 B   "));
+    Search();
     EXPECT_EQ(List().Count(), 2) << "both folders searched";
 
-    // Back to the sources: Sel then shows the total of the last search.
-    ui->fm[0]->click();
-    ui->Sel->click();
-    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("      3 B   "));
+    // Back to the sources: select all then shows the total of the last search.
+    ui->sourceKind[0]->click();
+    ui->selectAllButton->click();
+    EXPECT_EQ(ui->statusLine->text(), SelectedStatus("      3 B   "));
 }
 
 TEST_F(SearchWindow, SelectAllOfAnEmptyListTicksNothing) {
     OpenWindow();
     ASSERT_EQ(List().Count(), 0);
-    ui->Sel->click();
-    EXPECT_EQ(ui->Lmsg->text(), SelectedStatus("      0 B   "));
-    EXPECT_EQ(Find(), QStringList{kNoSource});
+    ui->selectAllButton->click();
+    EXPECT_EQ(ui->statusLine->text(), SelectedStatus("      0 B   "));
+    EXPECT_EQ(Search(), QStringList{kNoSource});
 }
 
 TEST_F(SearchWindow, CategoryNamesAreSearchedAsThemselves) {
@@ -267,7 +268,7 @@ TEST_F(SearchWindow, CategoryNamesAreSearchedAsThemselves) {
     OpenWindow();
     Tick(odd);
     Tick("Rock, Pop");
-    Find();
+    Search();
     QList<QByteArray> paths = FoundPaths();
     std::sort(paths.begin(), paths.end());
     // The odd name shows as well as it can be; the file was found, so its folder was searched.

@@ -15,13 +15,13 @@
 #include <memory>
 
 #include "settings/programfolder.h"
-#include "support/faccontrols.h"
 #include "support/fusemount.h"
 #include "support/qtprint.h"
 #include "support/slowstick.h"
 #include "support/tempfolder.h"
+#include "support/windowcontrols.h"
 #include "support/xsession.h"
-#include "window/fac.h"
+#include "window/mainwindow.h"
 
 namespace {
 XSession* x = nullptr;
@@ -67,10 +67,10 @@ class LiveSearch : public ::testing::Test {
     void SetUp() override {
         REQUIRE_MOUNTED(*stick_);
         SetProgramFolder(root_->Join("Tarn"));
-        fac_ = std::make_unique<Fac>();
+        fac_ = std::make_unique<MainWindow>();
         fac_->show();
         ASSERT_GE(Until([&] { return fac_->windowHandle() && fac_->windowHandle()->isExposed(); }), 0);
-        ui_ = std::make_unique<FacControls>(fac_.get());
+        ui_ = std::make_unique<WindowControls>(fac_.get());
     }
     void TearDown() override {
         stick_->Thaw();  // the stopped search ends in its own time once the stick answers
@@ -82,20 +82,20 @@ class LiveSearch : public ::testing::Test {
     // Ticks every category folder and starts the search, then waits for the first rows. The
     // stick stops answering first: the search cannot end before it is stopped.
     void StartSearch() {
-        Click(ui_->Sel);
-        ASSERT_GE(Until([&] { return ui_->List1->Rows().TickedCount() == 31; }), 0);
+        Click(ui_->selectAllButton);
+        ASSERT_GE(Until([&] { return ui_->sourceList->Rows().TickedCount() == 31; }), 0);
         stick_->Freeze();
-        Click(ui_->Find);
-        const auto searching = [&] { return ui_->Lmsg->text().startsWith(QStringLiteral("正在搜索，已找到")); };
-        ASSERT_GE(Until([&] { return searching() && ui_->List1->Rows().Count() > 0; }), 0)
-            << ui_->Lmsg->text().toStdString();
-        ASSERT_EQ(ui_->Find->text(), kStop) << "the search ended before it could be stopped";
+        Click(ui_->searchButton);
+        const auto searching = [&] { return ui_->statusLine->text().startsWith(QStringLiteral("正在搜索，已找到")); };
+        ASSERT_GE(Until([&] { return searching() && ui_->sourceList->Rows().Count() > 0; }), 0)
+            << ui_->statusLine->text().toStdString();
+        ASSERT_EQ(ui_->searchButton->text(), kStop) << "the search ended before it could be stopped";
     }
 
     static TempFolder* root_;
     static SlowStick* stick_;
-    std::unique_ptr<Fac> fac_;
-    std::unique_ptr<FacControls> ui_;
+    std::unique_ptr<MainWindow> fac_;
+    std::unique_ptr<WindowControls> ui_;
 };
 TempFolder* LiveSearch::root_ = nullptr;
 SlowStick* LiveSearch::stick_ = nullptr;
@@ -103,44 +103,46 @@ SlowStick* LiveSearch::stick_ = nullptr;
 
 TEST_F(LiveSearch, WindowAnswersClicksWhileSearchingAndStopKeepsTheRowsFound) {
     StartSearch();
-    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("正在搜索，已找到"))) << ui_->Lmsg->text().toStdString();
-    for (QWidget* off :
-         std::initializer_list<QWidget*>{ui_->Sel, ui_->Cop, ui_->Cmd, ui_->fm[0], ui_->fm[1], ui_->fm[2]})
+    EXPECT_TRUE(ui_->statusLine->text().startsWith(QStringLiteral("正在搜索，已找到")))
+        << ui_->statusLine->text().toStdString();
+    for (QWidget* off : std::initializer_list<QWidget*>{ui_->selectAllButton, ui_->copyButton, ui_->formatOrNewButton,
+                                                        ui_->sourceKind[0], ui_->sourceKind[1], ui_->sourceKind[2]})
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
 
     // An extension box is a control the search leaves alone: its click is taken while the search runs.
-    const bool avi = ui_->So[1]->isChecked();
-    Click(ui_->So[1]);
-    EXPECT_GE(Until([&] { return ui_->So[1]->isChecked() != avi; }, 10000), 0);
-    EXPECT_EQ(ui_->Find->text(), kStop);
+    const bool avi = ui_->extensionBoxes[1]->isChecked();
+    Click(ui_->extensionBoxes[1]);
+    EXPECT_GE(Until([&] { return ui_->extensionBoxes[1]->isChecked() != avi; }, 10000), 0);
+    EXPECT_EQ(ui_->searchButton->text(), kStop);
 
     // The search waits on the stick, which does not answer: the window does not wait with it.
-    Click(ui_->Find);
-    EXPECT_GE(Until([&] { return ui_->Find->text() == kSearch; }, 10000), 0);
-    const int rows = ui_->List1->Rows().Count();
+    Click(ui_->searchButton);
+    EXPECT_GE(Until([&] { return ui_->searchButton->text() == kSearch; }, 10000), 0);
+    const int rows = ui_->sourceList->Rows().Count();
     EXPECT_GT(rows, 0);
     EXPECT_LE(rows, 30 * 12000);
-    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("已停止：共")) &&
-                ui_->Lmsg->text().endsWith(QStringLiteral("，%1个文件").arg(rows)))
-        << ui_->Lmsg->text().toStdString();
-    EXPECT_TRUE(ui_->Sel->isEnabled());
-    EXPECT_TRUE(ui_->fm[0]->isEnabled());
+    EXPECT_TRUE(ui_->statusLine->text().startsWith(QStringLiteral("已停止：共")) &&
+                ui_->statusLine->text().endsWith(QStringLiteral("，%1个文件").arg(rows)))
+        << ui_->statusLine->text().toStdString();
+    EXPECT_TRUE(ui_->selectAllButton->isEnabled());
+    EXPECT_TRUE(ui_->sourceKind[0]->isEnabled());
     // The rows stay and no more come, also once the stick answers again.
     stick_->Thaw();
     QApplication::processEvents();
     usleep(300000);
     QApplication::processEvents();
-    EXPECT_EQ(ui_->List1->Rows().Count(), rows);
+    EXPECT_EQ(ui_->sourceList->Rows().Count(), rows);
     // The first rows are the first files of the first folder, in natural order, where they are.
-    EXPECT_EQ(ShownPath(ui_->List1, 0), root_->Join("tree/f0/g0/0.mp3"));
-    EXPECT_EQ(ShownPath(ui_->List1, 1), root_->Join("tree/f0/g0/1.mp3"));
+    EXPECT_EQ(ShownPath(ui_->sourceList, 0), root_->Join("tree/f0/g0/0.mp3"));
+    EXPECT_EQ(ShownPath(ui_->sourceList, 1), root_->Join("tree/f0/g0/1.mp3"));
 }
 
 TEST_F(LiveSearch, EscapeStopsTheSearch) {
     StartSearch();
     x->Key(QStringLiteral("Escape"), QString::number(fac_->winId()));
-    EXPECT_GE(Until([&] { return ui_->Find->text() == kSearch; }, 5000), 0);
-    EXPECT_TRUE(ui_->Lmsg->text().startsWith(QStringLiteral("已停止："))) << ui_->Lmsg->text().toStdString();
+    EXPECT_GE(Until([&] { return ui_->searchButton->text() == kSearch; }, 5000), 0);
+    EXPECT_TRUE(ui_->statusLine->text().startsWith(QStringLiteral("已停止：")))
+        << ui_->statusLine->text().toStdString();
 }
 
 int main(int argc, char** argv) {

@@ -41,27 +41,27 @@ TEST_F(SearchStop, AStickHoldingItsReadsNeverHoldsTheWindow) {
     song.close();
     OpenWindow();
     for (const QString& source : {QStringLiteral("卡"), QStringLiteral("来源")})
-        ClickRow(ui->List1, int(RowTexts(ui->List1).indexOf(source)));
+        ClickRow(ui->sourceList, int(RowTexts(ui->sourceList).indexOf(source)));
 
     stick.Freeze();
-    ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
-    ASSERT_EQ(ui->Find->text(), QStringLiteral("停止(&T)")) << "the search waits on the stick";
+    ASSERT_EQ(ExpectMessage([&] { ui->searchButton->click(); }), QStringList());
+    ASSERT_EQ(ui->searchButton->text(), QStringLiteral("停止(&T)")) << "the search waits on the stick";
     QElapsedTimer clock;
     clock.start();
-    ui->Find->click();
+    ui->searchButton->click();
     const qint64 stopMs = clock.elapsed();
     EXPECT_LT(stopMs, 1000) << "the window did not wait for the stick";
-    EXPECT_EQ(ui->Find->text(), QStringLiteral("搜索(&S)"));
-    EXPECT_TRUE(ui->Lmsg->text().startsWith(QStringLiteral("已停止："))) << ui->Lmsg->text().toStdString();
-    const QStringList stopped = RowTexts(ui->List1);
+    EXPECT_EQ(ui->searchButton->text(), QStringLiteral("搜索(&S)"));
+    EXPECT_TRUE(ui->statusLine->text().startsWith(QStringLiteral("已停止："))) << ui->statusLine->text().toStdString();
+    const QStringList stopped = RowTexts(ui->sourceList);
 
     stick.Thaw();
     for (int i = 0; i < 30; ++i) QApplication::processEvents(), QThread::msleep(10);
-    EXPECT_EQ(RowTexts(ui->List1), stopped) << "nothing more comes from the stopped search";
+    EXPECT_EQ(RowTexts(ui->sourceList), stopped) << "nothing more comes from the stopped search";
 
-    ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
-    WaitForSearchEnd(ui->Find);
-    EXPECT_EQ(ui->List1->Rows().Count(), 2) << "the stick's song and the folder's";
+    ASSERT_EQ(ExpectMessage([&] { ui->searchButton->click(); }), QStringList());
+    WaitForSearchEnd(ui->searchButton);
+    EXPECT_EQ(ui->sourceList->Rows().Count(), 2) << "the stick's song and the folder's";
 }
 
 // What resting the mouse on the status line shows: its whole text when it is cut, else nothing.
@@ -100,19 +100,19 @@ TEST_F(SearchStop, TheStatusOfAStoppedSearchIsShownWhole) {
         ASSERT_EQ(symlink(stick.Path().constData(), InProgram("这卡").constData()), 0);
         OpenWindow();
         for (const QString& source : {QStringLiteral("来源"), QStringLiteral("这卡")})
-            ClickRow(ui->List1, int(RowTexts(ui->List1).indexOf(source)));
+            ClickRow(ui->sourceList, int(RowTexts(ui->sourceList).indexOf(source)));
 
         stick.Freeze();
-        ASSERT_EQ(ExpectMessage([&] { QTest::mouseClick(ui->Find, Qt::LeftButton); }), QStringList());
+        ASSERT_EQ(ExpectMessage([&] { QTest::mouseClick(ui->searchButton, Qt::LeftButton); }), QStringList());
         // Every file of 来源 listed, while the search waits on the stick.
-        ASSERT_TRUE(WaitUntil([&] { return ui->List1->Rows().Count() == c.files + 1; }, 60000));
-        ASSERT_EQ(ui->Find->text(), QStringLiteral("停止(&T)"));
-        QTest::mouseClick(ui->Find, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return ui->sourceList->Rows().Count() == c.files + 1; }, 60000));
+        ASSERT_EQ(ui->searchButton->text(), QStringLiteral("停止(&T)"));
+        QTest::mouseClick(ui->searchButton, Qt::LeftButton);
         stick.Thaw();
-        EXPECT_EQ(ui->Lmsg->text(), QString::fromUtf8(c.status));
-        EXPECT_EQ(ToolTipOf(ui->Lmsg), QString()) << "cut short at the window's size";
+        EXPECT_EQ(ui->statusLine->text(), QString::fromUtf8(c.status));
+        EXPECT_EQ(ToolTipOf(ui->statusLine), QString()) << "cut short at the window's size";
         ui.reset();
-        fac.reset();
+        window.reset();
         unlink(InProgram("这卡").constData());
     }
 }

@@ -53,69 +53,70 @@ class SourcesTest : public WindowFixture {
 }  // namespace
 
 TEST_F(SourcesTest, StartUpListsFoldersAsSourcesAndDrivesAsDestinations) {
-    EXPECT_TRUE(ui->fm[0]->isChecked());
-    EXPECT_EQ(Sorted(Texts(ui->List1)), Folders());
+    EXPECT_TRUE(ui->sourceKind[0]->isChecked());
+    EXPECT_EQ(Sorted(Texts(ui->sourceList)), Folders());
     EXPECT_TRUE(ShowsSources(*ui));
-    EXPECT_TRUE(ui->Outs[0]->isChecked());
-    EXPECT_EQ(DriveRoots(ui->List2), stickOnly);
-    EXPECT_EQ(ui->Cmd->text(), QStringLiteral("格盘(&D)"));
+    EXPECT_TRUE(ui->destinationKind[0]->isChecked());
+    EXPECT_EQ(DriveRoots(ui->destinationList), stickOnly);
+    EXPECT_EQ(ui->formatOrNewButton->text(), QStringLiteral("格盘(&D)"));
 }
 
 TEST_F(SourcesTest, SourceOptionsFillTheResultListAndMarkItAsSources) {
-    ui->fm[1]->click();
-    EXPECT_TRUE(ui->fm[1]->isChecked());
-    EXPECT_EQ(DriveRoots(ui->List1), stickOnly);
+    ui->sourceKind[1]->click();
+    EXPECT_TRUE(ui->sourceKind[1]->isChecked());
+    EXPECT_EQ(DriveRoots(ui->sourceList), stickOnly);
     EXPECT_TRUE(ShowsSources(*ui));
 
-    ClickRow(ui->List1, int(Texts(ui->List1).indexOf(QStringLiteral("歌曲"))));
-    ExpectMessage([&] { ui->Find->click(); });
-    WaitForSearchEnd(ui->Find);
+    ClickRow(ui->sourceList, int(Texts(ui->sourceList).indexOf(QStringLiteral("歌曲"))));
+    ExpectMessage([&] { ui->searchButton->click(); });
+    WaitForSearchEnd(ui->searchButton);
     ASSERT_FALSE(ShowsSources(*ui));
-    ui->fm[0]->click();
-    EXPECT_EQ(Sorted(Texts(ui->List1)), Folders());
+    ui->sourceKind[0]->click();
+    EXPECT_EQ(Sorted(Texts(ui->sourceList)), Folders());
     EXPECT_TRUE(ShowsSources(*ui));
-    EXPECT_EQ(DriveRoots(ui->List2), stickOnly);  // destinations untouched
+    EXPECT_EQ(DriveRoots(ui->destinationList), stickOnly);  // destinations untouched
 }
 
-// 网络资源 is refused, and the choice and List1 go back to what they were: the sources stay
+// 网络资源 is refused, and the choice and the source list go back to what they were: the sources stay
 // ticked and searchable, found files stay found files to copy.
 TEST_F(SourcesTest, NetworkSourcesAreRefusedAndTheChoiceAndListGoBack) {
     for (int before : {0, 1}) {
         SCOPED_TRACE(before);
-        ui->fm[before]->click();
-        ClickRow(ui->List1, 0);
-        const QStringList rows = Texts(ui->List1);
+        ui->sourceKind[before]->click();
+        ClickRow(ui->sourceList, 0);
+        const QStringList rows = Texts(ui->sourceList);
 
-        EXPECT_EQ(ExpectMessage([&] { ui->fm[2]->click(); }), QStringList{QStringLiteral("普通版不能下载网络资源！")});
+        EXPECT_EQ(ExpectMessage([&] { ui->sourceKind[2]->click(); }),
+                  QStringList{QStringLiteral("普通版不能下载网络资源！")});
 
-        EXPECT_TRUE(ui->fm[before]->isChecked());
-        EXPECT_FALSE(ui->fm[2]->isChecked());
-        EXPECT_EQ(Texts(ui->List1), rows);
-        EXPECT_TRUE(ui->List1->Rows().Ticked(0));
+        EXPECT_TRUE(ui->sourceKind[before]->isChecked());
+        EXPECT_FALSE(ui->sourceKind[2]->isChecked());
+        EXPECT_EQ(Texts(ui->sourceList), rows);
+        EXPECT_TRUE(ui->sourceList->Rows().Ticked(0));
     }
 
     // The category folder ticked before 网络资源 is still what a search looks in.
-    ui->fm[0]->click();
-    ClickRow(ui->List1, int(Texts(ui->List1).indexOf(QStringLiteral("歌曲"))));
-    ExpectMessage([&] { ui->fm[2]->click(); });
-    EXPECT_TRUE(ExpectMessage([&] { ui->Find->click(); }).isEmpty());
-    WaitForSearchEnd(ui->Find);
-    ASSERT_EQ(ui->List1->Rows().Count(), 2);
-    EXPECT_EQ(ui->Lmsg->text(), QStringLiteral("共找到2个文件，总大小：     12 B   "));
+    ui->sourceKind[0]->click();
+    ClickRow(ui->sourceList, int(Texts(ui->sourceList).indexOf(QStringLiteral("歌曲"))));
+    ExpectMessage([&] { ui->sourceKind[2]->click(); });
+    EXPECT_TRUE(ExpectMessage([&] { ui->searchButton->click(); }).isEmpty());
+    WaitForSearchEnd(ui->searchButton);
+    ASSERT_EQ(ui->sourceList->Rows().Count(), 2);
+    EXPECT_EQ(ui->statusLine->text(), QStringLiteral("共找到2个文件，总大小：     12 B   "));
 
     // Found files stay found files: ticked, they can be copied, not taken for sources.
-    ClickRow(ui->List1, 1);
-    const QStringList found = Texts(ui->List1);
-    ExpectMessage([&] { ui->fm[2]->click(); });
-    EXPECT_TRUE(ui->fm[0]->isChecked());
-    EXPECT_EQ(Texts(ui->List1), found);
-    EXPECT_TRUE(ui->List1->Rows().Ticked(1));
+    ClickRow(ui->sourceList, 1);
+    const QStringList found = Texts(ui->sourceList);
+    ExpectMessage([&] { ui->sourceKind[2]->click(); });
+    EXPECT_TRUE(ui->sourceKind[0]->isChecked());
+    EXPECT_EQ(Texts(ui->sourceList), found);
+    EXPECT_TRUE(ui->sourceList->Rows().Ticked(1));
     EXPECT_FALSE(ShowsSources(*ui));
 }
 
 TEST_F(SourcesTest, NetworkMessageIsAPlainBoxWithTheProgramTitle) {
     QStringList seen;
-    RespondToModals([&] { ui->fm[2]->click(); },
+    RespondToModals([&] { ui->sourceKind[2]->click(); },
                     [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
@@ -127,14 +128,14 @@ TEST_F(SourcesTest, NetworkMessageIsAPlainBoxWithTheProgramTitle) {
 }
 
 TEST_F(SourcesTest, DestinationOptionsFillTheirListAndNameTheCommand) {
-    ui->Outs[1]->click();
-    EXPECT_EQ(Sorted(Texts(ui->List2)), Folders());
-    EXPECT_EQ(ui->Cmd->text(), QStringLiteral("新建(&N)"));
+    ui->destinationKind[1]->click();
+    EXPECT_EQ(Sorted(Texts(ui->destinationList)), Folders());
+    EXPECT_EQ(ui->formatOrNewButton->text(), QStringLiteral("新建(&N)"));
 
-    ui->Outs[0]->click();
-    EXPECT_EQ(DriveRoots(ui->List2), stickOnly);
-    EXPECT_EQ(ui->Cmd->text(), QStringLiteral("格盘(&D)"));
-    EXPECT_EQ(Sorted(Texts(ui->List1)), Folders());  // sources untouched
+    ui->destinationKind[0]->click();
+    EXPECT_EQ(DriveRoots(ui->destinationList), stickOnly);
+    EXPECT_EQ(ui->formatOrNewButton->text(), QStringLiteral("格盘(&D)"));
+    EXPECT_EQ(Sorted(Texts(ui->sourceList)), Folders());  // sources untouched
 }
 
 // The drive rows follow the sticks without a click, a moment after UDisks2 tells of them.
@@ -145,16 +146,16 @@ TEST_F(SourcesTest, AStickPluggedInLaterAppearsWithoutAClick) {
     };
     const QString later = fake.AddDrive({.name = "sdc"});
     root.MakeFolder("Tarn/新的");
-    expectRoots(ui->List2, {QStringLiteral("D:\\"), QStringLiteral("E:\\")});
+    expectRoots(ui->destinationList, {QStringLiteral("D:\\"), QStringLiteral("E:\\")});
 
-    ui->Outs[0]->click();
-    expectRoots(ui->List2, {QStringLiteral("D:\\"), QStringLiteral("E:\\")});
-    ui->fm[1]->click();
-    expectRoots(ui->List1, {QStringLiteral("D:\\"), QStringLiteral("E:\\")});
+    ui->destinationKind[0]->click();
+    expectRoots(ui->destinationList, {QStringLiteral("D:\\"), QStringLiteral("E:\\")});
+    ui->sourceKind[1]->click();
+    expectRoots(ui->sourceList, {QStringLiteral("D:\\"), QStringLiteral("E:\\")});
 
     fake.RemoveDrive(stick);
-    ui->fm[1]->click();
-    expectRoots(ui->List1, {QStringLiteral("E:\\")});
-    ui->Outs[1]->click();
-    EXPECT_TRUE(Texts(ui->List2).contains(QStringLiteral("新的")));
+    ui->sourceKind[1]->click();
+    expectRoots(ui->sourceList, {QStringLiteral("E:\\")});
+    ui->destinationKind[1]->click();
+    EXPECT_TRUE(Texts(ui->destinationList).contains(QStringLiteral("新的")));
 }

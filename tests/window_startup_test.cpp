@@ -14,14 +14,14 @@
 #include <memory>
 
 #include "settings/programfolder.h"
-#include "support/faccontrols.h"
 #include "support/filefixtures.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
 #include "support/tempfolder.h"
+#include "support/windowcontrols.h"
 #include "window/checkrowlist.h"
-#include "window/fac.h"
+#include "window/mainwindow.h"
 #include "window/progressbar.h"
 
 namespace {
@@ -36,83 +36,83 @@ class StartUp : public ::testing::Test {
     }
     void TearDown() override { SetProgramFolder({}); }
 
-    std::unique_ptr<Fac> Open() {
-        auto fac = std::make_unique<Fac>();
-        ui = std::make_unique<FacControls>(fac.get());
-        return fac;
+    std::unique_ptr<MainWindow> Open() {
+        auto window = std::make_unique<MainWindow>();
+        ui = std::make_unique<WindowControls>(window.get());
+        return window;
     }
     void StoreList(const QByteArray& list) { folder.WriteFile("Tarn.ini", "[config]\n扩展名=" + list + "\n"); }
     QStringList Captions() const {
         QStringList captions;
-        for (const QCheckBox* box : ui->So) captions << box->text();
+        for (const QCheckBox* box : ui->extensionBoxes) captions << box->text();
         return captions;
     }
     static void Click(QCheckBox* box) { box->click(); }
     // What a search of a folder holding a.mp3, b.avi, c.wma, d. and e.flac finds with the boxes
     // ticked now: the names found, or the message of a search refused for want of a condition.
     QStringList Finds() const {
-        ui->fm[0]->click();
-        const QStringList sources = RowTexts(ui->List1);
-        ClickRow(ui->List1, int(sources.indexOf(QStringLiteral("样本"))));
-        const QStringList shown = ExpectMessage([&] { ui->Find->click(); });
+        ui->sourceKind[0]->click();
+        const QStringList sources = RowTexts(ui->sourceList);
+        ClickRow(ui->sourceList, int(sources.indexOf(QStringLiteral("样本"))));
+        const QStringList shown = ExpectMessage([&] { ui->searchButton->click(); });
         if (!shown.isEmpty()) return shown;
-        WaitForSearchEnd(ui->Find);  // the rows are all there once the search has ended
+        WaitForSearchEnd(ui->searchButton);  // the rows are all there once the search has ended
         QStringList names;
-        for (int i = 0; i < ui->List1->Rows().Count(); ++i)
-            names << QString::fromUtf8(ShownPath(ui->List1, i)).section(QLatin1Char('/'), -1);
+        for (int i = 0; i < ui->sourceList->Rows().Count(); ++i)
+            names << QString::fromUtf8(ShownPath(ui->sourceList, i)).section(QLatin1Char('/'), -1);
         names.sort();
         return names;
     }
 
     TempFolder folder;
-    std::unique_ptr<FacControls> ui;
+    std::unique_ptr<WindowControls> ui;
 };
 
 TEST_F(StartUp, FreshFolderGetsTheDefaultListInRowsOfFour) {
-    auto fac = Open();
+    auto window = Open();
     EXPECT_TRUE(ReadBytes(folder.Join("Tarn.ini")).contains(QByteArray("扩展名=") + kDefaultList));
 
     const QStringList expected = {"mp3", "mp4", "3gp", "avi",  "wma", "wmv",  "wav", "mid",
                                   "ra",  "rm",  "ram", "rmvb", "mgp", "mpeg", "mpe", "mov"};
     ASSERT_EQ(Captions(), expected);
-    for (int i = 0; i < ui->So.size(); ++i) {
-        const QCheckBox* box = ui->So[i];
-        EXPECT_EQ(box->parentWidget(), ui->Frame2);
-        // 840 twips (56 px) apart in a row, 360 twips (24 px) between rows, from So(0) at 120, 240.
+    for (int i = 0; i < ui->extensionBoxes.size(); ++i) {
+        const QCheckBox* box = ui->extensionBoxes[i];
+        EXPECT_EQ(box->parentWidget(), ui->extensionFrame);
+        // 840 twips (56 px) apart in a row, 360 twips (24 px) between rows, from the first box at 120, 240.
         EXPECT_EQ(box->geometry(), QRect(8 + (i % 4) * 56, 16 + (i / 4) * 24, 49, 17)) << i;
         EXPECT_FALSE(box->isHidden()) << i;
-        EXPECT_EQ(box->font().family(), ui->So[0]->font().family());
+        EXPECT_EQ(box->font().family(), ui->extensionBoxes[0]->font().family());
         EXPECT_EQ(box->isChecked(), i == 0) << i;
     }
     EXPECT_EQ(Finds(), QStringList{"a.mp3"});
 }
 
 TEST_F(StartUp, SelectsSourcesAndDestinationsOfTheFirstKind) {
-    auto fac = Open();
-    EXPECT_TRUE(ui->fm[0]->isChecked());
-    EXPECT_TRUE(ui->Outs[0]->isChecked());
+    auto window = Open();
+    EXPECT_TRUE(ui->sourceKind[0]->isChecked());
+    EXPECT_TRUE(ui->destinationKind[0]->isChecked());
     EXPECT_TRUE(ShowsSources(*ui));
-    EXPECT_EQ(ui->Cmd->text(), QStringLiteral("格盘(&D)"));
+    EXPECT_EQ(ui->formatOrNewButton->text(), QStringLiteral("格盘(&D)"));
 }
 
 TEST_F(StartUp, StoredListIsUsedAsStored) {
     StoreList(".mp3..flac");
-    auto fac = Open();
+    auto window = Open();
     EXPECT_EQ(Captions(), (QStringList{"mp3", "mp3", "", "flac"}));
     EXPECT_TRUE(ReadBytes(folder.Join("Tarn.ini")).contains("扩展名=.mp3..flac\n"));
 
     // Either "mp3" box adds ".mp3&"; the empty caption adds ".&".
-    Click(ui->So[0]);
+    Click(ui->extensionBoxes[0]);
     EXPECT_EQ(Finds(), QStringList{"请选择搜索条件！"});
-    Click(ui->So[1]);
+    Click(ui->extensionBoxes[1]);
     EXPECT_EQ(Finds(), QStringList{"a.mp3"});
-    Click(ui->So[2]);
+    Click(ui->extensionBoxes[2]);
     EXPECT_EQ(Finds(), (QStringList{"a.mp3", "d."}));
 }
 
 TEST_F(StartUp, TextBeforeTheFirstDotIsNotAnExtension) {
     StoreList("wav.ogg");
-    auto fac = Open();
+    auto window = Open();
     EXPECT_EQ(Captions(), (QStringList{"mp3", "ogg"}));
 }
 
@@ -120,26 +120,26 @@ TEST_F(StartUp, LongListsGoOnBelowTheFrame) {
     QByteArray list;
     for (int i = 0; i < 20; ++i) list += ".e" + QByteArray::number(i);
     StoreList(list);
-    auto fac = Open();
-    ASSERT_EQ(ui->So.size(), 21);
-    EXPECT_EQ(ui->So[20]->geometry().top(), 16 + 5 * 24);
-    EXPECT_GT(ui->So[20]->geometry().top(), ui->Frame2->height());
+    auto window = Open();
+    ASSERT_EQ(ui->extensionBoxes.size(), 21);
+    EXPECT_EQ(ui->extensionBoxes[20]->geometry().top(), 16 + 5 * 24);
+    EXPECT_GT(ui->extensionBoxes[20]->geometry().top(), ui->extensionFrame->height());
 }
 
 TEST_F(StartUp, EmptyStoredValueIsReplacedByTheDefault) {
     StoreList("");
-    auto fac = Open();
-    EXPECT_EQ(ui->So.size(), 16);
+    auto window = Open();
+    EXPECT_EQ(ui->extensionBoxes.size(), 16);
     EXPECT_TRUE(ReadBytes(folder.Join("Tarn.ini")).contains(QByteArray("扩展名=") + kDefaultList));
 }
 
 TEST_F(StartUp, TickingKeepsTheFilterInBoxOrder) {
-    auto fac = Open();
-    Click(ui->So[3]);  // avi
+    auto window = Open();
+    Click(ui->extensionBoxes[3]);  // avi
     EXPECT_EQ(Finds(), (QStringList{"a.mp3", "b.avi"}));
-    Click(ui->So[0]);  // mp3 off
+    Click(ui->extensionBoxes[0]);  // mp3 off
     EXPECT_EQ(Finds(), QStringList{"b.avi"});
-    Click(ui->So[3]);
+    Click(ui->extensionBoxes[3]);
     EXPECT_EQ(Finds(), QStringList{"请选择搜索条件！"});
 }
 
@@ -149,24 +149,24 @@ TEST_F(StartUp, ReadOnlyProgramFolderStillStartsWithTheDefaultList) {
     if (mount("tmpfs", readOnly.constData(), "tmpfs", MS_RDONLY, "size=64k") != 0)
         GTEST_SKIP() << "cannot mount a read-only folder here";
     SetProgramFolder(readOnly);
-    auto fac = Open();
-    EXPECT_EQ(ui->So.size(), 16);
-    EXPECT_EQ(ui->So[0]->text(), QStringLiteral("mp3"));
-    EXPECT_TRUE(ui->So[0]->isChecked());
-    fac.reset();
+    auto window = Open();
+    EXPECT_EQ(ui->extensionBoxes.size(), 16);
+    EXPECT_EQ(ui->extensionBoxes[0]->text(), QStringLiteral("mp3"));
+    EXPECT_TRUE(ui->extensionBoxes[0]->isChecked());
+    window.reset();
     umount(readOnly.constData());
 }
 
 TEST(Window, ControlsStandWhereTheLayoutPutsThem) {
     TempFolder folder;
     SetProgramFolder(folder.Path());
-    Fac fac;
+    MainWindow window;
     SetProgramFolder({});
-    const FacControls ui(&fac);
-    EXPECT_EQ(fac.size(), QSize(689, 458));
-    EXPECT_EQ(fac.minimumSize(), fac.maximumSize());
-    EXPECT_FALSE(fac.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(fac.windowTitle(), QStringLiteral("Tarn"));
+    const WindowControls ui(&window);
+    EXPECT_EQ(window.size(), QSize(689, 458));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_FALSE(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tarn"));
 
     struct Placed {
         QWidget* widget;
@@ -174,15 +174,24 @@ TEST(Window, ControlsStandWhereTheLayoutPutsThem) {
         const char* caption;
     };
     const Placed placed[] = {
-        {ui.Frame1, {120, 120, 3495, 855}, "选择来源"},   {ui.fm[0], {120, 360, 1095, 255}, "本地目录"},
-        {ui.fm[1], {1200, 360, 1095, 255}, "移动磁盘"},   {ui.fm[2], {2280, 360, 1095, 255}, "网络资源"},
-        {ui.Frame2, {120, 1080, 3495, 1755}, "搜索条件"}, {ui.Frame3, {120, 2880, 2535, 2295}, "输出选择"},
-        {ui.Outs[0], {120, 240, 1095, 255}, "移动磁盘"},  {ui.Outs[1], {1320, 240, 1095, 255}, "本地目录"},
-        {ui.List2, {120, 480, 2295, 1740}, nullptr},      {ui.Find, {2760, 2880, 855, 375}, "搜索(&S)"},
-        {ui.Sel, {2760, 3360, 855, 375}, "全选(&A)"},     {ui.Cop, {2760, 3840, 855, 375}, "复制(&C)"},
-        {ui.Copen, {2760, 4320, 855, 375}, "打开(&O)"},   {ui.Cmd, {2760, 4800, 855, 375}, "格盘(&D)"},
-        {ui.Label1, {120, 5280, 3495, 975}, nullptr},     {ui.Lmsg, {120, 6360, 3495, 255}, nullptr},
-        {ui.Picture1, {120, 6600, 10095, 255}, nullptr},  {ui.List1, {3720, 0, 6495, 6570}, nullptr},
+        {ui.sourceFrame, {120, 120, 3495, 855}, "选择来源"},
+        {ui.sourceKind[0], {120, 360, 1095, 255}, "本地目录"},
+        {ui.sourceKind[1], {1200, 360, 1095, 255}, "移动磁盘"},
+        {ui.sourceKind[2], {2280, 360, 1095, 255}, "网络资源"},
+        {ui.extensionFrame, {120, 1080, 3495, 1755}, "搜索条件"},
+        {ui.destinationFrame, {120, 2880, 2535, 2295}, "输出选择"},
+        {ui.destinationKind[0], {120, 240, 1095, 255}, "移动磁盘"},
+        {ui.destinationKind[1], {1320, 240, 1095, 255}, "本地目录"},
+        {ui.destinationList, {120, 480, 2295, 1740}, nullptr},
+        {ui.searchButton, {2760, 2880, 855, 375}, "搜索(&S)"},
+        {ui.selectAllButton, {2760, 3360, 855, 375}, "全选(&A)"},
+        {ui.copyButton, {2760, 3840, 855, 375}, "复制(&C)"},
+        {ui.openButton, {2760, 4320, 855, 375}, "打开(&O)"},
+        {ui.formatOrNewButton, {2760, 4800, 855, 375}, "格盘(&D)"},
+        {ui.instructions, {120, 5280, 3495, 975}, nullptr},
+        {ui.statusLine, {120, 6360, 3495, 255}, nullptr},
+        {ui.progressStrip, {120, 6600, 10095, 255}, nullptr},
+        {ui.sourceList, {3720, 0, 6495, 6570}, nullptr},
     };
     for (const Placed& p : placed) {
         const QRect px(p.twips.x() / 15, p.twips.y() / 15, p.twips.width() / 15, p.twips.height() / 15);
@@ -193,14 +202,14 @@ TEST(Window, ControlsStandWhereTheLayoutPutsThem) {
         if (auto* button = qobject_cast<QAbstractButton*>(p.widget)) text = button->text();
         EXPECT_EQ(text, QString::fromUtf8(p.caption));
     }
-    EXPECT_TRUE(ui.Label1->text().contains(
+    EXPECT_TRUE(ui.instructions->text().contains(
         QStringLiteral("先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显"
                        "示查找到的影音文件，"
                        "选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。")));
-    EXPECT_EQ(ui.Sh1->parentWidget(), ui.Picture1);
-    EXPECT_EQ(ui.Sh1->geometry(), QRect(0, 0, 1, 15));
-    EXPECT_TRUE(ui.List1->font().underline());
-    EXPECT_EQ(ui.Lmsg->palette().color(QPalette::WindowText), fac.palette().color(QPalette::Highlight));
+    EXPECT_EQ(ui.progressBar->parentWidget(), ui.progressStrip);
+    EXPECT_EQ(ui.progressBar->geometry(), QRect(0, 0, 1, 15));
+    EXPECT_TRUE(ui.sourceList->font().underline());
+    EXPECT_EQ(ui.statusLine->palette().color(QPalette::WindowText), window.palette().color(QPalette::Highlight));
 }
 
 // The next widget that Tab reaches from this one.
@@ -213,23 +222,24 @@ QWidget* NextTabStop(QWidget* from) {
 TEST(Window, TabOrderFollowsTheLayout) {
     TempFolder folder;
     SetProgramFolder(folder.Path());
-    Fac fac;
+    MainWindow window;
     SetProgramFolder({});
-    const FacControls ui(&fac);
-    QList<QWidget*> expected = {ui.List1, ui.Find, ui.fm[0], ui.fm[1], ui.fm[2]};
-    for (QCheckBox* box : ui.So) expected << box;
-    expected += {ui.Outs[0], ui.Outs[1], ui.List2, ui.Cop, ui.Sel, ui.Copen, ui.Cmd};
+    const WindowControls ui(&window);
+    QList<QWidget*> expected = {ui.sourceList, ui.searchButton, ui.sourceKind[0], ui.sourceKind[1], ui.sourceKind[2]};
+    for (QCheckBox* box : ui.extensionBoxes) expected << box;
+    expected += {ui.destinationKind[0], ui.destinationKind[1], ui.destinationList,  ui.copyButton,
+                 ui.selectAllButton,    ui.openButton,         ui.formatOrNewButton};
     for (qsizetype i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(NextTabStop(expected[i]), expected[i + 1]) << i;
 }
 
 TEST(Window, MessagesAreModalWithTheTitleAndOneButton) {
     TempFolder folder;
     SetProgramFolder(folder.Path());
-    Fac fac;
+    MainWindow window;
     SetProgramFolder({});
-    const FacControls ui(&fac);
+    const WindowControls ui(&window);
     QStringList seen;
-    RespondToModals([&] { ui.Find->click(); },  // no source ticked
+    RespondToModals([&] { ui.searchButton->click(); },  // no source ticked
                     [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
@@ -245,12 +255,12 @@ TEST(Window, MessagesAreModalWithTheTitleAndOneButton) {
 TEST(Window, FocusStartsOnTheFirstControlOfTheTabOrder) {
     TempFolder folder;
     SetProgramFolder(folder.Path());
-    Fac fac;
+    MainWindow window;
     SetProgramFolder({});
-    const FacControls ui(&fac);
-    fac.show();
+    const WindowControls ui(&window);
+    window.show();
     QApplication::processEvents();
-    EXPECT_EQ(fac.focusWidget(), ui.List1);
+    EXPECT_EQ(window.focusWidget(), ui.sourceList);
 }
 }  // namespace
 
@@ -258,13 +268,13 @@ TEST(Window, FocusStartsOnTheFirstControlOfTheTabOrder) {
 TEST(WindowControls, EveryControlHasItsName) {
     TempFolder program;
     SetProgramFolder(program.Path());
-    Fac fac;
-    const FacControls ui(&fac);
-    EXPECT_EQ(ui.fm.size(), 3);
-    EXPECT_EQ(ui.Outs.size(), 2);
-    EXPECT_EQ(ui.So.size(), 16);
-    EXPECT_EQ(ui.So.front()->text(), QStringLiteral("mp3"));
-    EXPECT_EQ(ui.Cmd->text(), QStringLiteral("格盘(&D)"));
+    MainWindow window;
+    const WindowControls ui(&window);
+    EXPECT_EQ(ui.sourceKind.size(), 3);
+    EXPECT_EQ(ui.destinationKind.size(), 2);
+    EXPECT_EQ(ui.extensionBoxes.size(), 16);
+    EXPECT_EQ(ui.extensionBoxes.front()->text(), QStringLiteral("mp3"));
+    EXPECT_EQ(ui.formatOrNewButton->text(), QStringLiteral("格盘(&D)"));
 }
 
 namespace {
@@ -280,15 +290,15 @@ TEST(Window, TheProgressStripShowsInEveryStyle) {
             SCOPED_TRACE(key.toStdString() + (dark ? " dark" : " light"));
             QApplication::setStyle(QStyleFactory::create(key));
             QApplication::setPalette(dark ? QPalette(QColor(53, 53, 53)) : QApplication::style()->standardPalette());
-            Fac fac;
-            const FacControls ui(&fac);
-            const QImage shown = fac.grab().toImage();
-            const QRect strip = ui.Picture1->geometry();
+            MainWindow window;
+            const WindowControls ui(&window);
+            const QImage shown = window.grab().toImage();
+            const QRect strip = ui.progressStrip->geometry();
             // Left of the strip lies the window; inside it, right of the idle bar, the groove.
-            const QColor window = shown.pixelColor(strip.left() - 4, strip.center().y());
+            const QColor around = shown.pixelColor(strip.left() - 4, strip.center().y());
             const QColor groove = shown.pixelColor(strip.center());
-            EXPECT_GE(std::abs(groove.lightness() - window.lightness()), 24)
-                << "groove " << groove.name().toStdString() << " on window " << window.name().toStdString();
+            EXPECT_GE(std::abs(groove.lightness() - around.lightness()), 24)
+                << "groove " << groove.name().toStdString() << " on window " << around.name().toStdString();
         }
     }
     SetProgramFolder({});

@@ -33,23 +33,23 @@ TEST_F(StatusLine, ALongTextIsShownWholeWhereTheMouseRests) {
     root.WriteFile("Tarn/来源/" + name, "la la la");
     const QByteArray stick = fake.MountPoint(fake.AddDrive({}));
     OpenWindow();
-    EXPECT_EQ(ToolTipOf(ui->Lmsg), QString()) << "a text that fits has no tooltip";
+    EXPECT_EQ(ToolTipOf(ui->statusLine), QString()) << "a text that fits has no tooltip";
 
-    ClickRow(ui->List1, int(RowTexts(ui->List1).indexOf(QStringLiteral("来源"))));
-    ASSERT_EQ(ExpectMessage([&] { ui->Find->click(); }), QStringList());
-    WaitForSearchEnd(ui->Find);
-    ui->Sel->click();
-    ClickRow(ui->List2, 0);
+    ClickRow(ui->sourceList, int(RowTexts(ui->sourceList).indexOf(QStringLiteral("来源"))));
+    ASSERT_EQ(ExpectMessage([&] { ui->searchButton->click(); }), QStringList());
+    WaitForSearchEnd(ui->searchButton);
+    ui->selectAllButton->click();
+    ClickRow(ui->destinationList, 0);
     QStringList end;
     end = ExpectMessage([&] {
-        ui->Cop->click();
+        ui->copyButton->click();
         WaitForCopyEnd(*ui);
     });
     EXPECT_EQ(end, QStringList{QStringLiteral("复制完成！")});
 
     const QString target = QString::fromUtf8(stick + "/mp3/" + name);
-    EXPECT_EQ(ui->Lmsg->text(), target) << "the last file written";
-    EXPECT_EQ(ToolTipOf(ui->Lmsg), target);
+    EXPECT_EQ(ui->statusLine->text(), target) << "the last file written";
+    EXPECT_EQ(ToolTipOf(ui->statusLine), target);
 }
 
 }  // namespace

@@ -561,90 +561,6 @@
     </message>
 </context>
 <context>
-    <name>Fac</name>
-    <message>
-        <source>先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显示查找到的影音文件，选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。</source>
-        <translation>Pick a source, tick places on the right and file types, then click Search. Tick the files found and where to copy them on the left, then click Copy.</translation>
-    </message>
-    <message>
-        <source>选择来源</source>
-        <translation>Search in</translation>
-    </message>
-    <message>
-        <source>本地目录</source>
-        <translation>Folders</translation>
-    </message>
-    <message>
-        <source>移动磁盘</source>
-        <translation>Drives</translation>
-    </message>
-    <message>
-        <source>网络资源</source>
-        <translation>Online</translation>
-    </message>
-    <message>
-        <source>搜索条件</source>
-        <translation>File types</translation>
-    </message>
-    <message>
-        <source>输出选择</source>
-        <translation>Copy to</translation>
-    </message>
-    <message>
-        <source>搜索(&amp;S)</source>
-        <translation>&amp;Search</translation>
-    </message>
-    <message>
-        <source>全选(&amp;A)</source>
-        <translation>&amp;All</translation>
-    </message>
-    <message>
-        <source>复制(&amp;C)</source>
-        <translation>&amp;Copy</translation>
-    </message>
-    <message>
-        <source>打开(&amp;O)</source>
-        <translation>&amp;Open</translation>
-    </message>
-    <message>
-        <source>格盘(&amp;D)</source>
-        <translation>&amp;Format</translation>
-    </message>
-    <message>
-        <source>请选择来源和搜索条件。</source>
-        <translation>Choose where to look and what for.</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>68%</source>
-        <comment>line height of the instructions below the buttons</comment>
-        <translation>100%</translation>
-    </message>
-    <message>
-        <source>是(&amp;Y)</source>
-        <translation>&amp;Yes</translation>
-    </message>
-    <message>
-        <source>否(&amp;N)</source>
-        <translation>&amp;No</translation>
-    </message>
-    <message>
-        <source>跳过这些驱动器(&amp;S)</source>
-        <translation>&amp;Skip these drives</translation>
-    </message>
-    <message>
-        <source>仍然复制(&amp;Y)</source>
-        <translation>Cop&amp;y anyway</translation>
-    </message>
-    <message>
-        <source>取消(&amp;N)</source>
-        <translation>&amp;Cancel</translation>
-    </message>
-</context>
-<context>
     <name>FileManager</name>
     <message>
         <source>没有找到可以打开文件夹的程序（文件管理器），无法打开：
@@ -730,6 +646,90 @@ Format it now?</translation>
     <message>
         <source>UDisks2 没有响应，无法格式化。请关闭后重试。</source>
         <translation>UDisks2 did not answer, so nothing can be formatted. Close this and try again.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显示查找到的影音文件，选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。</source>
+        <translation>Pick a source, tick places on the right and file types, then click Search. Tick the files found and where to copy them on the left, then click Copy.</translation>
+    </message>
+    <message>
+        <source>选择来源</source>
+        <translation>Search in</translation>
+    </message>
+    <message>
+        <source>本地目录</source>
+        <translation>Folders</translation>
+    </message>
+    <message>
+        <source>移动磁盘</source>
+        <translation>Drives</translation>
+    </message>
+    <message>
+        <source>网络资源</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>搜索条件</source>
+        <translation>File types</translation>
+    </message>
+    <message>
+        <source>输出选择</source>
+        <translation>Copy to</translation>
+    </message>
+    <message>
+        <source>搜索(&amp;S)</source>
+        <translation>&amp;Search</translation>
+    </message>
+    <message>
+        <source>全选(&amp;A)</source>
+        <translation>&amp;All</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>打开(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>格盘(&amp;D)</source>
+        <translation>&amp;Format</translation>
+    </message>
+    <message>
+        <source>请选择来源和搜索条件。</source>
+        <translation>Choose where to look and what for.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>68%</source>
+        <comment>line height of the instructions below the buttons</comment>
+        <translation>100%</translation>
+    </message>
+    <message>
+        <source>是(&amp;Y)</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>否(&amp;N)</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>跳过这些驱动器(&amp;S)</source>
+        <translation>&amp;Skip these drives</translation>
+    </message>
+    <message>
+        <source>仍然复制(&amp;Y)</source>
+        <translation>Cop&amp;y anyway</translation>
+    </message>
+    <message>
+        <source>取消(&amp;N)</source>
+        <translation>&amp;Cancel</translation>
     </message>
 </context>
 <context>

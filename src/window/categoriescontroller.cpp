@@ -47,10 +47,10 @@ int RowNamed(const CheckRowModel& rows, const QByteArray& name) {
 }
 }  // namespace
 
-CategoriesController::CategoriesController(const FacLayout& ui, SourcesController& sources,
+CategoriesController::CategoriesController(const MainWindowLayout& ui, SourcesController& sources,
                                            DestinationsController& destinations)
     : ui_(ui), sources_(sources), destinations_(destinations) {
-    for (CheckRowList* list : {ui_.List1, ui_.List2}) {
+    for (CheckRowList* list : {ui_.sourceList, ui_.destinationList}) {
         connect(list, &CheckRowList::RowMenuRequested, this,
                 [this, list](int row, const QPoint& at) { OnMenu(list, row, at); });
         list->TakeDroppedFolders([this, list] { return ShowsCategories(list); });
@@ -61,13 +61,13 @@ CategoriesController::CategoriesController(const FacLayout& ui, SourcesControlle
 }
 
 bool CategoriesController::ShowsCategories(const CheckRowList* list) const {
-    if (list == ui_.List1) return sources_.ShowsSources() && sources_.Kind() == SourceKind::CategoryFolders;
-    return list == ui_.List2 && destinations_.ToFolder();
+    if (list == ui_.sourceList) return sources_.ShowsSources() && sources_.Kind() == SourceKind::CategoryFolders;
+    return list == ui_.destinationList && destinations_.ToFolder();
 }
 
 QList<CheckRowList*> CategoriesController::ListsShowingCategories() const {
     QList<CheckRowList*> lists;
-    for (CheckRowList* list : {ui_.List1, ui_.List2})
+    for (CheckRowList* list : {ui_.sourceList, ui_.destinationList})
         if (ShowsCategories(list)) lists.append(list);
     return lists;
 }

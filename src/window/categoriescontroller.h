@@ -3,7 +3,7 @@
 #include <QList>
 #include <QObject>
 
-#include "window/faclayout.h"
+#include "window/mainwindowlayout.h"
 
 class CheckRowList;
 class DestinationsController;
@@ -17,7 +17,7 @@ class SourcesController;
 class CategoriesController : public QObject {
     Q_OBJECT
   public:
-    CategoriesController(const FacLayout& ui, SourcesController& sources, DestinationsController& destinations);
+    CategoriesController(const MainWindowLayout& ui, SourcesController& sources, DestinationsController& destinations);
 
   private:
     bool ShowsCategories(const CheckRowList* list) const;
@@ -28,7 +28,7 @@ class CategoriesController : public QObject {
     void Add(const QList<QByteArray>& folders);
     void Remove(const QByteArray& name);
 
-    const FacLayout& ui_;
+    const MainWindowLayout& ui_;
     SourcesController& sources_;
     DestinationsController& destinations_;
 };

@@ -88,7 +88,8 @@ QString RemovedText(const QString& name, const QString& target) {
 }
 
 QString NoCategoriesText() {
-    // 新建 shows on Cmd only while 本地目录 is the output, so the right click, which works at once, comes first.
+    // 新建 shows on the format-or-new button only while 本地目录 is the output, so the right click, which works at
+    // once, comes first.
     return CategoryText::tr(
         "还没有分类目录。右击这里添加已有的音乐文件夹，或在\"输出选择\"中选\"本地目录\"，再点击\"新建\"建立一个。");
 }

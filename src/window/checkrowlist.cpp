@@ -42,11 +42,6 @@ CheckRowList::CheckRowList(QWidget* parent) : QListView(parent), model_(this) {
 
 int CheckRowList::CurrentRow() const { return current_.isValid() ? current_.row() : -1; }
 
-QString CheckRowList::CurrentText() const {
-    const int row = CurrentRow();
-    return row < 0 ? QString() : model_.Text(row);
-}
-
 // The keyboard's place goes along, so the arrow keys go on from the row clicked.
 void CheckRowList::SetCurrentRow(int row) {
     current_ = row < 0 ? QModelIndex() : model_.index(row);

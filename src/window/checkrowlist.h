@@ -20,8 +20,6 @@ class CheckRowList : public QListView {
 
     // The row last clicked, or -1 when there is none (before the first click, after a clear).
     int CurrentRow() const;
-    // The current row's text, or "" when there is none.
-    QString CurrentText() const;
     void SetCurrentRow(int row);
     // Draws the current row highlighted, where it decides what a command acts on.
     void ShowCurrentRow();

@@ -31,7 +31,7 @@ constexpr int kProgressMs = 100;
 void ShowCopyEnd(QWidget* owner, const CopyReport& report) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarn"), CopyEndText(report), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("Fac", "确定"));
+    box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("MainWindow", "确定"));
     const QStringList lines = ReportLines(report);
     for (const QString& line : lines) qCInfo(lcCopy).noquote() << line;
     if (!lines.isEmpty()) {
@@ -45,7 +45,7 @@ void ShowCopyEnd(QWidget* owner, const CopyReport& report) {
     box.exec();
 }
 
-// The width of the bar in twips (15 twips to a pixel), held inside Picture1.
+// The width of the bar in twips (15 twips to a pixel), held inside the progress strip.
 void SetBarTwips(ProgressBar* bar, double twips) {
     const double bounded = std::clamp(twips, 0.0, double(kProgressAreaTwips));
     bar->resize(std::max(1, TwipsToPixels(bounded)), bar->height());
@@ -53,30 +53,30 @@ void SetBarTwips(ProgressBar* bar, double twips) {
 }
 }  // namespace
 
-CopyController::CopyController(const FacLayout& ui, SourcesController& sources, SearchController& search,
+CopyController::CopyController(const MainWindowLayout& ui, SourcesController& sources, SearchController& search,
                                DestinationsController& destinations, DrivesController& drives)
     : ui_(ui), sources_(sources), search_(search), destinations_(destinations), drives_(drives) {
     progress_.setInterval(kProgressMs);
     connect(&progress_, &QTimer::timeout, this, &CopyController::ShowProgress);
-    connect(ui_.Cop, &QPushButton::clicked, this, &CopyController::OnCopClick);
+    connect(ui_.copyButton, &QPushButton::clicked, this, &CopyController::OnCopyClick);
 }
 
 // A copy still running when the window goes is stopped, and its writers end what they write.
 CopyController::~CopyController() = default;
 
-void CopyController::OnCopClick() {
+void CopyController::OnCopyClick() {
     if (Running()) {
         AskStop();
         return;
     }
     if (sources_.ShowsSources()) return ShowMessage(ui_.window, tr("请搜索要复制的来源！"));
-    if (ui_.List1->Rows().TickedCount() == 0) {
+    if (ui_.sourceList->Rows().TickedCount() == 0) {
         ShowMessage(ui_.window, tr("请选择要复制的文件！"));
-        return ui_.List1->setFocus();
+        return ui_.sourceList->setFocus();
     }
-    if (ui_.List2->Rows().TickedCount() == 0) {
+    if (ui_.destinationList->Rows().TickedCount() == 0) {
         ShowMessage(ui_.window, tr("请选择复制到的路径！"));
-        return ui_.List2->setFocus();
+        return ui_.destinationList->setFocus();
     }
     if (destinations_.ToFolder()) {
         const std::optional<QByteArray> folder = destinations_.FolderToCopyInto();
@@ -89,7 +89,7 @@ void CopyController::OnCopClick() {
     Hold(true);
     confirming_ = PlanDriveCopy(search_.TickedFiles(), destinations_.TickedDrives());
     drives_.Confirm(
-        ui_.List2, confirming_->drives,
+        ui_.destinationList, confirming_->drives,
         [this] {
         if (confirming_) Check(*std::exchange(confirming_, std::nullopt));
         },
@@ -104,14 +104,15 @@ void CopyController::Hold(bool toDrives) {
     toDrives_ = toDrives;
     running_ = true;
     paused_.clear();
-    QList<QWidget*> controls{ui_.List1, ui_.List2, ui_.Find, ui_.Sel, ui_.Cmd};
-    for (QRadioButton* button : ui_.fm) controls << button;
-    for (QRadioButton* button : ui_.Outs) controls << button;
+    QList<QWidget*> controls{ui_.sourceList, ui_.destinationList, ui_.searchButton, ui_.selectAllButton,
+                             ui_.formatOrNewButton};
+    for (QRadioButton* button : ui_.sourceKind) controls << button;
+    for (QRadioButton* button : ui_.destinationKind) controls << button;
     for (QWidget* control : controls)
         if (control->isEnabled()) paused_ << control, control->setEnabled(false);
-    copText_ = ui_.Cop->text();
-    ui_.Cop->setText(tr("停止(&T)"));
-    ui_.Lmsg->setText(tr("正在检查复制目标…"));
+    copyCaption_ = ui_.copyButton->text();
+    ui_.copyButton->setText(tr("停止(&T)"));
+    ui_.statusLine->setText(tr("正在检查复制目标…"));
     emit RunningChanged(true);
 }
 
@@ -119,7 +120,7 @@ void CopyController::Hold(bool toDrives) {
 void CopyController::Check(CopyPlan plan, bool stopped) {
     plan.verify = VerifyCopies();
     job_ = std::make_unique<CopyJob>(std::move(plan));
-    ui_.List2->Rows().ClearStickStatuses();
+    ui_.destinationList->Rows().ClearStickStatuses();
     rates_.clear();
     connect(job_.get(), &CopyJob::ChecksEnded, this, &CopyController::OnChecksEnded, Qt::QueuedConnection);
     connect(job_.get(), &CopyJob::WritersEnded, this, &CopyController::OnWritersEnded, Qt::QueuedConnection);
@@ -141,7 +142,7 @@ void CopyController::StartWriting() {
     const bool ask = !job_->Progress().stop;
     if (ask && !checks.gone.empty()) {
         EndUnwritten();
-        drives_.SayGone(ui_.List2, checks.gone.front());
+        drives_.SayGone(ui_.destinationList, checks.gone.front());
         return;
     }
     if (ask && (!checks.shortages.empty() || !checks.tooLarge.empty())) {
@@ -176,10 +177,10 @@ void CopyController::ShowProgress() {
     const CopyJob& job = *job_;
     const CopyProgress& progress = job.Progress();
     const int targets = job.TargetCount();
-    SetBarTwips(ui_.Sh1, ProgressTwips(double(progress.bytesDone), double(job.Plan().totalBytes) * targets,
-                                       progress.filesDone, int(job.Plan().files.size()) * targets));
+    SetBarTwips(ui_.progressBar, ProgressTwips(double(progress.bytesDone), double(job.Plan().totalBytes) * targets,
+                                               progress.filesDone, int(job.Plan().files.size()) * targets));
     const QByteArray target = progress.Target();
-    if (toDrives_ && !target.isEmpty()) ui_.Lmsg->setText(QFile::decodeName(target));
+    if (toDrives_ && !target.isEmpty()) ui_.statusLine->setText(QFile::decodeName(target));
     ShowStickProgress();
 }
 
@@ -195,7 +196,7 @@ void CopyController::ShowStickProgress() {
         if (!destination.drive || own.ended) continue;
         const qint64 bytes = own.bytesDone;
         rates_[size_t(i)].Add(bytes, now);
-        ui_.List2->Rows().SetStickStatus(
+        ui_.destinationList->Rows().SetStickStatus(
             destination.drive->blockObject,
             StickRunning(bytes, job.Plan().totalBytes, own.filesDone, int(job.Plan().files.size()),
                          rates_[size_t(i)].BytesPerSecond()));
@@ -207,7 +208,7 @@ void CopyController::OnDestinationEnded(int destination) {
     if (!job_ || destination < 0 || destination >= job_->TargetCount()) return;
     const Destination& ended = job_->Destinations()[size_t(destination)];
     if (ended.drive)
-        ui_.List2->Rows().SetStickStatus(ended.drive->blockObject, StickEnded(job_->ReportOf(destination)));
+        ui_.destinationList->Rows().SetStickStatus(ended.drive->blockObject, StickEnded(job_->ReportOf(destination)));
 }
 
 void CopyController::Finish() {
@@ -217,7 +218,7 @@ void CopyController::Finish() {
     job->Wait();
     ShowCopyEnd(ui_.window, job->Report());
     End();
-    ui_.List2->Rows().MoveStickEndsToToolTips();
+    ui_.destinationList->Rows().MoveStickEndsToToolTips();
     drives_.ShowSpace();  // the drives written to have less room now
     if (closeAfter_) ui_.window->close();
 }
@@ -231,14 +232,14 @@ void CopyController::End() {
     progress_.stop();
     for (QWidget* control : std::as_const(paused_)) control->setEnabled(true);
     paused_.clear();
-    ui_.Cop->setText(copText_);
+    ui_.copyButton->setText(copyCaption_);
     SetIdleBar();
     job_.reset();
     running_ = false;
     emit RunningChanged(false);
 }
 
-void CopyController::SetIdleBar() { SetBarTwips(ui_.Sh1, kIdleTwips); }
+void CopyController::SetIdleBar() { SetBarTwips(ui_.progressBar, kIdleTwips); }
 
 // The writers are done, or the final message is open: nothing is left to stop.
 bool CopyController::Written() const { return !confirming_ && (!job_ || job_->Finished()); }

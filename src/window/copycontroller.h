@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "copy/copyplan.h"
-#include "window/faclayout.h"
+#include "window/mainwindowlayout.h"
 #include "window/stickrow.h"
 
 class CopyJob;
@@ -17,19 +17,19 @@ class DrivesController;
 class SearchController;
 class SourcesController;
 
-// The copy: Cop copies the ticked files to the chosen destinations (and is the copy's stop
+// The copy: the copy button copies the ticked files to the chosen destinations (and is the copy's stop
 // meanwhile), the bar shows how far it has come, and during a copy onto drives the status line
 // shows the file being written. What could change the copy is held until it ends.
 class CopyController : public QObject {
     Q_OBJECT
   public:
-    CopyController(const FacLayout& ui, SourcesController& sources, SearchController& search,
+    CopyController(const MainWindowLayout& ui, SourcesController& sources, SearchController& search,
                    DestinationsController& destinations, DrivesController& drives);
     ~CopyController() override;
 
-    // From the click on Cop until the final message is closed.
+    // From the click on the copy button until the final message is closed.
     bool Running() const { return running_; }
-    // Asks whether to stop the running copy (Cop, Esc); whether the answer was 是.
+    // Asks whether to stop the running copy (the copy button, Esc); whether the answer was 是.
     bool AskStop();
     // Whether the window may close now: with a copy running it asks first, and on 是 closes
     // the window once the writers have ended.
@@ -39,7 +39,7 @@ class CopyController : public QObject {
     void RunningChanged(bool running);
 
   private:
-    void OnCopClick();
+    void OnCopyClick();
     void Hold(bool toDrives);
     void Check(CopyPlan plan, bool stopped = false);
     void OnChecksEnded();
@@ -54,7 +54,7 @@ class CopyController : public QObject {
     void SetIdleBar();
     bool Written() const;
 
-    const FacLayout& ui_;
+    const MainWindowLayout& ui_;
     SourcesController& sources_;
     SearchController& search_;
     DestinationsController& destinations_;
@@ -66,7 +66,7 @@ class CopyController : public QObject {
     QTimer progress_;
     std::vector<StickRate> rates_;  // per destination
     QList<QWidget*> paused_;        // controls the copy disabled, to enable again
-    QString copText_;
+    QString copyCaption_;
     bool askingStop_ = false;
     bool askingSpace_ = false;
     bool closeAfter_ = false;

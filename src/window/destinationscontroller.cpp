@@ -29,38 +29,38 @@ QString AskCategoryName(QWidget* owner) {
 }
 }  // namespace
 
-DestinationsController::DestinationsController(const FacLayout& ui, DrivesController& drives)
+DestinationsController::DestinationsController(const MainWindowLayout& ui, DrivesController& drives)
     : ui_(ui), drives_(drives) {
     auto* group = new QButtonGroup(this);
-    for (int i = 0; i < ui_.Outs.size(); ++i) group->addButton(ui_.Outs[i], i);
+    for (int i = 0; i < ui_.destinationKind.size(); ++i) group->addButton(ui_.destinationKind[i], i);
     connect(group, &QButtonGroup::idClicked, this, &DestinationsController::OnOutsClick);
-    connect(ui_.Cmd, &QPushButton::clicked, this, &DestinationsController::OnCmdClick);
-    connect(ui_.Copen, &QPushButton::clicked, this, &DestinationsController::OnCopenClick);
-    ui_.List2->ShowCurrentRow();  // the row Cop, Cmd and Copen act on
+    connect(ui_.formatOrNewButton, &QPushButton::clicked, this, &DestinationsController::OnFormatOrNewClick);
+    connect(ui_.openButton, &QPushButton::clicked, this, &DestinationsController::OnOpenClick);
+    ui_.destinationList->ShowCurrentRow();  // the row the copy, format-or-new and open buttons act on
 }
 
-bool DestinationsController::ShowsDrives() const { return ui_.Outs[0]->isChecked(); }
+bool DestinationsController::ShowsDrives() const { return ui_.destinationKind[0]->isChecked(); }
 
-bool DestinationsController::ToFolder() const { return ui_.Outs[1]->isChecked(); }
+bool DestinationsController::ToFolder() const { return ui_.destinationKind[1]->isChecked(); }
 
 std::optional<QByteArray> DestinationsController::CurrentFolder() const {
-    const int row = ui_.List2->CurrentRow();
+    const int row = ui_.destinationList->CurrentRow();
     if (row < 0) return std::nullopt;
-    return CategoryFolderPath(ui_.List2->Rows().Row(row).native);
+    return CategoryFolderPath(ui_.destinationList->Rows().Row(row).native);
 }
 
 // Only the row last clicked is the target, and only while it is ticked: a tick is what the user
 // sees chosen. An added folder whose disk is gone or does not answer is not written into.
 std::optional<QByteArray> DestinationsController::FolderToCopyInto() {
-    const int row = ui_.List2->CurrentRow();
-    if (row < 0 || !ui_.List2->Rows().Ticked(row)) {
+    const int row = ui_.destinationList->CurrentRow();
+    if (row < 0 || !ui_.destinationList->Rows().Ticked(row)) {
         ShowMessage(ui_.window, tr("请选择复制到的路径！"));
-        ui_.List2->setFocus();
+        ui_.destinationList->setFocus();
         return std::nullopt;
     }
-    const QByteArray name = ui_.List2->Rows().Row(row).native;
+    const QByteArray name = ui_.destinationList->Rows().Row(row).native;
     const QList<Category> categories = LookAtCategories(kFolderLookTimeoutMs);
-    ShowCategoryStates(ui_.List2->Rows(), categories);
+    ShowCategoryStates(ui_.destinationList->Rows(), categories);
     for (const Category& category : categories) {
         if (category.name != name || category.state == CategoryState::Ready) continue;
         ShowMessage(ui_.window, category.state == CategoryState::Elsewhere ? UnavailableCategoryText(category, true)
@@ -70,7 +70,9 @@ std::optional<QByteArray> DestinationsController::FolderToCopyInto() {
     return WhereCategoryIs(name);
 }
 
-std::vector<RemovableDrive> DestinationsController::TickedDrives() const { return ui_.List2->Rows().TickedDrives(); }
+std::vector<RemovableDrive> DestinationsController::TickedDrives() const {
+    return ui_.destinationList->Rows().TickedDrives();
+}
 
 void DestinationsController::ShowChosen() { Show(ToFolder() ? 1 : 0, {}); }
 
@@ -83,20 +85,20 @@ void DestinationsController::OnOutsClick(int index) {
 void DestinationsController::Show(int index, const std::vector<RemovableDrive>& ticked) {
     showsDrives_ = index == 0;
     if (showsDrives_) {
-        drives_.Fill(ui_.List2, ticked);
-        ui_.Cmd->setText(tr("格盘(&D)"));
+        drives_.Fill(ui_.destinationList, ticked);
+        ui_.formatOrNewButton->setText(tr("格盘(&D)"));
     } else {
-        ShowCategoryFolders(ui_.List2->Rows());
-        ui_.Cmd->setText(tr("新建(&N)"));
+        ShowCategoryFolders(ui_.destinationList->Rows());
+        ui_.formatOrNewButton->setText(tr("新建(&N)"));
     }
 }
 
 // Formats the current drive, or makes a new category folder.
-void DestinationsController::OnCmdClick() {
+void DestinationsController::OnFormatOrNewClick() {
     if (ToFolder()) return MakeFolder();
-    const int row = ui_.List2->CurrentRow();
-    const RemovableDrive* drive = row < 0 ? nullptr : ui_.List2->Rows().Drive(row);
-    if (drive) drives_.Format(ui_.List2, RemovableDrive(*drive));
+    const int row = ui_.destinationList->CurrentRow();
+    const RemovableDrive* drive = row < 0 ? nullptr : ui_.destinationList->Rows().Drive(row);
+    if (drive) drives_.Format(ui_.destinationList, RemovableDrive(*drive));
 }
 
 // An empty answer (cancelled, or the text emptied) makes nothing; any other name that cannot be
@@ -107,17 +109,18 @@ void DestinationsController::MakeFolder() {
     const QByteArray bytes = QFile::encodeName(name);
     if (const std::optional<CategoryFailure> failure = MakeCategoryFolder(bytes))
         return ShowMessage(ui_.window, CategoryFailureText(*failure, name));
-    ui_.List2->Rows().AddTextRow(name, bytes);
+    ui_.destinationList->Rows().AddTextRow(name, bytes);
 }
 
 // Opens the current destination in the desktop's file manager: with no current row, the home
 // folder for drives and the program folder for category folders.
-void DestinationsController::OnCopenClick() {
-    const int row = ui_.List2->CurrentRow();
+void DestinationsController::OnOpenClick() {
+    const int row = ui_.destinationList->CurrentRow();
     if (ToFolder()) {
         const std::optional<QByteArray> folder = CurrentFolder();
         return OpenInFileManager(folder ? *folder : ProgramFolder());
     }
     if (row < 0) return OpenInFileManager(QFile::encodeName(QDir::homePath()));
-    if (const RemovableDrive* drive = ui_.List2->Rows().Drive(row)) drives_.Open(ui_.List2, RemovableDrive(*drive));
+    if (const RemovableDrive* drive = ui_.destinationList->Rows().Drive(row))
+        drives_.Open(ui_.destinationList, RemovableDrive(*drive));
 }

@@ -7,15 +7,15 @@
 void ShowMessage(QWidget* owner, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarn"), text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("Fac", "确定"));
+    box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("MainWindow", "确定"));
     box.exec();
 }
 
 bool AskYesNo(QWidget* owner, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarn"), text, QMessageBox::Yes | QMessageBox::No, owner);
     box.setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("Fac", "是(&Y)"));
-    box.button(QMessageBox::No)->setText(QCoreApplication::translate("Fac", "否(&N)"));
+    box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("MainWindow", "是(&Y)"));
+    box.button(QMessageBox::No)->setText(QCoreApplication::translate("MainWindow", "否(&N)"));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -25,10 +25,11 @@ SpaceAnswer AskSpace(QWidget* owner, const QString& text, bool drives) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarn"), text, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     QPushButton* skip =
-        drives ? box.addButton(QCoreApplication::translate("Fac", "跳过这些驱动器(&S)"), QMessageBox::AcceptRole)
+        drives ? box.addButton(QCoreApplication::translate("MainWindow", "跳过这些驱动器(&S)"), QMessageBox::AcceptRole)
                : nullptr;
-    QPushButton* anyway = box.addButton(QCoreApplication::translate("Fac", "仍然复制(&Y)"), QMessageBox::YesRole);
-    QPushButton* cancel = box.addButton(QCoreApplication::translate("Fac", "取消(&N)"), QMessageBox::RejectRole);
+    QPushButton* anyway =
+        box.addButton(QCoreApplication::translate("MainWindow", "仍然复制(&Y)"), QMessageBox::YesRole);
+    QPushButton* cancel = box.addButton(QCoreApplication::translate("MainWindow", "取消(&N)"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();

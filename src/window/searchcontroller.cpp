@@ -37,32 +37,35 @@ constexpr std::chrono::milliseconds kQuickSearch{40};
 constexpr int kPaceMs = 200;
 }  // namespace
 
-SearchController::SearchController(const FacLayout& ui, SourcesController& sources, DrivesController& drives)
+SearchController::SearchController(const MainWindowLayout& ui, SourcesController& sources, DrivesController& drives)
     : ui_(ui), sources_(sources), drives_(drives) {
     pace_.setSingleShot(true);
     connect(&pace_, &QTimer::timeout, this, &SearchController::ShowFoundSoFar);
-    for (QCheckBox* box : ui_.So) connect(box, &QCheckBox::clicked, this, &SearchController::OnSoClick);
-    connect(ui_.Find, &QPushButton::clicked, this, &SearchController::OnFindClick);
-    connect(ui_.List1, &CheckRowList::RowClicked, this, &SearchController::OnList1Click);
-    connect(ui_.Sel, &QPushButton::clicked, this, &SearchController::OnSelClick);
-    OnSoClick();
+    for (QCheckBox* box : ui_.extensionBoxes)
+        connect(box, &QCheckBox::clicked, this, &SearchController::OnExtensionClick);
+    connect(ui_.searchButton, &QPushButton::clicked, this, &SearchController::OnSearchClick);
+    connect(ui_.sourceList, &CheckRowList::RowClicked, this, &SearchController::OnSourceRowClick);
+    connect(ui_.selectAllButton, &QPushButton::clicked, this, &SearchController::OnSelectAllClick);
+    OnExtensionClick();
 }
 
 // Searches still running are stopped and let go of: none is waited for.
 SearchController::~SearchController() = default;
 
-void SearchController::OnSoClick() {
+void SearchController::OnExtensionClick() {
     QStringList ticked;
-    for (QCheckBox* box : ui_.So)
+    for (QCheckBox* box : ui_.extensionBoxes)
         if (box->isChecked()) ticked.append(box->text());
     extFilter_ = BuildExtFilter(ticked);
 }
 
-void SearchController::ShowSelectedTotal() { ui_.Lmsg->setText(tr("选择文件总大小：") + FormatSize(selectedBytes_)); }
+void SearchController::ShowSelectedTotal() {
+    ui_.statusLine->setText(tr("选择文件总大小：") + FormatSize(selectedBytes_));
+}
 
-std::vector<FoundFile> SearchController::TickedFiles() const { return ui_.List1->Rows().TickedFound(); }
+std::vector<FoundFile> SearchController::TickedFiles() const { return ui_.sourceList->Rows().TickedFound(); }
 
-void SearchController::OnFindClick() {
+void SearchController::OnSearchClick() {
     if (search_) return EndSearch(true);
     if (checking_) return CancelChecking();
     if (extFilter_.isEmpty()) return ShowMessage(ui_.window, tr("请选择搜索条件！"));
@@ -71,26 +74,26 @@ void SearchController::OnFindClick() {
     const SourceKind kind = sources_.Kind();
     if (kind == SourceKind::CategoryFolders) {
         roots = UsableCategories(roots);
-        return roots.isEmpty() ? void() : Find(kind, roots);
+        return roots.isEmpty() ? void() : SearchIn(kind, roots);
     }
-    if (kind != SourceKind::RemovableDrives) return Find(kind, roots);
-    // The sticks are checked with UDisks2 first: the search begins there, and Find is its stop.
+    if (kind != SourceKind::RemovableDrives) return SearchIn(kind, roots);
+    // The sticks are checked with UDisks2 first: the search begins there, and the search button is its stop.
     checking_ = true;
     SetSearching(true);
     drives_.Confirm(
-        ui_.List1, DrivesOf(roots),
+        ui_.sourceList, DrivesOf(roots),
         [this, kind, roots] {
         EndChecking();
-        Find(kind, roots);
+        SearchIn(kind, roots);
         },
         [this] { EndChecking(); });
 }
 
 // An added folder whose disk is gone is not searched, and the user is told why. One that does not
-// answer is searched as a stick that stops answering is: off the window's thread, and Find stops it.
+// answer is searched as a stick that stops answering is: off the window's thread, and the search button stops it.
 QList<SourceRoot> SearchController::UsableCategories(const QList<SourceRoot>& roots) {
     const QList<Category> categories = LookAtCategories(kFolderLookTimeoutMs);
-    ShowCategoryStates(ui_.List1->Rows(), categories);
+    ShowCategoryStates(ui_.sourceList->Rows(), categories);
     QList<SourceRoot> usable;
     QStringList why;
     for (const SourceRoot& root : roots) {
@@ -117,13 +120,13 @@ void SearchController::CancelChecking() {
     EndChecking();
 }
 
-void SearchController::Find(SourceKind kind, const QList<SourceRoot>& roots) {
+void SearchController::SearchIn(SourceKind kind, const QList<SourceRoot>& roots) {
     if (search_) return;  // one started while the drives were checked
     QList<QByteArray> folders;
     for (const SourceRoot& root : roots)
         if (const auto folder = RootFolder(kind, root)) folders.append(*folder);
     sources_.Leave();
-    ui_.List1->Rows().Clear();
+    ui_.sourceList->Rows().Clear();
     foundBytes_ = 0;
     selectedBytes_ = 0;
     StartSearch(folders);
@@ -152,8 +155,8 @@ void SearchController::ShowFoundSoFar() {
     shown_.start();
     std::vector<FoundFile> found = search_->Take();
     for (const FoundFile& file : found) foundBytes_ += double(file.bytes);
-    ui_.List1->Rows().AppendFound(std::move(found));
-    ui_.Lmsg->setText(tr("正在搜索，已找到%n个文件", nullptr, ui_.List1->Rows().Count()));
+    ui_.sourceList->Rows().AppendFound(std::move(found));
+    ui_.statusLine->setText(tr("正在搜索，已找到%n个文件", nullptr, ui_.sourceList->Rows().Count()));
 }
 
 void SearchController::OnSearchEnded() {
@@ -174,18 +177,18 @@ void SearchController::EndSearch(bool stopped) {
     std::vector<FoundFile> found = search->Take();
     LetGo(search);
     for (const FoundFile& file : found) foundBytes_ += double(file.bytes);
-    ui_.List1->Rows().AppendFound(std::move(found));
+    ui_.sourceList->Rows().AppendFound(std::move(found));
     SetSearching(false);
     // The found files came in batches of separately allocated paths, now packed in the list; the
     // memory they took goes back to the system rather than staying with the program.
     malloc_trim(0);
-    const int count = ui_.List1->Rows().Count();
+    const int count = ui_.sourceList->Rows().Count();
     // The status line is narrow: a stopped search says it in few words, the total first and
     // without the size text's padding, so that a count of six digits still shows whole.
     if (stopped)
-        ui_.Lmsg->setText(tr("已停止：共%1，%n个文件", nullptr, count).arg(FormatSize(foundBytes_).trimmed()));
+        ui_.statusLine->setText(tr("已停止：共%1，%n个文件", nullptr, count).arg(FormatSize(foundBytes_).trimmed()));
     else
-        ui_.Lmsg->setText(tr("共找到%n个文件，总大小：%1", nullptr, count).arg(FormatSize(foundBytes_)));
+        ui_.statusLine->setText(tr("共找到%n个文件，总大小：%1", nullptr, count).arg(FormatSize(foundBytes_)));
 }
 
 // A stopped search ends in its own time (a slow or failing drive may hold a read for long): the
@@ -196,27 +199,28 @@ void SearchController::LetGo(SearchJob* search) {
     if (search->Ended()) search->deleteLater();
 }
 
-// While searching, Find is its stop (Esc too), and what would change the sources or act on the
+// While searching, the search button is its stop (Esc too), and what would change the sources or act on the
 // rows waits.
 void SearchController::SetSearching(bool searching) {
-    ui_.Find->setText(searching ? tr("停止(&T)") : tr("搜索(&S)"));
-    for (QWidget* control : std::initializer_list<QWidget*>{ui_.Sel, ui_.Cop, ui_.Cmd, ui_.List2})
+    ui_.searchButton->setText(searching ? tr("停止(&T)") : tr("搜索(&S)"));
+    for (QWidget* control : std::initializer_list<QWidget*>{ui_.selectAllButton, ui_.copyButton, ui_.formatOrNewButton,
+                                                            ui_.destinationList})
         control->setEnabled(!searching);
-    for (QRadioButton* option : ui_.fm) option->setEnabled(!searching);
+    for (QRadioButton* option : ui_.sourceKind) option->setEnabled(!searching);
 }
 
-void SearchController::OnList1Click() {
+void SearchController::OnSourceRowClick() {
     if (sources_.ShowsSources()) return;  // a source ticked, not a file
-    const int current = ui_.List1->CurrentRow();
+    const int current = ui_.sourceList->CurrentRow();
     if (current < 0) return;
-    const CheckRow& row = ui_.List1->Rows().Row(current);
+    const CheckRow& row = ui_.sourceList->Rows().Row(current);
     selectedBytes_ += row.ticked ? row.bytes : -row.bytes;
     ShowSelectedTotal();
 }
 
-void SearchController::OnSelClick() {
+void SearchController::OnSelectAllClick() {
     // Ticking from here is not a click on each row; the totals are set once below.
-    ui_.List1->Rows().TickAll();
+    ui_.sourceList->Rows().TickAll();
     selectedBytes_ = foundBytes_;
     ShowSelectedTotal();
 }

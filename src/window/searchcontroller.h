@@ -7,19 +7,19 @@
 
 #include "search/foundfile.h"
 #include "search/searchroots.h"
-#include "window/faclayout.h"
+#include "window/mainwindowlayout.h"
 
 class DrivesController;
 class SearchJob;
 class SourcesController;
 
-// Searching and its results: the So boxes say what to look for, Find searches the ticked sources
-// (and is the search's stop meanwhile), List1 shows the files found to tick, Sel ticks them all,
-// and the status line tells how many and how big.
+// Searching and its results: the extension boxes say what to look for, the search button searches the ticked sources
+// (and is the search's stop meanwhile), the source list shows the files found to tick, the select-all button ticks them
+// all, and the status line tells how many and how big.
 class SearchController : public QObject {
     Q_OBJECT
   public:
-    SearchController(const FacLayout& ui, SourcesController& sources, DrivesController& drives);
+    SearchController(const MainWindowLayout& ui, SourcesController& sources, DrivesController& drives);
     ~SearchController() override;
 
     bool Searching() const { return search_ != nullptr || checking_; }
@@ -31,9 +31,9 @@ class SearchController : public QObject {
     void ShowSelectedTotal();
 
   private:
-    void OnSoClick();
-    void OnFindClick();
-    void Find(SourceKind kind, const QList<SourceRoot>& roots);
+    void OnExtensionClick();
+    void OnSearchClick();
+    void SearchIn(SourceKind kind, const QList<SourceRoot>& roots);
     QList<SourceRoot> UsableCategories(const QList<SourceRoot>& roots);
     void EndChecking();
     void CancelChecking();
@@ -44,10 +44,10 @@ class SearchController : public QObject {
     void EndSearch(bool stopped);
     void LetGo(SearchJob* search);
     void SetSearching(bool searching);
-    void OnList1Click();
-    void OnSelClick();
+    void OnSourceRowClick();
+    void OnSelectAllClick();
 
-    const FacLayout& ui_;
+    const MainWindowLayout& ui_;
     SourcesController& sources_;
     DrivesController& drives_;
     QString extFilter_;

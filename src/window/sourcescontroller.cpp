@@ -21,39 +21,39 @@ SourceRoot RootOfRow(const CheckRowModel& rows, int i) {
 }
 }  // namespace
 
-SourcesController::SourcesController(const FacLayout& ui, DrivesController& drives) : ui_(ui), drives_(drives) {
+SourcesController::SourcesController(const MainWindowLayout& ui, DrivesController& drives) : ui_(ui), drives_(drives) {
     auto* group = new QButtonGroup(this);
-    for (int i = 0; i < ui_.fm.size(); ++i) group->addButton(ui_.fm[i], i);
+    for (int i = 0; i < ui_.sourceKind.size(); ++i) group->addButton(ui_.sourceKind[i], i);
     connect(group, &QButtonGroup::idClicked, this, &SourcesController::OnFmClick);
     // The sources are the ticked rows: a tick or a drive row that comes or goes changes them.
     // Refilling the list does not: the last ones ticked stay until a row is ticked.
-    const CheckRowModel* rows = &ui_.List1->Rows();
+    const CheckRowModel* rows = &ui_.sourceList->Rows();
     connect(rows, &QAbstractItemModel::dataChanged, this, &SourcesController::RebuildRoots);
     connect(rows, &QAbstractItemModel::rowsRemoved, this, &SourcesController::RebuildRoots);
 }
 
 bool SourcesController::ShowsDrives() const { return showsSources_ && Kind() == SourceKind::RemovableDrives; }
 
-// Read from fm whenever it is needed, not remembered from a click.
+// Read from the source-kind options whenever it is needed, not remembered from a click.
 SourceKind SourcesController::Kind() const {
-    if (ui_.fm[0]->isChecked()) return SourceKind::CategoryFolders;
-    if (ui_.fm[1]->isChecked()) return SourceKind::RemovableDrives;
+    if (ui_.sourceKind[0]->isChecked()) return SourceKind::CategoryFolders;
+    if (ui_.sourceKind[1]->isChecked()) return SourceKind::RemovableDrives;
     return SourceKind::Nothing;
 }
 
 void SourcesController::ShowChosen() {
     showsSources_ = true;
-    if (Kind() == SourceKind::CategoryFolders) ShowCategoryFolders(ui_.List1->Rows());
-    if (Kind() == SourceKind::RemovableDrives) drives_.Fill(ui_.List1);
+    if (Kind() == SourceKind::CategoryFolders) ShowCategoryFolders(ui_.sourceList->Rows());
+    if (Kind() == SourceKind::RemovableDrives) drives_.Fill(ui_.sourceList);
 }
 
 void SourcesController::ShowDrivesAgain() {
     roots_.clear();
     showsSources_ = true;
-    drives_.Fill(ui_.List1);
+    drives_.Fill(ui_.sourceList);
 }
 
-// 网络资源 is refused; the choice and List1 stay as they were, so that a search still finds what
+// 网络资源 is refused; the choice and the source list stay as they were, so that a search still finds what
 // the sources before it would.
 void SourcesController::OnFmClick(int index) {
     if (index != 2) {
@@ -61,13 +61,13 @@ void SourcesController::OnFmClick(int index) {
         return ShowChosen();
     }
     ShowMessage(ui_.window, tr("普通版不能下载网络资源！"));
-    ui_.fm[chosen_]->setChecked(true);
+    ui_.sourceKind[chosen_]->setChecked(true);
 }
 
 void SourcesController::RebuildRoots() {
     if (!showsSources_) return;
     roots_.clear();
-    const CheckRowModel& rows = ui_.List1->Rows();
+    const CheckRowModel& rows = ui_.sourceList->Rows();
     for (int i = 0; i < rows.Count(); ++i)
         if (rows.Ticked(i)) roots_.append(RootOfRow(rows, i));
 }

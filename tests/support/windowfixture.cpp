@@ -16,15 +16,15 @@ void WindowFixture::SetUp() {
 void WindowFixture::TearDown() {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ui.reset();
-    fac.reset();
+    window.reset();
     SetProgramFolder({});
 }
 
 // The window shows at once and hears of the drives a moment later, as a user sees it.
 void WindowFixture::OpenWindow() {
     const qsizetype drives = RemovableDrives().size();
-    fac = std::make_unique<Fac>();
-    ui = std::make_unique<FacControls>(fac.get());
-    fac->show();
-    WaitUntil([&] { return ui->List2->Rows().Count() == drives; });
+    window = std::make_unique<MainWindow>();
+    ui = std::make_unique<WindowControls>(window.get());
+    window->show();
+    WaitUntil([&] { return ui->destinationList->Rows().Count() == drives; });
 }

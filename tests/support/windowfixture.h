@@ -4,11 +4,11 @@
 #include <QByteArray>
 #include <memory>
 
-#include "support/faccontrols.h"
 #include "support/fakeudisks.h"
 #include "support/tempfolder.h"
 #include "support/urlcatcher.h"
-#include "window/fac.h"
+#include "support/windowcontrols.h"
+#include "window/mainwindow.h"
 
 // The setting of a test on the real window: the program folder is root/Tarn in a temporary
 // folder (so what lands beside it shows too), the stand-in UDisks2 service holds no drive yet,
@@ -18,7 +18,7 @@ class WindowFixture : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
-    // Makes the window, shows it, finds its controls and waits until List2 shows the drives.
+    // Makes the window, shows it, finds its controls and waits until the destination list shows the drives.
     void OpenWindow();
     // A path inside the program folder.
     QByteArray InProgram(const QByteArray& rel) const { return program + '/' + rel; }
@@ -27,6 +27,6 @@ class WindowFixture : public ::testing::Test {
     TempFolder root;
     const QByteArray program = root.Join("Tarn");
     UrlCatcher catcher;
-    std::unique_ptr<Fac> fac;
-    std::unique_ptr<FacControls> ui;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WindowControls> ui;
 };

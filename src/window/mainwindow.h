@@ -2,7 +2,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "window/faclayout.h"
+#include "window/mainwindowlayout.h"
 
 class CategoriesController;
 class CopyController;
@@ -11,14 +11,14 @@ class DrivesController;
 class SearchController;
 class SourcesController;
 
-// The one window: it lays out the controls (each with its layout name as object name: "List1",
-// "fm(0)", ...) and wires the controllers that act on them, each owning its own state:
+// The one window: it lays out the controls (each with its object name from window/objectnames.h)
+// and wires the controllers that act on them, each owning its own state:
 // sources, search and results, copy, destinations, and the drives both lists show.
-class Fac : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit Fac(QWidget* parent = nullptr);
-    ~Fac() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -27,16 +27,16 @@ class Fac : public QWidget {
   private:
     void BuildControls();
     void BuildSourceFrame();
-    void BuildConditionFrame();
+    void BuildExtensionFrame();
     void AddExtensionBoxes();
-    void BuildOutputFrame();
+    void BuildDestinationFrame();
     void BuildButtons();
     void BuildStatus();
     void SetTabOrder();
     void Wire();
     void OnEscape();
 
-    FacLayout ui_;
+    MainWindowLayout ui_;
     bool centred_ = false;
     // Declared in the order they are made; each uses only those before it. They go before the
     // controls do.

@@ -1,0 +1,131 @@
+#include "support/copywindow.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+
+#include "drives/drives.h"
+#include "support/modal.h"
+#include "support/searchwait.h"
+
+const QString kAllCopied = QStringLiteral("复制完成！");
+
+QString SomeFailed(int n) { return QStringLiteral("复制完成，其中%1个文件复制失败！").arg(n); }
+
+BarLog::BarLog(const WindowControls& ui) : strip_(ui.progressStrip) {
+    Look();
+    ui.progressBar->installEventFilter(this);
+}
+
+const std::vector<int>& BarLog::Seen() {
+    Look();
+    return widths;
+}
+
+bool BarLog::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::Paint) QTimer::singleShot(0, this, [this] { Look(); });
+    return false;
+}
+
+void BarLog::Look() {
+    const int width = ShownBarWidth(strip_);
+    if (widths.empty() || widths.back() != width) widths.push_back(width);
+}
+
+StatusLog::StatusLog(QLabel* line) {
+    texts << line->text();
+    QObject::connect(&timer_, &QTimer::timeout, [this, line] {
+        if (texts.back() != line->text()) texts << line->text();
+    });
+    timer_.start(5);
+}
+
+void ClickButton(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text) return button->click();
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+void CopyWindow::SetUp() {
+    WindowFixture::SetUp();
+    for (const char* folder : {"来源", "流行金曲", "经典老歌"}) root.MakeFolder(QByteArray("Tarn/") + folder);
+}
+
+QByteArray CopyWindow::Source(const QByteArray& rel, const QByteArray& content) {
+    root.WriteFile("Tarn/来源/" + rel, content);
+    return InProgram("来源/" + rel);
+}
+
+QByteArray CopyWindow::AddStick(const char* name) {
+    const QString block = fake.AddDrive({.name = QString::fromLatin1(name)});
+    blocks.push_back(block);
+    return fake.MountPoint(block);
+}
+
+int CopyWindow::RowStartingWith(CheckRowList* list, const QString& start) {
+    for (int i = 0; i < list->Rows().Count(); ++i)
+        if (list->Rows().Text(i).startsWith(start)) return i;
+    ADD_FAILURE() << "no row " << start.toStdString();
+    return 0;
+}
+
+void CopyWindow::SearchAndTickAll() {
+    ClickRow(ui->sourceList, RowStartingWith(ui->sourceList, QStringLiteral("来源")));
+    ASSERT_EQ(ExpectMessage([&] { ui->searchButton->click(); }), QStringList());
+    WaitForSearchEnd(ui->searchButton);
+    ASSERT_FALSE(ShowsSources(*ui));
+    ui->selectAllButton->click();
+}
+
+void CopyWindow::TickFolder(const char* name) {
+    ClickRow(ui->destinationList, RowStartingWith(ui->destinationList, QString::fromUtf8(name)));
+}
+
+void CopyWindow::TickStick(const QByteArray& mountPoint) {
+    for (const RemovableDrive& drive : RemovableDrives())
+        if (drive.mountPoint == mountPoint)
+            return ClickRow(ui->destinationList, RowStartingWith(ui->destinationList, QString(drive.letter) + ":\\"));
+    ADD_FAILURE() << "no drive at " << mountPoint.toStdString();
+}
+
+std::pair<QByteArray, QByteArray> CopyWindow::TwoSticksReady() {
+    const QByteArray d = AddStick("sdb");
+    const QByteArray e = AddStick("sdc");
+    Source("a.mp3", "a");
+    Source("b.mp3", "b");
+    OpenWindow();
+    SearchAndTickAll();
+    TickStick(d);
+    TickStick(e);
+    return {d, e};
+}
+
+void CopyWindow::WaitForCopyEnd() {
+    ::WaitForCopyEnd(*ui);
+    ASSERT_EQ(ui->copyButton->text(), QStringLiteral("复制(&C)"));
+}
+
+AtMessage CopyWindow::Copy() {
+    AtMessage seen;
+    RespondToModals(
+        [&] {
+        ui->copyButton->click();
+        WaitForCopyEnd();
+        },
+        [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        seen.texts.append(box->text());
+        seen.barWidth = ShownBarWidth(ui->progressStrip);
+        seen.sourceListEnabled = ui->sourceList->isEnabled();
+        // The space question is answered "write what fits"; any other box closed.
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QStringLiteral("仍然复制(&Y)")) return button->click();
+        box->buttons().first()->click();
+    });
+    return seen;
+}
+
+void CopyWindow::ExpectIdle() {
+    EXPECT_TRUE(ui->sourceList->isEnabled());
+    EXPECT_EQ(ShownBarWidth(ui->progressStrip), 1);
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QList>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+
+#include "window/checkrowlist.h"
+
+// The window's controls as a user meets them, found by their object names (window/objectnames.h).
+// Tests read and drive the window through these, never through its internal state.
+struct WindowControls {
+    explicit WindowControls(QWidget* window);
+
+    QGroupBox* sourceFrame = nullptr;
+    QGroupBox* extensionFrame = nullptr;
+    QGroupBox* destinationFrame = nullptr;
+    QList<QRadioButton*> sourceKind;
+    QList<QCheckBox*> extensionBoxes;  // every extension box, the first one "mp3"
+    QList<QRadioButton*> destinationKind;
+    CheckRowList* sourceList = nullptr;  // the sources to search, then the files found
+    CheckRowList* destinationList = nullptr;
+    QPushButton* searchButton = nullptr;
+    QPushButton* selectAllButton = nullptr;
+    QPushButton* copyButton = nullptr;
+    QPushButton* openButton = nullptr;
+    QPushButton* formatOrNewButton = nullptr;
+    QLabel* instructions = nullptr;
+    QLabel* statusLine = nullptr;
+    QWidget* progressStrip = nullptr;
+    QWidget* progressBar = nullptr;
+};
+
+// A left click on a row of a check-row list, as the mouse gives it.
+void ClickRow(CheckRowList* list, int row);
+
+// Whether the source list holds sources rather than found files, as the user learns it: a copy
+// then asks for a search first. Nothing may be ticked in the destination list when the source
+// list holds found files and ticks.
+bool ShowsSources(const WindowControls& ui);
+
+// The texts of every row of a list, in order.
+QStringList RowTexts(const CheckRowList* list);
+
+// The full path a found file's row shows at its end (after its last "|"), as native bytes.
+QByteArray ShownPath(const CheckRowList* list, int row);
+
+// How wide the progress bar is drawn inside its strip, in pixels from its left edge: 1 when idle.
+int ShownBarWidth(QWidget* strip);
+
+// Runs the event loop until the copy has ended (the copy button reads "复制(&C)" again), at most
+// a minute.
+void WaitForCopyEnd(const WindowControls& ui);
