@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <random>
 #include <set>
 #include <string>
@@ -18,6 +17,7 @@
 #include "search/entryname.h"
 #include "search/searchjob.h"
 #include "search/treewalk.h"
+#include "support/logcapture.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
 #include "text/naturalorder.h"
@@ -258,13 +258,6 @@ TEST(FolderSearch, RootsThatAreNoReadableFolderFindNothing) {
     }
 }
 
-namespace {
-QByteArray logged;
-void KeepLogLine(QtMsgType, const QMessageLogContext& context, const QString& text) {
-    logged += QByteArray(context.category) + ": " + text.toUtf8() + '\n';
-}
-}  // namespace
-
 // Root reads every folder whatever its permission bits, so the search runs in a child
 // process that has given up root for an ordinary user.
 TEST(FolderSearch, FolderThatCannotBeOpenedIsPassedOverAndLoggedWithItsReason) {
@@ -282,11 +275,10 @@ TEST(FolderSearch, FolderThatCannotBeOpenedIsPassedOverAndLoggedWithItsReason) {
     if (child == 0) {
         close(pipeFds[0]);
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-        QLoggingCategory::setFilterRules(QStringLiteral("tarn.*=true"));
-        qInstallMessageHandler(KeepLogLine);
+        const LogCapture log;
         QByteArray report;
         for (const QByteArray& path : Search(temp.Path()).paths) report += FileNameOf(path) + '\n';
-        report += logged;
+        for (const QString& line : log.Lines()) report += line.toUtf8() + '\n';
         _exit(write(pipeFds[1], report.constData(), size_t(report.size())) == report.size() ? 0 : 3);
     }
     close(pipeFds[1]);
@@ -305,13 +297,11 @@ TEST(FolderSearch, FolderThatCannotBeOpenedIsPassedOverAndLoggedWithItsReason) {
 TEST(FolderSearch, UnreadFoldersAreNotLoggedUnlessAsked) {
     TempFolder temp;
     temp.WriteFile("a.mp3", "x");
-    logged.clear();
-    qInstallMessageHandler(KeepLogLine);
+    const LogCapture log{QString()};  // the categories as they ship
     SearchJob search(kMp3, {temp.Join("missing"), temp.Path()});
     search.Start();
     ASSERT_TRUE(search.WaitEnded(std::chrono::seconds(60)));
-    qInstallMessageHandler(nullptr);
-    EXPECT_EQ(logged, "");
+    EXPECT_EQ(log.Lines(), QStringList());
     EXPECT_EQ(search.Take().size(), 1u);
     ASSERT_EQ(search.Unread().size(), 1u);
     EXPECT_EQ(search.Unread()[0].path, temp.Join("missing"));
