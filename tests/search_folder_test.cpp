@@ -20,6 +20,7 @@
 #include "support/logcapture.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
+#include "support/waituntil.h"
 #include "text/naturalorder.h"
 #include "text/paths.h"
 
@@ -228,9 +229,7 @@ TEST(FolderSearch, ReadersHeldBackStillFindEveryFileInOrder) {
                 ended = true;
             });
             // A folder lost to the readers would hold the walk for ever: stop it and say so.
-            for (int waited = 0; !ended && waited < 30000; waited += 10)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            EXPECT_TRUE(ended) << "the walk did not end";
+            EXPECT_TRUE(WaitUntil([&] { return ended.load(); }, 30000)) << "the walk did not end";
             stop = true;
             walk.join();
             EXPECT_EQ(found, expected);
