@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QThread>
@@ -218,14 +217,12 @@ TEST_F(CopyRunTest, KilledCopyThenASecondOneLeavesOnlyWholeFiles) {
         _exit(0);
     }
     // Killed once the first files are whole and another is half-way.
-    QElapsedTimer waited;
-    waited.start();
     auto written = [&] {
         int whole = 0;
         for (const QByteArray& name : EntryNames(stick.BackingPath() + "/mp3")) whole += !name.startsWith(".tarn-");
         return whole;
     };
-    while (written() < 2 && waited.elapsed() < 20000) QThread::msleep(20);
+    WaitUntil([&] { return written() >= 2; }, 20000);
     QThread::msleep(250);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

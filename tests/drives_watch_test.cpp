@@ -144,7 +144,7 @@ TEST_F(DriveWatchTest, AFloodOfSignalsHoldsANewStickBackAtMostHalfASecond) {
         });
         QElapsedTimer flooding;
         flooding.start();
-        QThread::msleep(200);  // the flood is on
+        WaitUntil([&] { return sent >= 10; });  // the flood is on
         QElapsedTimer clock;
         clock.start();
         const QString bravo = fake.AddDrive({.name = "sdc"});

@@ -9,10 +9,8 @@
 #include <atomic>
 #include <thread>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <numeric>
 
@@ -22,6 +20,7 @@
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
 #include "support/vfatstick.h"
+#include "support/waituntil.h"
 #include "text/paths.h"
 
 namespace {
@@ -485,10 +484,7 @@ TEST_F(Batch, BatchesSettledInTheBackgroundReportEveryFileOnceInOrder) {
     temp.WriteFile("again/8.mp3", "another song of a name whose batch may still be settling");
     EXPECT_EQ(batch.Add(Src("again/8.mp3"), {}, "8.mp3", 99).outcome, CopyOutcome::Present);
     // Nine files were handed over in full batches: they reach their names without a Settle.
-    QElapsedTimer waited;
-    waited.start();
-    while (!PathExists(Out() + "/8.mp3") && waited.elapsed() < 10000) QThread::msleep(10);
-    EXPECT_TRUE(PathExists(Out() + "/8.mp3"));
+    EXPECT_TRUE(WaitUntil([&] { return PathExists(Out() + "/8.mp3"); }));
     EXPECT_FALSE(PathExists(Out() + "/9.mp3")) << "the last batch is not due yet";
 
     batch.Settle();

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <random>
 #include <set>
 #include <string>
@@ -18,8 +17,10 @@
 #include "search/entryname.h"
 #include "search/searchjob.h"
 #include "search/treewalk.h"
+#include "support/logcapture.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
+#include "support/waituntil.h"
 #include "text/naturalorder.h"
 #include "text/paths.h"
 
@@ -228,9 +229,7 @@ TEST(FolderSearch, ReadersHeldBackStillFindEveryFileInOrder) {
                 ended = true;
             });
             // A folder lost to the readers would hold the walk for ever: stop it and say so.
-            for (int waited = 0; !ended && waited < 30000; waited += 10)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            EXPECT_TRUE(ended) << "the walk did not end";
+            EXPECT_TRUE(WaitUntil([&] { return ended.load(); }, 30000)) << "the walk did not end";
             stop = true;
             walk.join();
             EXPECT_EQ(found, expected);
@@ -258,13 +257,6 @@ TEST(FolderSearch, RootsThatAreNoReadableFolderFindNothing) {
     }
 }
 
-namespace {
-QByteArray logged;
-void KeepLogLine(QtMsgType, const QMessageLogContext& context, const QString& text) {
-    logged += QByteArray(context.category) + ": " + text.toUtf8() + '\n';
-}
-}  // namespace
-
 // Root reads every folder whatever its permission bits, so the search runs in a child
 // process that has given up root for an ordinary user.
 TEST(FolderSearch, FolderThatCannotBeOpenedIsPassedOverAndLoggedWithItsReason) {
@@ -282,11 +274,10 @@ TEST(FolderSearch, FolderThatCannotBeOpenedIsPassedOverAndLoggedWithItsReason) {
     if (child == 0) {
         close(pipeFds[0]);
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-        QLoggingCategory::setFilterRules(QStringLiteral("tarn.*=true"));
-        qInstallMessageHandler(KeepLogLine);
+        const LogCapture log;
         QByteArray report;
         for (const QByteArray& path : Search(temp.Path()).paths) report += FileNameOf(path) + '\n';
-        report += logged;
+        for (const QString& line : log.Lines()) report += line.toUtf8() + '\n';
         _exit(write(pipeFds[1], report.constData(), size_t(report.size())) == report.size() ? 0 : 3);
     }
     close(pipeFds[1]);
@@ -305,13 +296,11 @@ TEST(FolderSearch, FolderThatCannotBeOpenedIsPassedOverAndLoggedWithItsReason) {
 TEST(FolderSearch, UnreadFoldersAreNotLoggedUnlessAsked) {
     TempFolder temp;
     temp.WriteFile("a.mp3", "x");
-    logged.clear();
-    qInstallMessageHandler(KeepLogLine);
+    const LogCapture log{QString()};  // the categories as they ship
     SearchJob search(kMp3, {temp.Join("missing"), temp.Path()});
     search.Start();
     ASSERT_TRUE(search.WaitEnded(std::chrono::seconds(60)));
-    qInstallMessageHandler(nullptr);
-    EXPECT_EQ(logged, "");
+    EXPECT_EQ(log.Lines(), QStringList());
     EXPECT_EQ(search.Take().size(), 1u);
     ASSERT_EQ(search.Unread().size(), 1u);
     EXPECT_EQ(search.Unread()[0].path, temp.Join("missing"));

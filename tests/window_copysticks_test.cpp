@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "fs/filecopy.h"
 #include "support/copywindow.h"
 #include "support/filefixtures.h"
+#include "support/logcapture.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/shown.h"
@@ -296,13 +296,7 @@ TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
     OpenWindow();
     SearchAndTickAll();
     TickStick(d);
-    static QStringList logged;
-    logged.clear();
-    QLoggingCategory::setFilterRules(QStringLiteral("tarn.copy=true"));
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
-            if (QByteArray(context.category) == "tarn.copy") logged << text;
-        });
+    const LogCapture log(QStringLiteral("tarn.copy=true"));
     QStringList texts;
     QString details;
     RespondToModals(
@@ -317,8 +311,6 @@ TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
         if (texts.size() == 2) details = box->detailedText();
         ClickButton(box, texts.size() == 1 ? QStringLiteral("仍然复制(&Y)") : QStringLiteral("确定"));
     });
-    qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(QString());
 
     ASSERT_EQ(texts.size(), 2);
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("以下驱动器空间不足：\nD: 需要 0.01 G，可用 0.00 G")))
@@ -337,7 +329,7 @@ TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
                   .arg(big, target, QFile::decodeName(songs[1]), QFile::decodeName(d + "/mp3/song (2).mp3"),
                        QFile::decodeName(songs[0])));
     EXPECT_FALSE(PathExists(d + "/mp3/big.mp3"));
-    const QString all = logged.join('\n');
+    const QString all = log.Lines().filter(QRegularExpression(QStringLiteral("^tarn\\.copy: "))).join('\n');
     EXPECT_TRUE(all.contains(target)) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("No space left on device"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("磁盘已满"))) << "the box's lines go to the log too";

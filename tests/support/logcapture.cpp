@@ -14,13 +14,13 @@ void Keep(QtMsgType, const QMessageLogContext& context, const QString& message) 
 }
 }  // namespace
 
-LogCapture::LogCapture() {
+LogCapture::LogCapture(const QString& rules) {
     {
         QMutexLocker lock(&linesLock);
         capturedLines.clear();
     }
     previous_ = qInstallMessageHandler(Keep);
-    QLoggingCategory::setFilterRules(QStringLiteral("tarn.*=true"));
+    QLoggingCategory::setFilterRules(rules);
 }
 
 LogCapture::~LogCapture() {

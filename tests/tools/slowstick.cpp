@@ -30,20 +30,14 @@
 //             the stick's files as another program would, at that very point of a copy.
 // SIGUSR1     the stick is pulled: every later operation fails with EIO.
 //
-// Runs in the foreground when given -f; every operation works on the backing folder through an
-// open descriptor (the *at calls), so nothing outside it is reached.
-#define FUSE_USE_VERSION 31
-#include <dirent.h>
+// The pass-through itself, the arguments and the main loop are the stick tools' (passthrough.h).
 #include <fcntl.h>
 #include <ftw.h>
-#include <fuse.h>
 #include <signal.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -55,10 +49,15 @@
 #include <string>
 
 #include "counterfeit.h"
+#include "passthrough.h"
 #include "stickjournal.h"
 #include "wrongreads.h"
 
 namespace {
+
+using passthrough::BackingFd;
+using passthrough::Rel;
+using passthrough::Result;
 
 struct Options {
     unsigned long rate = 0;
@@ -69,13 +68,11 @@ struct Options {
     int noRenameFlags = 0;
     int keepCache = 0;
     char* journal = nullptr;
-    char* backing = nullptr;
     char* hold = nullptr;
     char* holdRelease = nullptr;
 };
 
 Options options;
-int backingFd = -1;
 volatile sig_atomic_t pulled = 0;
 
 // The rate cap: the time the device is busy until, in CLOCK_MONOTONIC nanoseconds. Up to
@@ -88,10 +85,6 @@ constexpr int64_t kCatchUpNs = 100'000'000;
 // The capacity cap: the total size of the files below the backing folder.
 std::mutex spaceLock;
 int64_t usedBytes = 0;
-
-const char* Rel(const char* path) { return path[1] ? path + 1 : "."; }
-
-int Result(int rc) { return rc < 0 ? -errno : rc; }
 
 int64_t NowNs() {
     timespec now;
@@ -116,7 +109,7 @@ void Throttle(size_t bytes, unsigned long rate) {
 // Size of a regular file that goes away with this name (its last link), else 0.
 int64_t BytesFreedBy(const char* rel) {
     struct stat info;
-    if (fstatat(backingFd, rel, &info, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    if (fstatat(BackingFd(), rel, &info, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     return S_ISREG(info.st_mode) && info.st_nlink == 1 ? info.st_size : 0;
 }
 
@@ -142,23 +135,9 @@ int SumSize(const char*, const struct stat* info, int type, struct FTW*) {
 #define IF_PULLED_FAIL() \
     if (pulled) return -EIO
 
-int GetAttr(const char* path, struct stat* info, fuse_file_info* fi) {
-    IF_PULLED_FAIL();
-    if (fi) return Result(fstat(int(fi->fh), info));
-    return Result(fstatat(backingFd, Rel(path), info, AT_SYMLINK_NOFOLLOW));
-}
-
-int ReadLink(const char* path, char* buffer, size_t size) {
-    IF_PULLED_FAIL();
-    const ssize_t n = readlinkat(backingFd, Rel(path), buffer, size - 1);
-    if (n < 0) return -errno;
-    buffer[n] = '\0';
-    return 0;
-}
-
 int MakeDir(const char* path, mode_t mode) {
     IF_PULLED_FAIL();
-    const int rc = Result(mkdirat(backingFd, Rel(path), mode));
+    const int rc = passthrough::MakeDir(path, mode);
     Note("mkdir", path, rc);
     return rc;
 }
@@ -166,7 +145,7 @@ int MakeDir(const char* path, mode_t mode) {
 int Unlink(const char* path) {
     IF_PULLED_FAIL();
     const int64_t freed = BytesFreedBy(Rel(path));
-    const int rc = Result(unlinkat(backingFd, Rel(path), 0));
+    const int rc = passthrough::Unlink(path);
     Note("unlink", path, rc);
     if (rc == 0) Release(freed);
     return rc;
@@ -174,21 +153,16 @@ int Unlink(const char* path) {
 
 int RemoveDir(const char* path) {
     IF_PULLED_FAIL();
-    const int rc = Result(unlinkat(backingFd, Rel(path), AT_REMOVEDIR));
+    const int rc = passthrough::RemoveDir(path);
     Note("rmdir", path, rc);
     return rc;
-}
-
-int Symlink(const char* target, const char* path) {
-    IF_PULLED_FAIL();
-    return Result(symlinkat(target, backingFd, Rel(path)));
 }
 
 int Rename(const char* from, const char* to, unsigned int flags) {
     IF_PULLED_FAIL();
     if (flags && options.noRenameFlags) return -EINVAL;
     const int64_t freed = (flags & RENAME_EXCHANGE) ? 0 : BytesFreedBy(Rel(to));
-    const int rc = Result(renameat2(backingFd, Rel(from), backingFd, Rel(to), flags));
+    const int rc = passthrough::Rename(from, to, flags);
     Note("rename", from, rc, to);
     if (rc == 0) Release(freed);
     return rc;
@@ -196,27 +170,15 @@ int Rename(const char* from, const char* to, unsigned int flags) {
 
 int Link(const char* from, const char* to) {
     IF_PULLED_FAIL();
-    const int rc = Result(linkat(backingFd, Rel(from), backingFd, Rel(to), 0));
+    const int rc = passthrough::Link(from, to);
     Note("link", from, rc, to);
     return rc;
-}
-
-int ChangeMode(const char* path, mode_t mode, fuse_file_info* fi) {
-    IF_PULLED_FAIL();
-    if (fi) return Result(fchmod(int(fi->fh), mode));
-    return Result(fchmodat(backingFd, Rel(path), mode, 0));
-}
-
-int ChangeOwner(const char* path, uid_t uid, gid_t gid, fuse_file_info* fi) {
-    IF_PULLED_FAIL();
-    if (fi) return Result(fchown(int(fi->fh), uid, gid));
-    return Result(fchownat(backingFd, Rel(path), uid, gid, AT_SYMLINK_NOFOLLOW));
 }
 
 int Truncate(const char* path, off_t size, fuse_file_info* fi) {
     IF_PULLED_FAIL();
     if (options.maxFileSize && uint64_t(size) > options.maxFileSize) return -EFBIG;
-    const int fd = fi ? int(fi->fh) : openat(backingFd, Rel(path), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = fi ? int(fi->fh) : openat(BackingFd(), Rel(path), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return -errno;
     std::unique_lock<std::mutex> hold(spaceLock, std::defer_lock);
     if (options.capacity) hold.lock();
@@ -236,10 +198,6 @@ int Truncate(const char* path, off_t size, fuse_file_info* fi) {
     return rc == 0 ? 0 : -err;
 }
 
-// O_DIRECT on the mount is the kernel's business (it skips the mount's page cache); the backing
-// folder is the stick's storage and is read and written as such.
-int BackingFlags(int flags) { return (flags & ~O_DIRECT) | O_CLOEXEC; }
-
 // The first open the hold names waits for the test to let it go. Polled: the server has no
 // other way to hear of the file, and the test waits on the marker, not on time.
 std::atomic<bool> holdDone = false;
@@ -254,38 +212,31 @@ int Open(const char* path, fuse_file_info* fi) {
     IF_PULLED_FAIL();
     HoldIfNamed(path);
     const int64_t freed = (fi->flags & O_TRUNC) ? BytesFreedBy(Rel(path)) : 0;
-    const int fd = openat(backingFd, Rel(path), BackingFlags(fi->flags));
-    if (fd < 0) return -errno;
+    if (const int rc = passthrough::Open(path, fi)) return rc;
     Release(freed);
-    if (fi->flags & O_TRUNC) Forget(InodeOf(fd));
-    fi->fh = uint64_t(fd);
+    if (fi->flags & O_TRUNC) Forget(InodeOf(int(fi->fh)));
     return 0;
 }
 
 int Create(const char* path, mode_t mode, fuse_file_info* fi) {
     IF_PULLED_FAIL();
-    const int fd = openat(backingFd, Rel(path), BackingFlags(fi->flags) | O_CREAT, mode);
-    Note("create", path, fd < 0 ? -errno : 0);
-    if (fd < 0) return -errno;
-    Forget(InodeOf(fd));  // a new file may have the inode of one removed before
-    fi->fh = uint64_t(fd);
-    return 0;
+    const int rc = passthrough::Create(path, mode, fi);
+    Note("create", path, rc);
+    if (rc == 0) Forget(InodeOf(int(fi->fh)));  // a new file may have the inode of one removed before
+    return rc;
 }
 
 int Read(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
     IF_PULLED_FAIL();
-    const int fd = int(fi->fh);
-    const ssize_t n = pread(fd, buffer, size, offset);
-    const int rc = n < 0 ? -errno : int(n);
-    if (n > 0) {
-        ReadBack(InodeOf(fd), offset, buffer, size_t(n));
-        SpoilRead(path, offset, buffer, size_t(n));
-        Throttle(size_t(n), options.readRate);
+    const int rc = passthrough::Read(path, buffer, size, offset, fi);
+    if (rc > 0) {
+        ReadBack(InodeOf(int(fi->fh)), offset, buffer, size_t(rc));
+        SpoilRead(path, offset, buffer, size_t(rc));
+        Throttle(size_t(rc), options.readRate);
     }
     Note("read", path, rc, nullptr, offset, int64_t(size));
     return rc;
 }
-
 // Writes what fits within the capacity: all of it, a part (a short write), or ENOSPC.
 ssize_t WriteWithinCapacity(int fd, const char* data, size_t size, off_t offset) {
     std::lock_guard<std::mutex> hold(spaceLock);
@@ -327,9 +278,9 @@ int Write(const char* path, const char* data, size_t size, off_t offset, fuse_fi
     return rc;
 }
 
-int StatFs(const char*, struct statvfs* info) {
+int StatFs(const char* path, struct statvfs* info) {
     IF_PULLED_FAIL();
-    if (fstatvfs(backingFd, info) != 0) return -errno;
+    if (const int rc = passthrough::StatFs(path, info)) return rc;
     if (options.capacity) {
         std::lock_guard<std::mutex> hold(spaceLock);
         const int64_t block = 4096;
@@ -340,66 +291,29 @@ int StatFs(const char*, struct statvfs* info) {
     return 0;
 }
 
-// Close errors of the backing file show up here, as they would on the device.
 int Flush(const char* path, fuse_file_info* fi) {
     IF_PULLED_FAIL();
-    const int rc = Result(close(dup(int(fi->fh))));
+    const int rc = passthrough::Flush(path, fi);
     Note("flush", path, rc);
     return rc;
 }
 
 int ReleaseFile(const char* path, fuse_file_info* fi) {
-    close(int(fi->fh));
+    passthrough::ReleaseFile(path, fi);
     Note("release", path, 0);
     return 0;
 }
 
 int Fsync(const char* path, int dataOnly, fuse_file_info* fi) {
     IF_PULLED_FAIL();
-    const int fd = int(fi->fh);
-    const int rc = Result(dataOnly ? fdatasync(fd) : fsync(fd));
+    const int rc = passthrough::Fsync(path, dataOnly, fi);
     Note(dataOnly ? "fdatasync" : "fsync", path, rc);
     return rc;
 }
 
-int OpenDir(const char* path, fuse_file_info* fi) {
+int FsyncDir(const char* path, int dataOnly, fuse_file_info* fi) {
     IF_PULLED_FAIL();
-    const int fd = openat(backingFd, Rel(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -errno;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        const int err = errno;
-        close(fd);
-        return -err;
-    }
-    fi->fh = uint64_t(uintptr_t(dir));
-    return 0;
-}
-
-DIR* DirOf(fuse_file_info* fi) { return reinterpret_cast<DIR*>(uintptr_t(fi->fh)); }
-
-int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info* fi, fuse_readdir_flags) {
-    IF_PULLED_FAIL();
-    DIR* dir = DirOf(fi);
-    rewinddir(dir);
-    errno = 0;
-    while (const dirent* entry = readdir(dir)) {
-        struct stat info = {};
-        info.st_ino = entry->d_ino;
-        info.st_mode = mode_t(DTTOIF(entry->d_type));
-        if (fill(buffer, entry->d_name, &info, 0, fuse_fill_dir_flags(0))) break;
-    }
-    return -errno;
-}
-
-int ReleaseDir(const char*, fuse_file_info* fi) {
-    closedir(DirOf(fi));
-    return 0;
-}
-
-int FsyncDir(const char* path, int, fuse_file_info* fi) {
-    IF_PULLED_FAIL();
-    const int rc = Result(fsync(dirfd(DirOf(fi))));
+    const int rc = passthrough::FsyncDir(path, dataOnly, fi);
     Note("fsyncdir", path, rc);
     return rc;
 }
@@ -409,42 +323,26 @@ int Flock(const char*, fuse_file_info* fi, int operation) {
     return Result(flock(int(fi->fh), operation));
 }
 
-int SetTimes(const char* path, const timespec times[2], fuse_file_info* fi) {
-    IF_PULLED_FAIL();
-    if (fi) return Result(futimens(int(fi->fh), times));
-    return Result(utimensat(backingFd, Rel(path), times, AT_SYMLINK_NOFOLLOW));
-}
-
 void* Init(fuse_conn_info* connection, fuse_config* config) {
-    // The backing folder may change beneath the mount (tests lay files out there): no caching of
-    // names and attributes.
-    config->use_ino = 1;
-    config->entry_timeout = 0;
-    config->attr_timeout = 0;
-    config->negative_timeout = 0;
+    passthrough::Init(connection, config);
     if (options.keepCache) {
         // File data stays in the page cache through opens and our own writes' new times, as on
         // a stick the kernel drives: only a dropped cache (or O_DIRECT) reads the stick again.
         config->kernel_cache = 1;
         connection->want &= ~FUSE_CAP_AUTO_INVAL_DATA;
     }
-    // An open file that is removed goes at once, never into a ".fuse_hidden" file.
-    config->hard_remove = 1;
     return nullptr;
 }
 
+// The pass-through's operations, with those that are slow, journalled, counted against the
+// capacity, read wrong or laid on a counterfeit device in their place.
 fuse_operations Operations() {
-    fuse_operations ops = {};
-    ops.getattr = GetAttr;
-    ops.readlink = ReadLink;
+    fuse_operations ops = passthrough::Operations();
     ops.mkdir = MakeDir;
     ops.unlink = Unlink;
     ops.rmdir = RemoveDir;
-    ops.symlink = Symlink;
     ops.rename = Rename;
     ops.link = Link;
-    ops.chmod = ChangeMode;
-    ops.chown = ChangeOwner;
     ops.truncate = Truncate;
     ops.open = Open;
     ops.read = Read;
@@ -453,13 +351,9 @@ fuse_operations Operations() {
     ops.flush = Flush;
     ops.release = ReleaseFile;
     ops.fsync = Fsync;
-    ops.opendir = OpenDir;
-    ops.readdir = ReadDir;
-    ops.releasedir = ReleaseDir;
     ops.fsyncdir = FsyncDir;
     ops.init = Init;
     ops.create = Create;
-    ops.utimens = SetTimes;
     ops.flock = Flock;
     return ops;
 }
@@ -481,30 +375,14 @@ const fuse_opt optionSpecs[] = {
     FUSE_OPT_END,
 };
 
-// The first plain argument is the backing folder; the rest (the mount point) go to FUSE.
-int TakeArgument(void*, const char* arg, int key, fuse_args*) {
+int TakeWrong(const char* arg, int key) {
     if (key == kKeyWrong) return AddWrongReads(arg + strlen("--wrong=")) ? 0 : -1;
-    if (key == FUSE_OPT_KEY_NONOPT && !options.backing) {
-        options.backing = strdup(arg);
-        return 0;
-    }
     return 1;
 }
 
 void OnPulled(int) { pulled = 1; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    fuse_args args = FUSE_ARGS_INIT(argc, argv);
-    if (fuse_opt_parse(&args, &options, optionSpecs, TakeArgument) != 0 || !options.backing) {
-        fprintf(stderr,
-                "usage: %s [--rate=N] [--read-rate=N] [--capacity=N] [--real-capacity=N] [--max-file-size=N]\n"
-                "       [--no-rename-flags] [--keep-cache] [--journal=FILE] [--wrong=FROM:BYTES:GLOB ...] BACKING "
-                "MOUNTPOINT [-f]\n",
-                argv[0]);
-        return 2;
-    }
+int Start() {
     if (options.journal && !OpenJournal(options.journal)) {
         perror(options.journal);
         return 1;
@@ -513,19 +391,28 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot hold a device of %lu bytes\n", options.realCapacity);
         return 1;
     }
-    backingFd = open(options.backing, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (backingFd < 0) {
-        perror(options.backing);
-        return 1;
-    }
-    if (options.capacity) nftw(options.backing, SumSize, 16, FTW_PHYS | FTW_MOUNT);
+    if (options.capacity) nftw(passthrough::BackingPath(), SumSize, 16, FTW_PHYS | FTW_MOUNT);
+    passthrough::SetRefusal([] { return pulled ? -EIO : 0; });
     struct sigaction onPull = {};
     onPull.sa_handler = OnPulled;
     onPull.sa_flags = SA_RESTART;
     sigaction(SIGUSR1, &onPull, nullptr);
-    fuse_opt_add_arg(&args, "-ofsname=slowstick,subtype=slowstick");
-    const fuse_operations ops = Operations();
-    const int rc = fuse_main(args.argc, args.argv, &ops, nullptr);
-    fuse_opt_free_args(&args);
-    return rc;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const passthrough::Tool stick = {
+        .name = "slowstick",
+        .usage =
+            "[--rate=N] [--read-rate=N] [--capacity=N] [--real-capacity=N] [--max-file-size=N]\n"
+            "       [--no-rename-flags] [--keep-cache] [--journal=FILE] [--wrong=FROM:BYTES:GLOB ...]",
+        .specs = optionSpecs,
+        .settings = &options,
+        .operations = Operations(),
+        .takeKey = TakeWrong,
+        .start = Start,
+    };
+    return passthrough::Main(argc, argv, stick);
 }

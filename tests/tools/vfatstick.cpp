@@ -27,17 +27,11 @@
 //                    (paths from the mount's root, "/" for the root itself).
 // fsync and fsync of a folder are journaled and answered at once, not passed on to the backing
 // folder. Locks are left to the kernel: flock and POSIX locks hold between users of the mount.
-// Runs in the foreground when given -f; every operation works on the backing folder through an
-// open descriptor (the *at calls), so nothing outside it is reached.
-#define FUSE_USE_VERSION 31
-#include <dirent.h>
+// The pass-through itself, the arguments and the main loop are the stick tools' (passthrough.h).
 #include <fcntl.h>
-#include <fuse.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,22 +43,21 @@
 #include <string>
 #include <vector>
 
+#include "passthrough.h"
+
 namespace {
+
+using passthrough::BackingFd;
+using passthrough::Rel;
 
 struct Options {
     int noRenameFlags = 0;
     int noLink = 0;
     char* journal = nullptr;
-    char* backing = nullptr;
 };
 
 Options options;
-int backingFd = -1;
 FILE* journal = nullptr;
-
-const char* Rel(const char* path) { return path[1] ? path + 1 : "."; }
-
-int Result(int rc) { return rc < 0 ? -errno : rc; }
 
 // ---- The slot model ----
 
@@ -137,7 +130,7 @@ void Remove(Table& table, const std::string& name) {
 
 std::set<std::string> BackingNames(const std::string& folder) {
     std::set<std::string> names;
-    const int fd = openat(backingFd, Rel(folder.c_str()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openat(BackingFd(), Rel(folder.c_str()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
     if (!dir) {
         if (fd >= 0) close(fd);
@@ -207,7 +200,7 @@ void Forget(const std::string& folder) {
 
 bool Exists(const char* path) {
     struct stat info;
-    return fstatat(backingFd, Rel(path), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    return fstatat(BackingFd(), Rel(path), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // ---- The journal ----
@@ -223,23 +216,11 @@ void Note(const char* what, const char* path, const char* other = nullptr) {
     fflush(journal);
 }
 
-// ---- Operations ----
-
-int GetAttr(const char* path, struct stat* info, fuse_file_info* fi) {
-    if (fi) return Result(fstat(int(fi->fh), info));
-    return Result(fstatat(backingFd, Rel(path), info, AT_SYMLINK_NOFOLLOW));
-}
-
-int ReadLink(const char* path, char* buffer, size_t size) {
-    const ssize_t n = readlinkat(backingFd, Rel(path), buffer, size - 1);
-    if (n < 0) return -errno;
-    buffer[n] = '\0';
-    return 0;
-}
+// ---- Operations: the pass-through's, with those that change a folder keeping its table ----
 
 int MakeNode(const char* path, mode_t mode, dev_t device) {
     std::lock_guard<std::mutex> hold(modelLock);
-    if (mknodat(backingFd, Rel(path), mode, device) != 0) return -errno;
+    if (mknodat(BackingFd(), Rel(path), mode, device) != 0) return -errno;
     Added(path);
     Note("mknod", path);
     return 0;
@@ -247,7 +228,7 @@ int MakeNode(const char* path, mode_t mode, dev_t device) {
 
 int MakeDir(const char* path, mode_t mode) {
     std::lock_guard<std::mutex> hold(modelLock);
-    if (mkdirat(backingFd, Rel(path), mode) != 0) return -errno;
+    if (const int rc = passthrough::MakeDir(path, mode)) return rc;
     Added(path);
     Forget(path);
     Note("mkdir", path);
@@ -256,7 +237,7 @@ int MakeDir(const char* path, mode_t mode) {
 
 int Unlink(const char* path) {
     std::lock_guard<std::mutex> hold(modelLock);
-    if (unlinkat(backingFd, Rel(path), 0) != 0) return -errno;
+    if (const int rc = passthrough::Unlink(path)) return rc;
     Removed(path);
     Note("unlink", path);
     return 0;
@@ -264,7 +245,7 @@ int Unlink(const char* path) {
 
 int RemoveDir(const char* path) {
     std::lock_guard<std::mutex> hold(modelLock);
-    if (unlinkat(backingFd, Rel(path), AT_REMOVEDIR) != 0) return -errno;
+    if (const int rc = passthrough::RemoveDir(path)) return rc;
     Removed(path);
     Forget(path);
     Note("rmdir", path);
@@ -273,7 +254,7 @@ int RemoveDir(const char* path) {
 
 int Symlink(const char* target, const char* path) {
     std::lock_guard<std::mutex> hold(modelLock);
-    if (symlinkat(target, backingFd, Rel(path)) != 0) return -errno;
+    if (const int rc = passthrough::Symlink(target, path)) return rc;
     Added(path);
     Note("symlink", path);
     return 0;
@@ -287,8 +268,8 @@ int Rename(const char* from, const char* to, unsigned int flags) {
     std::lock_guard<std::mutex> hold(modelLock);
     const bool replaces = Exists(to);
     struct stat info;
-    const bool folder = fstatat(backingFd, Rel(from), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
-    if (renameat2(backingFd, Rel(from), backingFd, Rel(to), flags) != 0) return -errno;
+    const bool folder = fstatat(BackingFd(), Rel(from), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+    if (const int rc = passthrough::Rename(from, to, flags)) return rc;
     if (!(flags & RENAME_EXCHANGE)) {
         if (!replaces) Added(to);
         Removed(from);
@@ -307,65 +288,20 @@ int Link(const char* from, const char* to) {
         return -EPERM;
     }
     std::lock_guard<std::mutex> hold(modelLock);
-    if (linkat(backingFd, Rel(from), backingFd, Rel(to), 0) != 0) return -errno;
+    if (const int rc = passthrough::Link(from, to)) return rc;
     Added(to);
     Note("link", from, to);
-    return 0;
-}
-
-int ChangeMode(const char* path, mode_t mode, fuse_file_info* fi) {
-    if (fi) return Result(fchmod(int(fi->fh), mode));
-    return Result(fchmodat(backingFd, Rel(path), mode, 0));
-}
-
-int ChangeOwner(const char* path, uid_t uid, gid_t gid, fuse_file_info* fi) {
-    if (fi) return Result(fchown(int(fi->fh), uid, gid));
-    return Result(fchownat(backingFd, Rel(path), uid, gid, AT_SYMLINK_NOFOLLOW));
-}
-
-int Truncate(const char* path, off_t size, fuse_file_info* fi) {
-    if (fi) return Result(ftruncate(int(fi->fh), size));
-    const int fd = openat(backingFd, Rel(path), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -errno;
-    const int rc = Result(ftruncate(fd, size));
-    close(fd);
-    return rc;
-}
-
-int Open(const char* path, fuse_file_info* fi) {
-    const int fd = openat(backingFd, Rel(path), fi->flags | O_CLOEXEC);
-    if (fd < 0) return -errno;
-    fi->fh = uint64_t(fd);
     return 0;
 }
 
 int Create(const char* path, mode_t mode, fuse_file_info* fi) {
     std::lock_guard<std::mutex> hold(modelLock);
     const bool existed = Exists(path);
-    const int fd = openat(backingFd, Rel(path), fi->flags | O_CREAT | O_CLOEXEC, mode);
-    if (fd < 0) return -errno;
-    fi->fh = uint64_t(fd);
+    if (const int rc = passthrough::Create(path, mode, fi)) return rc;
     if (!existed) {
         Added(path);
         Note("create", path);
     }
-    return 0;
-}
-
-int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
-    return Result(int(pread(int(fi->fh), buffer, size, offset)));
-}
-
-int Write(const char*, const char* data, size_t size, off_t offset, fuse_file_info* fi) {
-    return Result(int(pwrite(int(fi->fh), data, size, offset)));
-}
-
-int StatFs(const char*, struct statvfs* info) { return Result(fstatvfs(backingFd, info)); }
-
-int Flush(const char*, fuse_file_info* fi) { return Result(close(dup(int(fi->fh)))); }
-
-int ReleaseFile(const char*, fuse_file_info* fi) {
-    close(int(fi->fh));
     return 0;
 }
 
@@ -376,10 +312,8 @@ int Fsync(const char* path, int, fuse_file_info*) {
     return 0;
 }
 
-int OpenDir(const char* path, fuse_file_info* fi) {
-    const int fd = openat(backingFd, Rel(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -errno;
-    fi->fh = uint64_t(fd);
+int FsyncDir(const char* path, int, fuse_file_info*) {
+    Note("fsyncdir", path);
     return 0;
 }
 
@@ -395,43 +329,18 @@ int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_fi
     self.st_mode = S_IFDIR;
     fill(buffer, ".", &self, 0, fuse_fill_dir_flags(0));
     fill(buffer, "..", &self, 0, fuse_fill_dir_flags(0));
+    const int folder = dirfd(passthrough::DirOf(fi));
     for (const std::string& name : names) {
         struct stat info = {};
-        if (fstatat(int(fi->fh), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (fill(buffer, name.c_str(), &info, 0, fuse_fill_dir_flags(0))) break;
     }
     return 0;
 }
 
-int ReleaseDir(const char*, fuse_file_info* fi) {
-    close(int(fi->fh));
-    return 0;
-}
-
-int FsyncDir(const char* path, int, fuse_file_info*) {
-    Note("fsyncdir", path);
-    return 0;
-}
-
-int SetTimes(const char* path, const timespec times[2], fuse_file_info* fi) {
-    if (fi) return Result(futimens(int(fi->fh), times));
-    return Result(utimensat(backingFd, Rel(path), times, AT_SYMLINK_NOFOLLOW));
-}
-
-void* Init(fuse_conn_info*, fuse_config* config) {
-    // What the kernel caches would hide changes made in the backing folder: no caching.
-    config->use_ino = 1;
-    config->entry_timeout = 0;
-    config->attr_timeout = 0;
-    config->negative_timeout = 0;
-    config->hard_remove = 1;
-    return nullptr;
-}
-
+// Locks are left to the kernel: no flock here.
 fuse_operations Operations() {
-    fuse_operations ops = {};
-    ops.getattr = GetAttr;
-    ops.readlink = ReadLink;
+    fuse_operations ops = passthrough::Operations();
     ops.mknod = MakeNode;
     ops.mkdir = MakeDir;
     ops.unlink = Unlink;
@@ -439,23 +348,10 @@ fuse_operations Operations() {
     ops.symlink = Symlink;
     ops.rename = Rename;
     ops.link = Link;
-    ops.chmod = ChangeMode;
-    ops.chown = ChangeOwner;
-    ops.truncate = Truncate;
-    ops.open = Open;
-    ops.read = Read;
-    ops.write = Write;
-    ops.statfs = StatFs;
-    ops.flush = Flush;
-    ops.release = ReleaseFile;
-    ops.fsync = Fsync;
-    ops.opendir = OpenDir;
-    ops.readdir = ReadDir;
-    ops.releasedir = ReleaseDir;
-    ops.fsyncdir = FsyncDir;
-    ops.init = Init;
     ops.create = Create;
-    ops.utimens = SetTimes;
+    ops.fsync = Fsync;
+    ops.fsyncdir = FsyncDir;
+    ops.readdir = ReadDir;
     return ops;
 }
 
@@ -466,39 +362,24 @@ const fuse_opt optionSpecs[] = {
     FUSE_OPT_END,
 };
 
-// The first plain argument is the backing folder; the rest (the mount point) go to FUSE.
-int TakeBacking(void*, const char* arg, int key, fuse_args*) {
-    if (key == FUSE_OPT_KEY_NONOPT && !options.backing) {
-        options.backing = strdup(arg);
-        return 0;
-    }
+int OpenJournal() {
+    if (!options.journal) return 0;
+    journal = fopen(options.journal, "ae");
+    if (journal) return 0;
+    perror(options.journal);
     return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    fuse_args args = FUSE_ARGS_INIT(argc, argv);
-    if (fuse_opt_parse(&args, &options, optionSpecs, TakeBacking) != 0 || !options.backing) {
-        fprintf(stderr, "usage: %s [--no-rename-flags] [--no-link] [--journal=FILE] BACKING MOUNTPOINT [-f]\n",
-                argv[0]);
-        return 2;
-    }
-    backingFd = open(options.backing, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (backingFd < 0) {
-        perror(options.backing);
-        return 1;
-    }
-    if (options.journal) {
-        journal = fopen(options.journal, "ae");
-        if (!journal) {
-            perror(options.journal);
-            return 1;
-        }
-    }
-    fuse_opt_add_arg(&args, "-ofsname=vfatstick,subtype=vfatstick");
-    const fuse_operations ops = Operations();
-    const int rc = fuse_main(args.argc, args.argv, &ops, nullptr);
-    fuse_opt_free_args(&args);
-    return rc;
+    const passthrough::Tool stick = {
+        .name = "vfatstick",
+        .usage = "[--no-rename-flags] [--no-link] [--journal=FILE]",
+        .specs = optionSpecs,
+        .settings = &options,
+        .operations = Operations(),
+        .start = OpenJournal,
+    };
+    return passthrough::Main(argc, argv, stick);
 }
