@@ -223,9 +223,8 @@ TEST(DriveSpaceTest, ReportsTheSizeAndFreeSpaceOfTheFilesystem) {
     const std::optional<DriveSpace> space = QueryDriveSpace(folder.Path());
     umount2(folder.Path().constData(), MNT_DETACH);
     ASSERT_TRUE(space.has_value());
-    const uint64_t cluster = space->sectorsPerCluster * space->bytesPerSector;
-    EXPECT_EQ(space->totalClusters * cluster, uint64_t(4) << 20);
-    EXPECT_EQ(space->freeClusters * cluster, uint64_t(3) << 20);
+    EXPECT_EQ(space->TotalBytes(), uint64_t(4) << 20);
+    EXPECT_EQ(space->FreeBytes(), uint64_t(3) << 20);
 }
 
 TEST(DriveSpaceTest, FailsForAFolderThatIsNotThere) {

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "text/numberedname.h"
+
 // The category folders: the sub-folders of the program folder, each named by its native name
 // bytes so that a name that is not valid UTF-8 still leads to the right folder.
 
@@ -60,7 +62,7 @@ struct CategoryFailure {
 };
 
 // The longest name, in bytes, that the file systems Tarn meets take for one entry.
-inline constexpr int kMaxCategoryNameBytes = 255;
+inline constexpr int kMaxCategoryNameBytes = int(kEntryNameMaxBytes);
 
 // Makes a new, empty category folder of that name; nullopt when it was made.
 std::optional<CategoryFailure> MakeCategoryFolder(const QByteArray& name);

@@ -86,10 +86,9 @@ std::optional<DriveSpace> QueryDriveSpace(const QByteArray& mountPoint) {
     struct statvfs info {};
     if (mountPoint.isEmpty() || statvfs(mountPoint.constData(), &info) != 0) return std::nullopt;
     DriveSpace space;
-    space.sectorsPerCluster = 1;
-    space.bytesPerSector = info.f_frsize;
-    space.freeClusters = info.f_bavail;
-    space.totalClusters = info.f_blocks;
+    space.blockBytes = info.f_frsize;
+    space.freeBlocks = info.f_bavail;
+    space.totalBlocks = info.f_blocks;
     return space;
 }
 
