@@ -60,8 +60,8 @@ std::shared_ptr<const CopyRoot> RootAt(const QByteArray& path) {
     return opening.root;
 }
 
-// Both ways of copying must treat the user's files alike: one file made durable at once, or a
-// batch of one settled by Commit; on the local disk (written nameless) and on a FUSE FAT stick
+// Both ways of settling must treat the user's files alike: each file flushed on its own, or a
+// batch flushed as a whole; on the local disk (written nameless) and on a FUSE FAT stick
 // (written in the staging folder).
 enum class Way { Single, Batch };
 struct Place {
@@ -70,11 +70,12 @@ struct Place {
 };
 
 CopyResult CopyBy(Way way, const QByteArray& source, const QByteArray& target, const CopyControl& control = {}) {
-    if (way == Way::Single) return CopyIfAbsent(Found(source), target, control);
     const auto [folder, name] = SplitPath(target);
     const RootOpening opening = CopyRoot::Open(folder, std::nullopt);
     if (!opening.root) return {CopyOutcome::Failed, opening.failure};
-    CopyBatch batch(opening.root, CopyBatch::Limits{}, control);
+    CopyBatch::Limits limits;
+    limits.flushEachFile = way == Way::Single;
+    CopyBatch batch(opening.root, limits, control);
     const CopyResult staged = batch.Add(Found(source), {}, name, 7);
     if (staged.outcome != CopyOutcome::Copied) return staged;
     batch.Settle();

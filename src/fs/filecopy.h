@@ -21,11 +21,6 @@ bool PathExists(const QByteArray& path);
 // The device a path lies on (the link is followed); nullopt when it cannot be reached.
 std::optional<dev_t> DeviceOf(const QByteArray& path);
 
-// Copies one file into the folder of the target path and makes it durable before returning.
-// Present when anything of the target's name exists (a link is never written through);
-// Failed and Stopped leave nothing.
-CopyResult CopyIfAbsent(const SourceFile& source, const QByteArray& target, const CopyControl& control = {});
-
 // Copies many files onto one root with one flush per file system and batch instead of one per
 // file (on FUSE, where such a flush reaches nothing, each file and folder is flushed on its
 // own). Add writes a file where no one sees it; settling, on a thread of its own while the next
