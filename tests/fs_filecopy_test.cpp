@@ -53,6 +53,23 @@ SourceFile Found(const QByteArray& path) {
     return {path, known ? qint64(info.st_size) : 0};
 }
 
+// What became of a batch's files once all are settled, as a copy counts them.
+struct Tally {
+    int copied = 0;
+    int present = 0;
+    int failed = 0;
+};
+Tally Commit(CopyBatch& batch) {
+    batch.Settle();
+    Tally tally;
+    for (const Settled& settled : batch.TakeSettled()) {
+        tally.copied += settled.outcome == CopyOutcome::Copied;
+        tally.present += settled.outcome == CopyOutcome::Present;
+        tally.failed += settled.outcome == CopyOutcome::Failed;
+    }
+    return tally;
+}
+
 // The root a batch writes to, opened as a copy opens it.
 std::shared_ptr<const CopyRoot> RootAt(const QByteArray& path) {
     const RootOpening opening = CopyRoot::Open(path, std::nullopt);
@@ -366,7 +383,7 @@ TEST_F(Batch, SecondFileOfTheSameNameIsSkipped) {
     EXPECT_EQ(batch.PendingBytes(), 5);
     EXPECT_TRUE(EntryNames(Out()).isEmpty()) << "nothing takes the name, nor shows at all, before Commit";
 
-    const CopyBatch::Tally tally = batch.Commit();
+    const Tally tally = Commit(batch);
     EXPECT_EQ(tally.copied, 1);
     EXPECT_EQ(tally.present + tally.failed, 0);
     EXPECT_EQ(batch.Pending(), 0);
@@ -383,7 +400,7 @@ TEST_F(Batch, NameTakenBeforeCommitIsLeftAlone) {
     ASSERT_EQ(batch.Add(Src("src/b.mp3"), {}, "b.mp3").outcome, CopyOutcome::Copied);
     temp.WriteFile("out/a.mp3", "someone else's");
 
-    const CopyBatch::Tally tally = batch.Commit();
+    const Tally tally = Commit(batch);
     EXPECT_EQ(tally.copied, 1);
     EXPECT_EQ(tally.present, 1);
     EXPECT_EQ(tally.failed, 0);
@@ -405,7 +422,7 @@ TEST_F(Batch, NamesThereBeforeOrAfterTheFolderWasListedAreLeftAlone) {
     batch.Add(Src("src/c.mp3"), {}, "c.mp3");
     EXPECT_EQ(batch.Add(Src("src/d.mp3"), {}, "d.mp3").outcome, CopyOutcome::Copied);
 
-    const CopyBatch::Tally tally = batch.Commit();
+    const Tally tally = Commit(batch);
     EXPECT_EQ(tally.copied, 2);
     EXPECT_EQ(tally.present, 1) << "c.mp3; b.mp3 was never handed to the batch";
     EXPECT_EQ(tally.failed, 0);
@@ -443,7 +460,7 @@ TEST_F(Batch, FolderReplacedBeforeCommitReceivesNothing) {
     TmpfsMount other(Out(), "size=1m");
     if (!other.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
 
-    const CopyBatch::Tally tally = batch.Commit();
+    const Tally tally = Commit(batch);
     EXPECT_EQ(tally.failed, 1);
     EXPECT_EQ(tally.copied, 0);
     EXPECT_TRUE(EntryNames(Out()).isEmpty());
@@ -461,7 +478,7 @@ TEST_F(Batch, FileThatDoesNotFitFailsAloneOthersAreCopied) {
 
     EXPECT_EQ(batch.Add(Src("src/a.mp3"), {}, "a.mp3").outcome, CopyOutcome::Copied);
     EXPECT_EQ(batch.Add(Src("src/b.mp3"), {}, "b.mp3").outcome, CopyOutcome::Failed);
-    const CopyBatch::Tally tally = batch.Commit();
+    const Tally tally = Commit(batch);
     EXPECT_EQ(tally.copied, 1);
     EXPECT_EQ(tally.failed, 0);
     EXPECT_EQ(EntryNames(Out()), QList<QByteArray>{"a.mp3"});
@@ -550,7 +567,7 @@ TEST_F(Batch, InterruptedCopysTemporariesAreClearedLiveOnesKept) {
     {
         CopyBatch other(RootAt(stick.Path()));
         ASSERT_EQ(other.Add(Src("src/a.mp3"), {}, "b.mp3").outcome, CopyOutcome::Copied);
-        EXPECT_EQ(other.Commit().copied, 1);
+        EXPECT_EQ(Commit(other).copied, 1);
     }
     EXPECT_EQ(EntryNames(staging), live) << "a running copy's files are kept";
     EXPECT_EQ(EntryNames(stick.Path()), (QList<QByteArray>{".tarn-staging", "b.mp3"}));
@@ -560,7 +577,7 @@ TEST_F(Batch, InterruptedCopysTemporariesAreClearedLiveOnesKept) {
     {
         CopyBatch next(RootAt(stick.Path()));
         ASSERT_EQ(next.Add(Src("src/a.mp3"), {}, "c.mp3").outcome, CopyOutcome::Copied);
-        EXPECT_EQ(next.Commit().copied, 1);
+        EXPECT_EQ(Commit(next).copied, 1);
     }
     EXPECT_EQ(EntryNames(stick.Path()), (QList<QByteArray>{"b.mp3", "c.mp3"}));
     close(ready[0]);
@@ -591,7 +608,7 @@ TEST_F(Batch, WrittenFilesAreSettledOnTimeDuringALongFile) {
     EXPECT_EQ(early[0].tag, 1u);
     EXPECT_EQ(early[0].outcome, CopyOutcome::Copied);
     EXPECT_FALSE(PathExists(Out() + "/long.mp4"));
-    EXPECT_EQ(batch.Commit().copied, 1);
+    EXPECT_EQ(Commit(batch).copied, 1);
     EXPECT_TRUE(PathExists(Out() + "/long.mp4"));
 }
 
@@ -637,7 +654,7 @@ TEST_F(Batch, WhatAStickRefusesIsAskedOnce) {
         ASSERT_EQ(batch.Add(Src("src/" + name), "mp3", name).outcome, CopyOutcome::Copied);
         batch.SettleDue();
     }
-    EXPECT_EQ(batch.Commit().copied, 12);
+    EXPECT_EQ(Commit(batch).copied, 12);
     int refused = 0;
     for (const QByteArray& line : stick.Journal()) refused += line.startsWith("refused-");
     EXPECT_EQ(refused, 2) << "one rename and one link";

@@ -32,10 +32,6 @@ struct Category {
 // timeoutMs; one that does not answer is listed as not answering and not waited for again.
 // An unreadable program folder lists nothing.
 QList<Category> LookAtCategories(int timeoutMs);
-// The category of that name as it is now; nullopt when there is none.
-std::optional<Category> LookAtCategory(const QByteArray& name, int timeoutMs);
-// The names of LookAtCategories.
-QList<QByteArray> ListCategoryFolders();
 
 // Where the category folder of that name is. nullopt for a name that is not one entry of the
 // program folder ("", ".", "..", or holding "/" or NUL), which would lead elsewhere.

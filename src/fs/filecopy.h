@@ -46,11 +46,6 @@ class CopyBatch {
         // read from its source before it takes its name (see Settled::checked).
         bool verify = false;
     };
-    struct Tally {
-        int copied = 0;
-        int present = 0;
-        int failed = 0;
-    };
 
     explicit CopyBatch(std::shared_ptr<const CopyRoot> root);
     CopyBatch(std::shared_ptr<const CopyRoot> root, Limits limits, CopyControl control = {});
@@ -77,8 +72,6 @@ class CopyBatch {
     // The files settled since the last call, in the order they were added; files still being
     // settled are not waited for.
     std::vector<Settled> TakeSettled();
-    // Settle, then the tally of TakeSettled.
-    Tally Commit();
     // The bytes of what killed copies had left in the staging folder, cleared when the batch began.
     qint64 Cleared() const;
 
