@@ -115,8 +115,15 @@ double TimeOneByOne(const std::vector<FoundFile>& files, const fs::path& target)
     FreshTarget(target);
     const QByteArray folder = QByteArray::fromStdString(target.string());
     const auto start = Clock::now();
-    for (const FoundFile& file : files)
-        CopyIfAbsent({file.path, file.bytes}, folder + file.path.mid(file.path.lastIndexOf('/')));
+    const RootOpening opening = CopyRoot::Open(folder, std::nullopt);
+    if (!opening.root) return 0;
+    CopyBatch::Limits limits;
+    limits.flushEachFile = true;
+    CopyBatch batch(opening.root, limits);
+    for (const FoundFile& file : files) {
+        batch.Add({file.path, file.bytes}, {}, file.path.mid(file.path.lastIndexOf('/') + 1));
+        batch.Settle();
+    }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 

@@ -9,12 +9,20 @@
 
 #include "categories/addedfolders.h"
 #include "categories/categoryfolders.h"
+#include "categories/folderlook.h"
 #include "settings/programfolder.h"
 #include "support/filefixtures.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
 
 namespace {
+// The names of the categories as the list shows them.
+QList<QByteArray> ListCategoryFolders() {
+    QList<QByteArray> names;
+    for (const Category& category : LookAtCategories(kFolderLookTimeoutMs)) names.append(category.name);
+    return names;
+}
+
 class AddedFoldersTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -5,12 +5,20 @@
 #include <optional>
 
 #include "categories/categoryfolders.h"
+#include "categories/folderlook.h"
 #include "settings/programfolder.h"
 #include "support/filefixtures.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
 
 namespace {
+// The names of the categories as the list shows them.
+QList<QByteArray> ListCategoryFolders() {
+    QList<QByteArray> names;
+    for (const Category& category : LookAtCategories(kFolderLookTimeoutMs)) names.append(category.name);
+    return names;
+}
+
 class CategoryFoldersTest : public ::testing::Test {
   protected:
     void SetUp() override { SetProgramFolder(program.Path()); }

@@ -32,7 +32,7 @@ qint64 BytesReadByThisProcess() {
     return -1;
 }
 
-TEST(NumberedName, NumberGoesBeforeTheExtensionAndTheNameStaysWithinALimit) {
+TEST(NumberedFileName, NumberGoesBeforeTheExtensionAndTheNameStaysWithinALimit) {
     const QByteArray chinese = QByteArray("曲").repeated(84);  // 252 bytes: 3 each
     struct Case {
         QByteArray name;
@@ -48,8 +48,8 @@ TEST(NumberedName, NumberGoesBeforeTheExtensionAndTheNameStaysWithinALimit) {
         {chinese + ".mp3", 2, QByteArray("曲").repeated(82) + " (2).mp3"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NumberedName(c.name, c.number), c.numbered) << c.name.constData();
-        EXPECT_LE(NumberedName(c.name, c.number).size(), 255);
+        EXPECT_EQ(NumberedFileName(c.name, c.number), c.numbered) << c.name.constData();
+        EXPECT_LE(NumberedFileName(c.name, c.number).size(), 255);
     }
 }
 

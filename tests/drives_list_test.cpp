@@ -223,13 +223,35 @@ TEST(DriveSpaceTest, ReportsTheSizeAndFreeSpaceOfTheFilesystem) {
     const std::optional<DriveSpace> space = QueryDriveSpace(folder.Path());
     umount2(folder.Path().constData(), MNT_DETACH);
     ASSERT_TRUE(space.has_value());
-    const uint64_t cluster = space->sectorsPerCluster * space->bytesPerSector;
-    EXPECT_EQ(space->totalClusters * cluster, uint64_t(4) << 20);
-    EXPECT_EQ(space->freeClusters * cluster, uint64_t(3) << 20);
+    EXPECT_EQ(space->TotalBytes(), uint64_t(4) << 20);
+    EXPECT_EQ(space->FreeBytes(), uint64_t(3) << 20);
 }
 
 TEST(DriveSpaceTest, FailsForAFolderThatIsNotThere) {
     TempFolder folder;
     EXPECT_EQ(QueryDriveSpace(folder.Join("gone")), std::nullopt);
     EXPECT_EQ(QueryDriveSpace(QByteArray()), std::nullopt);
+}
+
+// A copy writes only where the look confirmed the device listed; a click takes a drive as listed
+// unless the look shows it gone. Both read one answer.
+TEST(MountSeenTest, SaysWhatALookAtTheMountPointShowsOfTheDriveListed) {
+    struct Case {
+        dev_t listed;
+        MountLook look;
+        MountSeen seen;
+        const char* what;
+    } const cases[] = {
+        {42, {true, 42, std::nullopt}, MountSeen::Same, "the device listed is mounted there"},
+        {42, {true, 43, std::nullopt}, MountSeen::Other, "another stick in its place"},
+        {42, {true, 0, std::nullopt}, MountSeen::Other, "nothing mounted there now"},
+        {0, {true, 0, std::nullopt}, MountSeen::Other, "nothing mounted there, device never seen"},
+        {42, {false, 0, std::nullopt}, MountSeen::Unknown, "its file system did not answer"},
+        {0, {true, 43, std::nullopt}, MountSeen::Unknown, "the listing never saw its device"},
+    };
+    for (const Case& c : cases) {
+        RemovableDrive drive;
+        drive.mountDevice = c.listed;
+        EXPECT_EQ(SeenAt(drive, c.look), c.seen) << c.what;
+    }
 }

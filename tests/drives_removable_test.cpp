@@ -51,7 +51,7 @@ TEST_F(RemovableDrivesTest, OneRowPerDriveInLetterOrderAndUnreadableSpaceStillLi
     ASSERT_TRUE(drives[0].space);
     if (mounted) {
         const DriveSpace& space = *drives[0].space;
-        EXPECT_EQ(space.freeClusters * space.bytesPerSector * space.sectorsPerCluster, 999 * kMiB);
+        EXPECT_EQ(space.FreeBytes(), 999 * kMiB);
     }
     EXPECT_EQ(drives[1].mountPoint, reader.mountPoint);
     EXPECT_FALSE(drives[1].space.has_value()) << "a reader without a card is still listed";

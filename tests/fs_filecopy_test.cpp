@@ -52,6 +52,23 @@ SourceFile Found(const QByteArray& path) {
     return {path, known ? qint64(info.st_size) : 0};
 }
 
+// What became of a batch's files once all are settled, as a copy counts them.
+struct Tally {
+    int copied = 0;
+    int present = 0;
+    int failed = 0;
+};
+Tally Commit(CopyBatch& batch) {
+    batch.Settle();
+    Tally tally;
+    for (const Settled& settled : batch.TakeSettled()) {
+        tally.copied += settled.outcome == CopyOutcome::Copied;
+        tally.present += settled.outcome == CopyOutcome::Present;
+        tally.failed += settled.outcome == CopyOutcome::Failed;
+    }
+    return tally;
+}
+
 // The root a batch writes to, opened as a copy opens it.
 std::shared_ptr<const CopyRoot> RootAt(const QByteArray& path) {
     const RootOpening opening = CopyRoot::Open(path, std::nullopt);
@@ -59,8 +76,8 @@ std::shared_ptr<const CopyRoot> RootAt(const QByteArray& path) {
     return opening.root;
 }
 
-// Both ways of copying must treat the user's files alike: one file made durable at once, or a
-// batch of one settled by Commit; on the local disk (written nameless) and on a FUSE FAT stick
+// Both ways of settling must treat the user's files alike: each file flushed on its own, or a
+// batch flushed as a whole; on the local disk (written nameless) and on a FUSE FAT stick
 // (written in the staging folder).
 enum class Way { Single, Batch };
 struct Place {
@@ -69,11 +86,12 @@ struct Place {
 };
 
 CopyResult CopyBy(Way way, const QByteArray& source, const QByteArray& target, const CopyControl& control = {}) {
-    if (way == Way::Single) return CopyIfAbsent(Found(source), target, control);
     const auto [folder, name] = SplitPath(target);
     const RootOpening opening = CopyRoot::Open(folder, std::nullopt);
     if (!opening.root) return {CopyOutcome::Failed, opening.failure};
-    CopyBatch batch(opening.root, CopyBatch::Limits{}, control);
+    CopyBatch::Limits limits;
+    limits.flushEachFile = way == Way::Single;
+    CopyBatch batch(opening.root, limits, control);
     const CopyResult staged = batch.Add(Found(source), {}, name, 7);
     if (staged.outcome != CopyOutcome::Copied) return staged;
     batch.Settle();
@@ -364,7 +382,7 @@ TEST_F(Batch, SecondFileOfTheSameNameIsSkipped) {
     EXPECT_EQ(batch.PendingBytes(), 5);
     EXPECT_TRUE(EntryNames(Out()).isEmpty()) << "nothing takes the name, nor shows at all, before Commit";
 
-    const CopyBatch::Tally tally = batch.Commit();
+    const Tally tally = Commit(batch);
     EXPECT_EQ(tally.copied, 1);
     EXPECT_EQ(tally.present + tally.failed, 0);
     EXPECT_EQ(batch.Pending(), 0);
@@ -381,7 +399,7 @@ TEST_F(Batch, NameTakenBeforeCommitIsLeftAlone) {
     ASSERT_EQ(batch.Add(Src("src/b.mp3"), {}, "b.mp3").outcome, CopyOutcome::Copied);
     temp.WriteFile("out/a.mp3", "someone else's");
 
-    const CopyBatch::Tally tally = batch.Commit();
+    const Tally tally = Commit(batch);
     EXPECT_EQ(tally.copied, 1);
     EXPECT_EQ(tally.present, 1);
     EXPECT_EQ(tally.failed, 0);
@@ -403,7 +421,7 @@ TEST_F(Batch, NamesThereBeforeOrAfterTheFolderWasListedAreLeftAlone) {
     batch.Add(Src("src/c.mp3"), {}, "c.mp3");
     EXPECT_EQ(batch.Add(Src("src/d.mp3"), {}, "d.mp3").outcome, CopyOutcome::Copied);
 
-    const CopyBatch::Tally tally = batch.Commit();
+    const Tally tally = Commit(batch);
     EXPECT_EQ(tally.copied, 2);
     EXPECT_EQ(tally.present, 1) << "c.mp3; b.mp3 was never handed to the batch";
     EXPECT_EQ(tally.failed, 0);
@@ -441,7 +459,7 @@ TEST_F(Batch, FolderReplacedBeforeCommitReceivesNothing) {
     TmpfsMount other(Out(), "size=1m");
     if (!other.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
 
-    const CopyBatch::Tally tally = batch.Commit();
+    const Tally tally = Commit(batch);
     EXPECT_EQ(tally.failed, 1);
     EXPECT_EQ(tally.copied, 0);
     EXPECT_TRUE(EntryNames(Out()).isEmpty());
@@ -459,7 +477,7 @@ TEST_F(Batch, FileThatDoesNotFitFailsAloneOthersAreCopied) {
 
     EXPECT_EQ(batch.Add(Src("src/a.mp3"), {}, "a.mp3").outcome, CopyOutcome::Copied);
     EXPECT_EQ(batch.Add(Src("src/b.mp3"), {}, "b.mp3").outcome, CopyOutcome::Failed);
-    const CopyBatch::Tally tally = batch.Commit();
+    const Tally tally = Commit(batch);
     EXPECT_EQ(tally.copied, 1);
     EXPECT_EQ(tally.failed, 0);
     EXPECT_EQ(EntryNames(Out()), QList<QByteArray>{"a.mp3"});
@@ -545,7 +563,7 @@ TEST_F(Batch, InterruptedCopysTemporariesAreClearedLiveOnesKept) {
     {
         CopyBatch other(RootAt(stick.Path()));
         ASSERT_EQ(other.Add(Src("src/a.mp3"), {}, "b.mp3").outcome, CopyOutcome::Copied);
-        EXPECT_EQ(other.Commit().copied, 1);
+        EXPECT_EQ(Commit(other).copied, 1);
     }
     EXPECT_EQ(EntryNames(staging), live) << "a running copy's files are kept";
     EXPECT_EQ(EntryNames(stick.Path()), (QList<QByteArray>{".tarn-staging", "b.mp3"}));
@@ -555,7 +573,7 @@ TEST_F(Batch, InterruptedCopysTemporariesAreClearedLiveOnesKept) {
     {
         CopyBatch next(RootAt(stick.Path()));
         ASSERT_EQ(next.Add(Src("src/a.mp3"), {}, "c.mp3").outcome, CopyOutcome::Copied);
-        EXPECT_EQ(next.Commit().copied, 1);
+        EXPECT_EQ(Commit(next).copied, 1);
     }
     EXPECT_EQ(EntryNames(stick.Path()), (QList<QByteArray>{"b.mp3", "c.mp3"}));
     close(ready[0]);
@@ -586,7 +604,7 @@ TEST_F(Batch, WrittenFilesAreSettledOnTimeDuringALongFile) {
     EXPECT_EQ(early[0].tag, 1u);
     EXPECT_EQ(early[0].outcome, CopyOutcome::Copied);
     EXPECT_FALSE(PathExists(Out() + "/long.mp4"));
-    EXPECT_EQ(batch.Commit().copied, 1);
+    EXPECT_EQ(Commit(batch).copied, 1);
     EXPECT_TRUE(PathExists(Out() + "/long.mp4"));
 }
 
@@ -632,7 +650,7 @@ TEST_F(Batch, WhatAStickRefusesIsAskedOnce) {
         ASSERT_EQ(batch.Add(Src("src/" + name), "mp3", name).outcome, CopyOutcome::Copied);
         batch.SettleDue();
     }
-    EXPECT_EQ(batch.Commit().copied, 12);
+    EXPECT_EQ(Commit(batch).copied, 12);
     int refused = 0;
     for (const QByteArray& line : stick.Journal()) refused += line.startsWith("refused-");
     EXPECT_EQ(refused, 2) << "one rename and one link";

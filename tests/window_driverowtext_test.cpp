@@ -5,7 +5,7 @@
 
 namespace {
 DriveSpace Clusters(uint64_t freeClusters, uint64_t totalClusters, uint64_t sectors = 8, uint64_t bytes = 512) {
-    return DriveSpace{sectors, bytes, freeClusters, totalClusters};
+    return DriveSpace{sectors * bytes, freeClusters, totalClusters};
 }
 constexpr uint64_t kMiB = 1048576;
 }  // namespace

@@ -14,6 +14,7 @@
 #include "categories/folderlook.h"
 #include "settings/programfolder.h"
 #include "settings/settingslog.h"
+#include "text/numberedname.h"
 #include "text/paths.h"
 
 namespace {
@@ -29,15 +30,8 @@ QByteArray NameOf(const QByteArray& chosen, const QByteArray& canonical) {
     return IsPlainEntryName(name) ? name : FileNameOf(canonical);
 }
 
-// name with " (n)" after it, the name cut short (never inside a character) so that the whole
-// stays one entry name a file system takes.
-QByteArray Numbered(const QByteArray& name, int n) {
-    if (n == 1) return name;
-    const QByteArray suffix = " (" + QByteArray::number(n) + ')';
-    qsizetype keep = std::min(name.size(), qsizetype(kMaxCategoryNameBytes) - suffix.size());
-    while (keep > 0 && keep < name.size() && (uchar(name[keep]) & 0xC0) == 0x80) --keep;
-    return name.left(keep) + suffix;
-}
+// The folder's own name first, then "name (n)": a folder's name has no extension to keep apart.
+QByteArray Numbered(const QByteArray& name, int n) { return n == 1 ? name : NumberedName(name, n, {}); }
 
 // Whether path lies inside folder; both canonical.
 bool Inside(const QByteArray& path, const QByteArray& folder) {

@@ -112,18 +112,6 @@ QList<Category> LookAtCategories(int timeoutMs) {
     return Natural(categories);
 }
 
-std::optional<Category> LookAtCategory(const QByteArray& name, int timeoutMs) {
-    for (const Category& category : LookAtCategories(timeoutMs))
-        if (category.name == name) return category;
-    return std::nullopt;
-}
-
-QList<QByteArray> ListCategoryFolders() {
-    QList<QByteArray> names;
-    for (const Category& category : LookAtCategories(kFolderLookTimeoutMs)) names.append(category.name);
-    return names;
-}
-
 std::optional<QByteArray> CategoryFolderPath(const QByteArray& name) {
     if (!IsPlainEntryName(name)) return std::nullopt;
     return JoinPath(ProgramFolder(), name);

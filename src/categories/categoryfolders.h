@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "text/numberedname.h"
+
 // The category folders: the sub-folders of the program folder, each named by its native name
 // bytes so that a name that is not valid UTF-8 still leads to the right folder.
 
@@ -30,10 +32,6 @@ struct Category {
 // timeoutMs; one that does not answer is listed as not answering and not waited for again.
 // An unreadable program folder lists nothing.
 QList<Category> LookAtCategories(int timeoutMs);
-// The category of that name as it is now; nullopt when there is none.
-std::optional<Category> LookAtCategory(const QByteArray& name, int timeoutMs);
-// The names of LookAtCategories.
-QList<QByteArray> ListCategoryFolders();
 
 // Where the category folder of that name is. nullopt for a name that is not one entry of the
 // program folder ("", ".", "..", or holding "/" or NUL), which would lead elsewhere.
@@ -60,7 +58,7 @@ struct CategoryFailure {
 };
 
 // The longest name, in bytes, that the file systems Tarn meets take for one entry.
-inline constexpr int kMaxCategoryNameBytes = 255;
+inline constexpr int kMaxCategoryNameBytes = int(kEntryNameMaxBytes);
 
 // Makes a new, empty category folder of that name; nullopt when it was made.
 std::optional<CategoryFailure> MakeCategoryFolder(const QByteArray& name);

@@ -48,7 +48,7 @@ void CopyJob::RunChecks() {
         if (progress_.stop) break;
         const MountLook look = LookAtMount(drive.mountPoint, kMountLookTimeoutMs);
         if (!look.answered) silent.append(drive.mountPoint);
-        if (!look.answered || look.device == 0 || look.device != drive.mountDevice) checks_.gone.push_back(drive);
+        if (SeenAt(drive, look) != MountSeen::Same) checks_.gone.push_back(drive);
     }
     // A drive gone is still a destination: its writer fails each file with the reason.
     if (!progress_.stop) destinations_ = DestinationsOf(plan_);

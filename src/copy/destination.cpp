@@ -62,8 +62,7 @@ std::vector<Shortage> Shortages(const CopyPlan& plan, const std::vector<Destinat
         const std::optional<DriveSpace> space = QueryDriveSpace(destination.root);
         if (!space) continue;
         // An interrupted copy's temporaries are cleared before anything is written.
-        const qint64 available = qint64(space->sectorsPerCluster * space->bytesPerSector * space->freeClusters) +
-                                 AbandonedBytes(destination.root);
+        const qint64 available = qint64(space->FreeBytes()) + AbandonedBytes(destination.root);
         // Room for every file: no need to look up which are there already.
         if (plan.totalBytes <= available) continue;
         const qint64 needed = BytesNeeded(plan, destination);

@@ -8,11 +8,10 @@
 
 #include "fs/filecopy.h"
 #include "fs/samebytes.h"
+#include "text/numberedname.h"
 #include "text/paths.h"
 
 namespace {
-
-constexpr qsizetype kNameMax = 255;
 
 // The stem and the extension with its dot; a leading dot starts a hidden name, not an extension.
 std::pair<QByteArray, QByteArray> SplitExtension(const QByteArray& name) {
@@ -21,20 +20,11 @@ std::pair<QByteArray, QByteArray> SplitExtension(const QByteArray& name) {
     return {name.left(dot), name.mid(dot)};
 }
 
-// Cut to at most `bytes`, never inside a UTF-8 character.
-QByteArray CutUtf8(const QByteArray& text, qsizetype bytes) {
-    if (text.size() <= bytes) return text;
-    qsizetype end = std::max<qsizetype>(bytes, 0);
-    while (end > 0 && (uchar(text[end]) & 0xC0) == 0x80) --end;
-    return text.left(end);
-}
-
 }  // namespace
 
-QByteArray NumberedName(const QByteArray& name, int number) {
+QByteArray NumberedFileName(const QByteArray& name, int number) {
     const auto [stem, extension] = SplitExtension(name);
-    const QByteArray suffix = " (" + QByteArray::number(number) + ")" + extension;
-    return CutUtf8(stem, kNameMax - suffix.size()) + suffix;
+    return NumberedName(stem, number, extension);
 }
 
 bool SourceComparisons::Same(const std::vector<FoundFile>& files, size_t first, size_t second) {
@@ -71,7 +61,7 @@ DestinationQuestions QuestionsOnDisk(FileSystemKind kind) {
     const std::chrono::nanoseconds slack =
         kind == FileSystemKind::Posix ? std::chrono::nanoseconds(0) : std::chrono::seconds(2);
     const auto same = [slack](const QByteArray& path, const QByteArray& source) {
-        return SameFile(path, source, slack);
+        return IsCopyOf(path, source, slack);
     };
     const auto sizeOf = [](const QByteArray& path) -> qint64 {
         struct stat info;
@@ -164,7 +154,7 @@ TargetName TargetNames::Numbered(size_t index, const QByteArray& key, TargetName
     const QByteArray own = named.target.name;
     Numbering& numbering = numbering_[key];
     const auto numberedAs = [&](int number) {
-        named.target.name = NumberedName(own, number);
+        named.target.name = NumberedFileName(own, number);
         return KeyOf(named.target.folder, named.target.name);
     };
     if (const auto sized = numbering.onDestination.find(file.bytes); sized != numbering.onDestination.end()) {

@@ -40,7 +40,7 @@ class SourceComparisons {
 // What the naming asks of the destination; the writer answers from the disk.
 struct DestinationQuestions {
     std::function<bool(const QByteArray& path)> exists;  // anything of that name, a link included
-    // The file there is the source as copied before (see SameFile).
+    // The file there is the source as copied before (see IsCopyOf).
     std::function<bool(const QByteArray& path, const QByteArray& source)> same;
     std::function<qint64(const QByteArray& path)> sizeOf;  // -1 unless a regular file
 };
@@ -103,5 +103,5 @@ class TargetNames {
     std::map<size_t, QByteArray> numberedNames_;
 };
 
-// "stem (n).ext", its stem cut short where the name would pass 255 bytes.
-QByteArray NumberedName(const QByteArray& name, int number);
+// A file's name numbered before its extension: "stem (n).ext" (see NumberedName).
+QByteArray NumberedFileName(const QByteArray& name, int number);

@@ -1,10 +1,9 @@
 #pragma once
-#include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include "drives/buserror.h"
 #include "drives/drives.h"
+#include "drives/udisksjob.h"
 
 class QDBusPendingCallWatcher;
 
@@ -28,7 +27,7 @@ struct EjectResult {
 // every mounted filesystem of the drive it is on (a stick with two partitions loses both, as it
 // is pulled out whole), then powers the drive off where UDisks2 can, otherwise ejects its medium
 // where it is ejectable. Finished is emitted once.
-class DriveEjectJob : public QObject {
+class DriveEjectJob : public UdisksJob {
     Q_OBJECT
   public:
     explicit DriveEjectJob(RemovableDrive drive, QObject* parent = nullptr);
@@ -42,12 +41,8 @@ class DriveEjectJob : public QObject {
   private:
     void Look();
     void OnLook(QDBusPendingCallWatcher* call);
-    void Unmount(const QString& block);
     void PowerOff(bool canPowerOff, bool ejectable);
     void Fail(EjectStep step, const BusError& error = {});
-    QDBusPendingCallWatcher* Call(const QString& object, const QString& interface, const QString& method,
-                                  int timeoutMs);
 
     RemovableDrive drive_;
-    int unmountsLeft_ = -1;  // set by the first look: one more than the mount points then
 };

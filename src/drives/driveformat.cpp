@@ -16,22 +16,10 @@ using udisks::kBlock;
 using udisks::kFilesystem;
 using udisks::kManager;
 using udisks::kManagerObject;
-using udisks::kService;
 
-// Unmounting flushes what is still cached for a slow stick; zeroing a large drive takes hours.
-constexpr int kUnmountTimeoutMs = 10 * 60'000;
+// Zeroing a large drive takes hours.
 constexpr int kFormatTimeoutMs = 24 * 3'600'000;
 constexpr int kMountTimeoutMs = 2 * 60'000;
-
-// Never connects (which could wait): a bus not connected yet answers at once with an error.
-QDBusPendingCallWatcher* AsyncCall(const QString& object, const QString& interface, const QString& method,
-                                   const QVariantList& args, int timeoutMs, QObject* parent) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, object, interface, method);
-    call.setArguments(args);
-    // Formatting needs the administrator's consent on most desktops: let polkit ask for it.
-    call.setInteractiveAuthorizationAllowed(true);
-    return new QDBusPendingCallWatcher(UdisksBusIfConnected().asyncCall(call, timeoutMs), parent);
-}
 
 // Manager.CanFormat answers a struct (available, missing utility); nullopt for another reply.
 std::optional<bool> CanFormatIn(const QDBusMessage& reply) {
@@ -86,7 +74,7 @@ std::optional<RemovableDrive> ListedNow(const QList<RemovableFilesystem>& now, c
 }
 }  // namespace
 
-FormatTypesQuery::FormatTypesQuery(QStringList types, QObject* parent) : QObject(parent), types_(std::move(types)) {}
+FormatTypesQuery::FormatTypesQuery(QStringList types, QObject* parent) : UdisksJob(parent), types_(std::move(types)) {}
 
 void FormatTypesQuery::Start() {
     available_ = QList<bool>(types_.size(), false);
@@ -95,16 +83,12 @@ void FormatTypesQuery::Start() {
         emit Answered({}, {});
         return;
     }
-    for (int i = 0; i < types_.size(); ++i) {
-        auto* call =
-            AsyncCall(kManagerObject, kManager, QStringLiteral("CanFormat"), {types_[i]}, kUdisksCallTimeoutMs, this);
-        connect(call, &QDBusPendingCallWatcher::finished, this,
-                [this, i](QDBusPendingCallWatcher* w) { OnAnswer(i, w); });
-    }
+    for (int i = 0; i < types_.size(); ++i)
+        Call(kManagerObject, kManager, QStringLiteral("CanFormat"), {types_[i]}, kUdisksCallTimeoutMs,
+             [this, i](QDBusPendingCallWatcher* w) { OnAnswer(i, w); });
 }
 
 void FormatTypesQuery::OnAnswer(int i, QDBusPendingCallWatcher* call) {
-    call->deleteLater();
     const BusError error = call->isError() ? BusErrorOf(call->error()) : BusError{};
     if (error.NoAnswer())
         unanswered_ = error;
@@ -118,22 +102,15 @@ void FormatTypesQuery::OnAnswer(int i, QDBusPendingCallWatcher* call) {
 }
 
 DriveFormatJob::DriveFormatJob(FormatRequest request, QObject* parent)
-    : QObject(parent), request_(std::move(request)) {}
-
-QDBusPendingCallWatcher* DriveFormatJob::Call(const QString& object, const QString& interface, const QString& method,
-                                              const QVariantList& args, int timeoutMs) {
-    return AsyncCall(object, interface, method, args, timeoutMs, this);
-}
+    : UdisksJob(parent), request_(std::move(request)) {}
 
 // Just before anything is done to it, the drive must be the one the user chose: a stick swapped
 // for another reuses the kernel's name and the freed letter, and must never be formatted.
 void DriveFormatJob::Start() {
-    auto* call = AskManagedObjects(UdisksBusIfConnected(), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, &DriveFormatJob::OnListed);
+    AskListed([this](QDBusPendingCallWatcher* call) { OnListed(call); });
 }
 
 void DriveFormatJob::OnListed(QDBusPendingCallWatcher* call) {
-    call->deleteLater();
     if (call->isError()) return Fail(FormatStep::CheckDrive, BusErrorOf(call->error()));
     const std::optional<QList<RemovableFilesystem>> now = RemovableFilesystemsIn(call->reply());
     if (!now) return Fail(FormatStep::CheckDrive);
@@ -142,55 +119,44 @@ void DriveFormatJob::OnListed(QDBusPendingCallWatcher* call) {
     UnmountNext();
 }
 
-// What is mounted is read anew before each unmount: a service may unmount one mount point a call.
 void DriveFormatJob::UnmountNext() {
-    auto* call = Call(request_.drive.blockObject, QStringLiteral("org.freedesktop.DBus.Properties"),
-                      QStringLiteral("Get"), {kFilesystem, QStringLiteral("MountPoints")}, kUdisksCallTimeoutMs);
-    connect(call, &QDBusPendingCallWatcher::finished, this, &DriveFormatJob::OnMountPoints);
+    Call(request_.drive.blockObject, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+         {kFilesystem, QStringLiteral("MountPoints")}, kUdisksCallTimeoutMs,
+         [this](QDBusPendingCallWatcher* call) { OnMountPoints(call); });
 }
 
 void DriveFormatJob::OnMountPoints(QDBusPendingCallWatcher* call) {
-    call->deleteLater();
     if (call->isError()) return Fail(FormatStep::ReadMounts, BusErrorOf(call->error()));
     const std::optional<QList<QByteArray>> points = MountPointsIn(call->reply());
     if (!points) return Fail(FormatStep::ReadMounts);
-    // One more try than there are mount points: a service that unmounts one at a time needs that
-    // many calls, and one that never succeeds must not keep us looping.
-    if (unmountsLeft_ < 0) unmountsLeft_ = int(points->size()) + 1;
-    if (points->isEmpty()) return Format();
-    if (unmountsLeft_-- <= 0) return Fail(FormatStep::Unmount);
-    auto* unmount =
-        Call(request_.drive.blockObject, kFilesystem, QStringLiteral("Unmount"), {QVariantMap{}}, kUnmountTimeoutMs);
-    connect(unmount, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        if (w->isError()) return Fail(FormatStep::Unmount, BusErrorOf(w->error()));
-        UnmountNext();
-    });
+    switch (Looked(int(points->size()))) {
+        case AfterLook::NothingMounted:
+            return Format();
+        case AfterLook::Unmount:
+            return Unmount(
+                request_.drive.blockObject, [this] { UnmountNext(); },
+                [this](const BusError& error) { Fail(FormatStep::Unmount, error); });
+        case AfterLook::GiveUp:
+            return Fail(FormatStep::Unmount);
+    }
 }
 
 void DriveFormatJob::Format() {
     QVariantMap options{{QStringLiteral("label"), request_.label}, {QStringLiteral("update-partition-type"), true}};
     if (request_.full) options.insert(QStringLiteral("erase"), QStringLiteral("zero"));
-    auto* watcher =
-        Call(request_.drive.blockObject, kBlock, QStringLiteral("Format"), {request_.type, options}, kFormatTimeoutMs);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        if (w->isError()) {
-            // Often the old file system is untouched (say, the user refused the password):
-            // mount it again so the drive stays usable, and report the format's error.
-            MountAgain({false, FormatStep::Format, BusErrorOf(w->error())});
-            return;
-        }
+    Call(request_.drive.blockObject, kBlock, QStringLiteral("Format"), {request_.type, options}, kFormatTimeoutMs,
+         [this](QDBusPendingCallWatcher* w) {
+        // Often the old file system is untouched after a failure (say, the user refused the
+        // password): mount it again so the drive stays usable, and report the format's error.
+        if (w->isError()) return MountAgain({false, FormatStep::Format, BusErrorOf(w->error())});
         MountAgain({true, FormatStep::None, {}});
     });
 }
 
 // A failed format's error stands; a mount that fails after a format that worked is the error.
 void DriveFormatJob::MountAgain(const FormatResult& result) {
-    auto* watcher =
-        Call(request_.drive.blockObject, kFilesystem, QStringLiteral("Mount"), {QVariantMap{}}, kMountTimeoutMs);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, result](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
+    Call(request_.drive.blockObject, kFilesystem, QStringLiteral("Mount"), {QVariantMap{}}, kMountTimeoutMs,
+         [this, result](QDBusPendingCallWatcher* w) {
         if (result.formatted && w->isError()) {
             qCWarning(lcDrives) << "formatted" << request_.drive.blockObject
                                 << "but mounting it again failed:" << w->error().name() << w->error().message();
@@ -203,7 +169,6 @@ void DriveFormatJob::MountAgain(const FormatResult& result) {
 }
 
 void DriveFormatJob::Fail(FormatStep step, const BusError& error) {
-    qCWarning(lcDrives) << "format of" << request_.drive.blockObject << "failed at" << StepName(step) << error.name
-                        << error.message;
+    LogFailure("format", request_.drive.blockObject, StepName(step), error);
     emit Finished({false, step, error});
 }

@@ -1,10 +1,10 @@
 #pragma once
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include "drives/buserror.h"
 #include "drives/drives.h"
+#include "drives/udisksjob.h"
 
 class QDBusPendingCallWatcher;
 
@@ -14,7 +14,7 @@ inline const QString kExfatType = QStringLiteral("exfat");
 
 // Asks UDisks2 which of some file system types it can make (Manager.CanFormat), without
 // blocking the caller's event loop. Answered is emitted once.
-class FormatTypesQuery : public QObject {
+class FormatTypesQuery : public UdisksJob {
     Q_OBJECT
   public:
     explicit FormatTypesQuery(QStringList types, QObject* parent = nullptr);
@@ -64,7 +64,7 @@ struct FormatResult {
 // its number, file-system UUID, label and size), unmounts every mount point of its file system,
 // formats it, and mounts it again (also when the format failed, as the old file system is often
 // still whole). Finished is emitted once.
-class DriveFormatJob : public QObject {
+class DriveFormatJob : public UdisksJob {
     Q_OBJECT
   public:
     explicit DriveFormatJob(FormatRequest request, QObject* parent = nullptr);
@@ -81,9 +81,6 @@ class DriveFormatJob : public QObject {
     // Mounts the file system again, after the format or after a failed one.
     void MountAgain(const FormatResult& result);
     void Fail(FormatStep step, const BusError& error = {});
-    QDBusPendingCallWatcher* Call(const QString& object, const QString& interface, const QString& method,
-                                  const QVariantList& args, int timeoutMs);
 
     FormatRequest request_;
-    int unmountsLeft_ = -1;  // set by the first read of the mount points: one more than there are
 };

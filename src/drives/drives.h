@@ -48,6 +48,16 @@ bool SameStick(const RemovableFilesystem& a, const RemovableFilesystem& b);
 // another plugged in under the freed letter (real sticks reuse the kernel's name) is not.
 bool Unchanged(const RemovableDrive& listed, const RemovableDrive& now);
 
+// What a look at a listed drive's mount point says of it. Callers decide what Unknown means:
+// a copy writes only where the device is confirmed (Same); a click or a search takes a drive as
+// listed unless the look shows it gone (Other), and UDisks2 has the last word.
+enum class MountSeen {
+    Same,     // it answered, and the device mounted there is the one listed
+    Other,    // nothing is mounted there now (stat failed), or another device is
+    Unknown,  // its file system did not answer in time, or the listing never saw its device
+};
+MountSeen SeenAt(const RemovableDrive& listed, const MountLook& look);
+
 // Unchanged, and still mounted where it was with the same device there (when both looks
 // answered), so that a search or a copy reaches the place listed.
 bool StillMountedAsListed(const RemovableDrive& listed, const RemovableDrive& now);

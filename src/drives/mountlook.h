@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <optional>
 
-// statvfs of a folder: s × b = f_frsize, f = f_bavail, t = f_blocks.
+// A file system's size and the room it has for Tarn, in its blocks (statvfs).
 struct DriveSpace {
-    uint64_t sectorsPerCluster = 1;
-    uint64_t bytesPerSector = 0;
-    uint64_t freeClusters = 0;
-    uint64_t totalClusters = 0;
+    uint64_t blockBytes = 0;   // the size of a block
+    uint64_t freeBlocks = 0;   // the blocks free to a user who is not root
+    uint64_t totalBlocks = 0;  // the blocks of the whole file system
 
+    uint64_t FreeBytes() const { return freeBlocks * blockBytes; }
+    uint64_t TotalBytes() const { return totalBlocks * blockBytes; }
     bool operator==(const DriveSpace&) const = default;
 };
 std::optional<DriveSpace> QueryDriveSpace(const QByteArray& mountPoint);

@@ -8,6 +8,7 @@
 
 #include "fs/contenthash.h"
 #include "fs/copyfailure.h"
+#include "fs/samefile.h"
 
 enum class CopyOutcome { Copied, Present, Failed, Stopped };
 
@@ -29,7 +30,7 @@ struct PlacedFile {
         return {info.st_dev, info.st_ino, qint64(info.st_size), info.st_ctim};
     }
     bool Is(const struct stat& info) const {
-        return info.st_dev == device && info.st_ino == inode && qint64(info.st_size) == bytes &&
+        return SameFile(info, device, inode) && qint64(info.st_size) == bytes &&
                info.st_ctim.tv_sec == changed.tv_sec && info.st_ctim.tv_nsec == changed.tv_nsec;
     }
 };

@@ -2,16 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <cerrno>
 
+#include "fs/fskind.h"
 #include "fs/openfolder.h"
+#include "fs/samefile.h"
 #include "text/paths.h"
 
 namespace {
-constexpr long kFuseMagic = 0x65735546;  // also fuseblk
 constexpr int kBelowFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK;
 }  // namespace
 
@@ -25,8 +25,7 @@ RootOpening CopyRoot::Open(const QByteArray& path, std::optional<dev_t> device) 
     struct stat info;
     if (fstat(opened.fd.get(), &info) != 0) return {nullptr, TargetFailure(errno)};
     if (device && info.st_dev != *device) return {nullptr, {FailKind::DriveGone, ENODEV}};
-    struct statfs kind;
-    const bool fuse = fstatfs(opened.fd.get(), &kind) == 0 && long(kind.f_type) == kFuseMagic;
+    const bool fuse = IsFuse(opened.fd.get());
     return {std::shared_ptr<const CopyRoot>(new CopyRoot(path, std::move(opened.fd), info.st_dev, info.st_ino, fuse)),
             {}};
 }
@@ -62,7 +61,7 @@ Opened CopyRoot::OpenBelow(const QByteArray& name, bool make) const {
 bool CopyRoot::StillAtPath() const {
     const Opened now = OpenFolder(path_, LastLink::Follow);
     struct stat info;
-    return now.fd.valid() && fstat(now.fd.get(), &info) == 0 && info.st_dev == dev_ && info.st_ino == ino_;
+    return now.fd.valid() && fstat(now.fd.get(), &info) == 0 && SameFile(info, dev_, ino_);
 }
 
 std::optional<qint64> CopyRoot::FreeBytes() const {

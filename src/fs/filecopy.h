@@ -21,11 +21,6 @@ bool PathExists(const QByteArray& path);
 // The device a path lies on (the link is followed); nullopt when it cannot be reached.
 std::optional<dev_t> DeviceOf(const QByteArray& path);
 
-// Copies one file into the folder of the target path and makes it durable before returning.
-// Present when anything of the target's name exists (a link is never written through);
-// Failed and Stopped leave nothing.
-CopyResult CopyIfAbsent(const SourceFile& source, const QByteArray& target, const CopyControl& control = {});
-
 // Copies many files onto one root with one flush per file system and batch instead of one per
 // file (on FUSE, where such a flush reaches nothing, each file and folder is flushed on its
 // own). Add writes a file where no one sees it; settling, on a thread of its own while the next
@@ -50,11 +45,6 @@ class CopyBatch {
         // Each file, once flushed, is read back from the device and compared with what was
         // read from its source before it takes its name (see Settled::checked).
         bool verify = false;
-    };
-    struct Tally {
-        int copied = 0;
-        int present = 0;
-        int failed = 0;
     };
 
     explicit CopyBatch(std::shared_ptr<const CopyRoot> root);
@@ -82,8 +72,6 @@ class CopyBatch {
     // The files settled since the last call, in the order they were added; files still being
     // settled are not waited for.
     std::vector<Settled> TakeSettled();
-    // Settle, then the tally of TakeSettled.
-    Tally Commit();
     // The bytes of what killed copies had left in the staging folder, cleared when the batch began.
     qint64 Cleared() const;
 

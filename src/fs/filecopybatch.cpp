@@ -265,14 +265,3 @@ std::vector<Settled> CopyBatch::TakeSettled() {
     state_->TakeBack(false);
     return state_->settler.TakeSettled();
 }
-
-CopyBatch::Tally CopyBatch::Commit() {
-    Settle();
-    Tally tally;
-    for (const Settled& settled : TakeSettled()) {
-        tally.copied += settled.outcome == CopyOutcome::Copied;
-        tally.present += settled.outcome == CopyOutcome::Present;
-        tally.failed += settled.outcome == CopyOutcome::Failed;
-    }
-    return tally;
-}

@@ -11,7 +11,7 @@ constexpr long kMsdosMagic = 0x4d44;
 constexpr long kExfatMagic = 0x2011bab0;
 constexpr long kNtfsMagic = 0x5346544e;
 constexpr long kNtfs3Magic = 0x7366746e;
-constexpr long kFuseMagic = 0x65735546;
+constexpr long kFuseMagic = 0x65735546;  // also fuseblk
 
 // The type the mount table gives the file system mounted at exactly that folder
 // ("fuse.fusefat", "fuseblk", ...); empty when none is.
@@ -38,6 +38,11 @@ FileSystemKind KindOfType(const QByteArray& type) {
 }
 
 }  // namespace
+
+bool IsFuse(int fd) {
+    struct statfs info;
+    return fstatfs(fd, &info) == 0 && long(info.f_type) == kFuseMagic;
+}
 
 FileSystemKind FileSystemKindOf(const QByteArray& mountPoint, const QByteArray& idType) {
     if (!idType.isEmpty()) return KindOfType(idType);

@@ -61,7 +61,7 @@ std::chrono::nanoseconds ModifiedAt(const struct stat& info) {
 
 }  // namespace
 
-bool SameFile(const QByteArray& onDestination, const QByteArray& source, std::chrono::nanoseconds slack) {
+bool IsCopyOf(const QByteArray& onDestination, const QByteArray& source, std::chrono::nanoseconds slack) {
     struct stat there, here;
     if (lstat(onDestination.constData(), &there) != 0 || lstat(source.constData(), &here) != 0) return false;
     if (!S_ISREG(there.st_mode) || !S_ISREG(here.st_mode) || there.st_size != here.st_size) return false;

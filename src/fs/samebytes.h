@@ -15,7 +15,7 @@ bool SameBytes(const QByteArray& first, const QByteArray& second);
 // Whether the file on a destination is the source itself as copied there: a regular file of
 // the same size whose modification time is within `slack` of the source's (the times a
 // destination's file system keeps are that coarse), or else of the same bytes.
-bool SameFile(const QByteArray& onDestination, const QByteArray& source, std::chrono::nanoseconds slack);
+bool IsCopyOf(const QByteArray& onDestination, const QByteArray& source, std::chrono::nanoseconds slack);
 
 // The digest of all of a regular file's bytes (a link is not followed); nullopt when it cannot
 // be read.

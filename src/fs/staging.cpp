@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "fs/foldernames.h"
+#include "fs/samefile.h"
 #include "fs/stagingnames.h"
 
 using namespace stagingnames;
@@ -34,7 +35,7 @@ Opened OpenFolder(const CopyRoot& root) {
 bool SameEntry(int folder, const QByteArray& name, int fd) {
     struct stat named, held;
     return fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &held) == 0 &&
-           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+           SameFile(named, held.st_dev, held.st_ino);
 }
 
 struct Claim {

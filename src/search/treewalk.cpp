@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "fs/openfolder.h"
+#include "fs/samefile.h"
 #include "search/entryname.h"
 #include "text/naturalorder.h"
 
@@ -51,7 +52,7 @@ struct Lineage {
 
 bool InLineage(const Lineage* line, const struct stat& st) {
     for (; line; line = line->up.get())
-        if (line->device == st.st_dev && line->inode == st.st_ino) return true;
+        if (SameFile(st, line->device, line->inode)) return true;
     return false;
 }
 

@@ -99,5 +99,3 @@ std::vector<uint32_t> NaturalOrder::Order(const std::vector<std::string_view>& n
     std::sort(order.begin(), order.end(), compare);
     return order;
 }
-
-bool NaturalOrder::Less(std::string_view a, std::string_view b) const { return Order({b, a}).front() == 1; }

@@ -18,7 +18,6 @@ class NaturalOrder {
 
     // The positions of names in natural order.
     std::vector<uint32_t> Order(const std::vector<std::string_view>& names) const;
-    bool Less(std::string_view a, std::string_view b) const;
 
   private:
     int CompareAscii(std::string_view a, std::string_view b) const;

@@ -47,8 +47,7 @@ constexpr int kClickLookMs = 50;
 bool DrivesController::StillMountedThere(CheckRowList* list, const RemovableDrive& drive, bool answering) {
     if (!StillListed(list, {drive}, answering)) return false;
     const MountLook look = LookAtMount(drive.mountPoint, kClickLookMs);
-    if (!look.answered || (look.device != 0 && (drive.mountDevice == 0 || look.device == drive.mountDevice)))
-        return true;
+    if (SeenAt(drive, look) != MountSeen::Other) return true;
     SayGone(list, drive);
     return false;
 }

@@ -21,7 +21,7 @@ QString SizeText(const RemovableDrive& drive) {
     if (!drive.responding) return QCoreApplication::translate("DriveToolTip", "%1（无响应）").arg(size);
     const std::optional<DriveSpace>& space = drive.space;
     if (!space) return size;
-    const double free = double(space->freeClusters) * double(space->sectorsPerCluster) * double(space->bytesPerSector);
+    const double free = double(space->FreeBytes());
     return QCoreApplication::translate("DriveToolTip", "%1（可用 %2）").arg(size, Gibibytes(free));
 }
 }  // namespace
