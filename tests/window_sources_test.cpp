@@ -67,7 +67,7 @@ TEST_F(SourcesTest, SourceOptionsFillTheResultListAndMarkItAsSources) {
     EXPECT_EQ(DriveRoots(ui->sourceList), stickOnly);
     EXPECT_TRUE(ShowsSources(*ui));
 
-    ClickRow(ui->sourceList, int(Texts(ui->sourceList).indexOf(QStringLiteral("歌曲"))));
+    ClickRow(ui->sourceList, int(DriveRoots(ui->sourceList).indexOf(stickOnly.front())));
     ExpectMessage([&] { ui->searchButton->click(); });
     WaitForSearchEnd(ui->searchButton);
     ASSERT_FALSE(ShowsSources(*ui));

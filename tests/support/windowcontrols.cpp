@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <stdexcept>
 #include <string>
@@ -57,12 +58,9 @@ WindowControls::WindowControls(QWidget* window)
 void ClickRow(CheckRowList* list, int row) {
     const QModelIndex at = list->Rows().index(row);
     list->scrollTo(at);
-    const QPointF point = list->visualRect(at).center();
-    const QPointF global = list->viewport()->mapToGlobal(point);
-    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(list->viewport(), &press);
-    QApplication::sendEvent(list->viewport(), &release);
+    if (!at.isValid()) throw std::invalid_argument("no such row to click: " + std::to_string(row));
+    // A real click, through the way the window system's input comes in.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(at).center());
 }
 
 QStringList RowTexts(const CheckRowList* list) {
