@@ -161,14 +161,10 @@ void CheckRowModel::TickAll() {
 namespace {
 bool Wanted(const std::vector<DriveRowValue>& wanted, const RemovableDrive& drive) {
     for (const DriveRowValue& w : wanted)
-        if (SameRowDrive(w.drive, drive)) return true;
+        if (SameStickInSlot(w.drive, drive)) return true;
     return false;
 }
 }  // namespace
-
-bool SameRowDrive(const RemovableDrive& a, const RemovableDrive& b) {
-    return a.blockObject == b.blockObject && SameStick(a, b);
-}
 
 // Lists hold a handful of drives: row by row is quick, and lets the view keep its current row.
 void CheckRowModel::FollowDrives(const std::vector<DriveRowValue>& wanted) {
@@ -183,7 +179,7 @@ void CheckRowModel::FollowDrives(const std::vector<DriveRowValue>& wanted) {
     for (int j = 0; j < int(wanted.size()); ++j) {
         const DriveRowValue& w = wanted[size_t(j)];
         const RemovableDrive* drive = j < int(rows_.size()) ? Drive(j) : nullptr;
-        if (drive && SameRowDrive(*drive, w.drive)) {
+        if (drive && SameStickInSlot(*drive, w.drive)) {
             drives_[size_t(rows_[size_t(j)].drive)] = w.drive;
             if (rows_[size_t(j)].text != w.text) {
                 rows_[size_t(j)].text = w.text;

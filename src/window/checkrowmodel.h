@@ -26,10 +26,6 @@ struct DriveRowValue {
     RemovableDrive drive;
 };
 
-// Whether two listings are one drive row's: the same block object with the same stick on it. A
-// stick swapped for another in the same slot gets a row of its own, without the old one's tick.
-bool SameRowDrive(const RemovableDrive& a, const RemovableDrive& b);
-
 // What a drive row shows of a copy onto its drive, beside the drive's own text: while it runs,
 // the share written and how fast; then how it ended. tip adds the counts to the row's tooltip.
 struct StickStatus {
@@ -63,7 +59,7 @@ class CheckRowModel : public QAbstractListModel {
     void AddTextRow(const QString& text, const QByteArray& native = {});
     // A drive row: its text, and the drive as it was listed.
     void AddDriveRow(const QString& text, const RemovableDrive& drive);
-    // Makes a list of drive rows these, in this order: the row of a drive still there (SameRowDrive)
+    // Makes a list of drive rows these, in this order: the row of a drive still there (SameStickInSlot)
     // keeps its tick and place and takes the new text and drive; rows of drives gone
     // go; new drives come in at their place, not ticked.
     void FollowDrives(const std::vector<DriveRowValue>& wanted);
@@ -93,6 +89,9 @@ class CheckRowModel : public QAbstractListModel {
     void Toggle(int i) { SetTicked(i, !Ticked(i)); }
     void TickAll();
     int TickedCount() const { return ticked_; }
+    // The bytes of all found files, and of the ticked ones: the totals the status line shows.
+    qint64 FoundBytes() const { return found_.TotalBytes(); }
+    qint64 TickedFoundBytes() const { return found_.TickedBytes(); }
 
     // The copy's status on the row of that drive (by block object), kept while rows follow drives.
     void SetStickStatus(const QString& blockObject, const StickStatus& status);

@@ -7,6 +7,7 @@ void FoundRows::Append(std::vector<FoundFile>&& files) {
     for (const FoundFile& file : files) {
         AppendPath(file.path);
         AppendEntry(file.bytes);
+        totalBytes_ += file.bytes;
     }
     ticks_.resize((count_ + 63) / 64, 0);
     files = {};
@@ -50,9 +51,13 @@ void FoundRows::Clear() {
     pathBytes_ = 0;
     count_ = 0;
     ticks_ = {};
+    totalBytes_ = 0;
+    tickedBytes_ = 0;
 }
 
 void FoundRows::SetTicked(size_t i, bool ticked) {
+    if (Ticked(i) == ticked) return;
+    tickedBytes_ += ticked ? Bytes(i) : -Bytes(i);
     const uint64_t bit = uint64_t(1) << (i % 64);
     ticks_[i / 64] = ticked ? ticks_[i / 64] | bit : ticks_[i / 64] & ~bit;
 }
@@ -61,4 +66,5 @@ void FoundRows::TickAll() {
     std::fill(ticks_.begin(), ticks_.end(), ~uint64_t(0));
     // Bits past the last row stay clear, so counts over whole words stay right.
     if (const size_t rest = Count() % 64) ticks_.back() = (uint64_t(1) << rest) - 1;
+    tickedBytes_ = totalBytes_;
 }

@@ -23,6 +23,9 @@ class FoundRows {
     bool Ticked(size_t i) const { return (ticks_[i / 64] >> (i % 64)) & 1; }
     void SetTicked(size_t i, bool ticked);
     void TickAll();
+    // The bytes of every row, and of the ticked rows.
+    qint64 TotalBytes() const { return totalBytes_; }
+    qint64 TickedBytes() const { return tickedBytes_; }
 
   private:
     struct Entry {
@@ -42,4 +45,6 @@ class FoundRows {
     uint64_t pathBytes_ = 0;
     size_t count_ = 0;
     std::vector<uint64_t> ticks_;
+    qint64 totalBytes_ = 0;
+    qint64 tickedBytes_ = 0;
 };

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QShortcut>
 
-#include "settings/config.h"
+#include "settings/extensionsetting.h"
 #include "window/categoriescontroller.h"
 #include "window/checkrowlist.h"
 #include "window/copycontroller.h"
@@ -32,8 +32,6 @@ const char* const kInstructions = QT_TRANSLATE_NOOP(
     "先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显示查找到的影音文件，"
     "选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。");
 
-const QString kListKey = QStringLiteral("扩展名");
-const QString kDefaultList = QStringLiteral(".mp4.3gp.avi.wma.wmv.wav.mid.ra.rm.ram.rmvb.mgp.mpeg.mpe.mov");
 constexpr int kBoxSpacingTwips = 840;
 constexpr int kRowSpacingTwips = 360;
 
@@ -134,12 +132,7 @@ void MainWindow::BuildExtensionFrame() {
 
 // One box per item of Tarn.ini's list after its first "."; rows of four beginning with "mp3".
 void MainWindow::AddExtensionBoxes() {
-    QString list = ReadConfig(kListKey);
-    if (list.isEmpty()) {
-        list = kDefaultList;
-        WriteConfig(kListKey, list);
-    }
-    const QStringList items = list.split(QLatin1Char('.'));
+    const QStringList items = ExtensionList().split(QLatin1Char('.'));
     const QRect first = ui_.extensionBoxes[0]->geometry();
     for (qsizetype i = 1; i < items.size(); ++i) {
         auto* box = new QCheckBox(items[i], ui_.extensionFrame);
@@ -213,17 +206,16 @@ void MainWindow::SetTabOrder() {
 }
 
 void MainWindow::Wire() {
-    drives_ = std::make_unique<DrivesController>(this);
-    sources_ = std::make_unique<SourcesController>(ui_, *drives_);
+    drives_ = std::make_unique<DrivesController>(this, mode_);
+    sources_ = std::make_unique<SourcesController>(ui_, mode_, *drives_);
     destinations_ = std::make_unique<DestinationsController>(ui_, *drives_);
-    search_ = std::make_unique<SearchController>(ui_, *sources_, *drives_);
-    copy_ = std::make_unique<CopyController>(ui_, *sources_, *search_, *destinations_, *drives_);
+    search_ = std::make_unique<SearchController>(ui_, mode_, *sources_, *drives_);
+    copy_ = std::make_unique<CopyController>(ui_, mode_, *sources_, *search_, *destinations_, *drives_);
     categories_ = std::make_unique<CategoriesController>(ui_, *sources_, *destinations_);
     drives_->Follow(
         ui_.sourceList, [this] { return sources_->ShowsDrives(); }, [this] { sources_->ShowDrivesAgain(); });
     drives_->Follow(
         ui_.destinationList, [this] { return destinations_->ShowsDrives(); }, [this] { destinations_->ShowChosen(); });
-    connect(copy_.get(), &CopyController::RunningChanged, drives_.get(), &DrivesController::SetCopyRunning);
     // One Esc for the window, whatever runs: a second shortcut for the same key would make both
     // ambiguous, and neither would fire.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <algorithm>
 #include <chrono>
 
@@ -13,7 +12,7 @@
 #include "categories/folderlook.h"
 #include "search/extfilter.h"
 #include "search/searchjob.h"
-#include "search/sizetext.h"
+#include "window/bytetext.h"
 #include "window/categorytext.h"
 #include "window/checkrowlist.h"
 #include "window/drivescontroller.h"
@@ -37,8 +36,9 @@ constexpr std::chrono::milliseconds kQuickSearch{40};
 constexpr int kPaceMs = 200;
 }  // namespace
 
-SearchController::SearchController(const MainWindowLayout& ui, SourcesController& sources, DrivesController& drives)
-    : ui_(ui), sources_(sources), drives_(drives) {
+SearchController::SearchController(const MainWindowLayout& ui, WindowMode& mode, SourcesController& sources,
+                                   DrivesController& drives)
+    : ui_(ui), mode_(mode), sources_(sources), drives_(drives) {
     pace_.setSingleShot(true);
     connect(&pace_, &QTimer::timeout, this, &SearchController::ShowFoundSoFar);
     for (QCheckBox* box : ui_.extensionBoxes)
@@ -60,14 +60,14 @@ void SearchController::OnExtensionClick() {
 }
 
 void SearchController::ShowSelectedTotal() {
-    ui_.statusLine->setText(tr("选择文件总大小：") + FormatSize(selectedBytes_));
+    ui_.statusLine->setText(tr("选择文件总大小：") + FormatSize(double(ui_.sourceList->Rows().TickedFoundBytes())));
 }
 
 std::vector<FoundFile> SearchController::TickedFiles() const { return ui_.sourceList->Rows().TickedFound(); }
 
 void SearchController::OnSearchClick() {
     if (search_) return EndSearch(true);
-    if (checking_) return CancelChecking();
+    if (mode_.Is(WindowMode::Mode::CheckingDrives)) return CancelChecking();
     if (extFilter_.isEmpty()) return ShowMessage(ui_.window, tr("请选择搜索条件！"));
     QList<SourceRoot> roots = sources_.Roots();
     if (roots.isEmpty()) return ShowMessage(ui_.window, tr("请选择来源路径！"));
@@ -78,8 +78,7 @@ void SearchController::OnSearchClick() {
     }
     if (kind != SourceKind::RemovableDrives) return SearchIn(kind, roots);
     // The sticks are checked with UDisks2 first: the search begins there, and the search button is its stop.
-    checking_ = true;
-    SetSearching(true);
+    Hold(WindowMode::Mode::CheckingDrives);
     drives_.Confirm(
         ui_.sourceList, DrivesOf(roots),
         [this, kind, roots] {
@@ -109,13 +108,11 @@ QList<SourceRoot> SearchController::UsableCategories(const QList<SourceRoot>& ro
 }
 
 void SearchController::EndChecking() {
-    if (!checking_) return;
-    checking_ = false;
-    SetSearching(false);
+    if (mode_.Is(WindowMode::Mode::CheckingDrives)) Release(WindowMode::Mode::CheckingDrives);
 }
 
 void SearchController::CancelChecking() {
-    if (!checking_) return;
+    if (!mode_.Is(WindowMode::Mode::CheckingDrives)) return;
     drives_.CancelConfirm();
     EndChecking();
 }
@@ -125,10 +122,8 @@ void SearchController::SearchIn(SourceKind kind, const QList<SourceRoot>& roots)
     QList<QByteArray> folders;
     for (const SourceRoot& root : roots)
         if (const auto folder = RootFolder(kind, root)) folders.append(*folder);
-    sources_.Leave();
+    mode_.SetSourceListShows(WindowMode::SourceList::FoundFiles);
     ui_.sourceList->Rows().Clear();
-    foundBytes_ = 0;
-    selectedBytes_ = 0;
     StartSearch(folders);
 }
 
@@ -138,7 +133,7 @@ void SearchController::StartSearch(const QList<QByteArray>& folders) {
     connect(search_, &SearchJob::SearchEnded, this, &SearchController::OnSearchEnded, Qt::QueuedConnection);
     search_->Start();
     if (search_->WaitEnded(kQuickSearch)) return EndSearch(false);
-    SetSearching(true);
+    Hold(WindowMode::Mode::Searching);
     ShowFoundSoFar();
 }
 
@@ -153,9 +148,7 @@ void SearchController::OnFilesFound() {
 void SearchController::ShowFoundSoFar() {
     if (!search_) return;  // a late word from a search already ended
     shown_.start();
-    std::vector<FoundFile> found = search_->Take();
-    for (const FoundFile& file : found) foundBytes_ += double(file.bytes);
-    ui_.sourceList->Rows().AppendFound(std::move(found));
+    ui_.sourceList->Rows().AppendFound(search_->Take());
     ui_.statusLine->setText(tr("正在搜索，已找到%n个文件", nullptr, ui_.sourceList->Rows().Count()));
 }
 
@@ -176,19 +169,19 @@ void SearchController::EndSearch(bool stopped) {
     search->Stop();
     std::vector<FoundFile> found = search->Take();
     LetGo(search);
-    for (const FoundFile& file : found) foundBytes_ += double(file.bytes);
     ui_.sourceList->Rows().AppendFound(std::move(found));
-    SetSearching(false);
+    Release(WindowMode::Mode::Searching);
     // The found files came in batches of separately allocated paths, now packed in the list; the
     // memory they took goes back to the system rather than staying with the program.
     malloc_trim(0);
     const int count = ui_.sourceList->Rows().Count();
+    const double foundBytes = double(ui_.sourceList->Rows().FoundBytes());
     // The status line is narrow: a stopped search says it in few words, the total first and
     // without the size text's padding, so that a count of six digits still shows whole.
     if (stopped)
-        ui_.statusLine->setText(tr("已停止：共%1，%n个文件", nullptr, count).arg(FormatSize(foundBytes_).trimmed()));
+        ui_.statusLine->setText(tr("已停止：共%1，%n个文件", nullptr, count).arg(FormatSize(foundBytes).trimmed()));
     else
-        ui_.statusLine->setText(tr("共找到%n个文件，总大小：%1", nullptr, count).arg(FormatSize(foundBytes_)));
+        ui_.statusLine->setText(tr("共找到%n个文件，总大小：%1", nullptr, count).arg(FormatSize(foundBytes)));
 }
 
 // A stopped search ends in its own time (a slow or failing drive may hold a read for long): the
@@ -199,28 +192,26 @@ void SearchController::LetGo(SearchJob* search) {
     if (search->Ended()) search->deleteLater();
 }
 
-// While searching, the search button is its stop (Esc too), and what would change the sources or act on the
-// rows waits.
-void SearchController::SetSearching(bool searching) {
-    ui_.searchButton->setText(searching ? tr("停止(&T)") : tr("搜索(&S)"));
-    for (QWidget* control : std::initializer_list<QWidget*>{ui_.selectAllButton, ui_.copyButton, ui_.formatOrNewButton,
-                                                            ui_.destinationList})
-        control->setEnabled(!searching);
-    for (QRadioButton* option : ui_.sourceKind) option->setEnabled(!searching);
+// While searching, the search button is its stop (Esc too); the mode holds what would change the
+// sources or act on the rows.
+void SearchController::Hold(WindowMode::Mode mode) {
+    mode_.Enter(mode);
+    ui_.searchButton->setText(tr("停止(&T)"));
+}
+
+void SearchController::Release(WindowMode::Mode mode) {
+    mode_.Leave(mode);
+    ui_.searchButton->setText(tr("搜索(&S)"));
 }
 
 void SearchController::OnSourceRowClick() {
     if (sources_.ShowsSources()) return;  // a source ticked, not a file
     const int current = ui_.sourceList->CurrentRow();
     if (current < 0) return;
-    const CheckRow& row = ui_.sourceList->Rows().Row(current);
-    selectedBytes_ += row.ticked ? row.bytes : -row.bytes;
     ShowSelectedTotal();
 }
 
 void SearchController::OnSelectAllClick() {
-    // Ticking from here is not a click on each row; the totals are set once below.
     ui_.sourceList->Rows().TickAll();
-    selectedBytes_ = foundBytes_;
     ShowSelectedTotal();
 }

@@ -8,6 +8,7 @@
 #include "search/foundfile.h"
 #include "search/searchroots.h"
 #include "window/mainwindowlayout.h"
+#include "window/windowmode.h"
 
 class DrivesController;
 class SearchJob;
@@ -19,10 +20,10 @@ class SourcesController;
 class SearchController : public QObject {
     Q_OBJECT
   public:
-    SearchController(const MainWindowLayout& ui, SourcesController& sources, DrivesController& drives);
+    SearchController(const MainWindowLayout& ui, WindowMode& mode, SourcesController& sources,
+                     DrivesController& drives);
     ~SearchController() override;
 
-    bool Searching() const { return search_ != nullptr || checking_; }
     // Stops the running search; what it found stays listed.
     void Stop();
     // The ticked found files, in list order.
@@ -43,18 +44,17 @@ class SearchController : public QObject {
     void OnSearchEnded();
     void EndSearch(bool stopped);
     void LetGo(SearchJob* search);
-    void SetSearching(bool searching);
+    void Hold(WindowMode::Mode mode);
+    void Release(WindowMode::Mode mode);
     void OnSourceRowClick();
     void OnSelectAllClick();
 
     const MainWindowLayout& ui_;
+    WindowMode& mode_;
     SourcesController& sources_;
     DrivesController& drives_;
     QString extFilter_;
-    double foundBytes_ = 0;
-    double selectedBytes_ = 0;
     SearchJob* search_ = nullptr;  // the running search, a child of this
-    bool checking_ = false;        // the drives to search are being checked with UDisks2
     QTimer pace_;                  // the next batch of found files shown
     QElapsedTimer shown_;          // since the last batch was shown
 };

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "support/waituntil.h"
+
 namespace {
 constexpr int kPollMs = 10;
 constexpr int kGiveUpMs = 5000;
@@ -42,6 +44,12 @@ void RespondToModals(const std::function<void()>& action, const std::function<vo
     });
     poll.start();
     action();
+    // A box opened modal to its window (QDialog::open) is still open when the action returns: it
+    // is answered here, and so is each box its answer opens.
+    WaitUntil([] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return !modal || !modal->isVisible();
+    });
     poll.stop();
 }
 
