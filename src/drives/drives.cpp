@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <mutex>
 
-
 namespace {
 constexpr char16_t kFirstLetter = u'D';
 constexpr char16_t kLastLetter = u'Z';
