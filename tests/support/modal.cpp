@@ -27,6 +27,7 @@ void CloseLeftOpen(QWidget* modal) {
 }  // namespace
 
 void RespondToModals(const std::function<void()>& action, const std::function<void(QWidget*)>& respond) {
+    const QPointer<QWidget> before = QApplication::activeModalWidget();
     QPointer<QWidget> seen;
     QElapsedTimer openFor;
     QTimer poll;
@@ -46,9 +47,10 @@ void RespondToModals(const std::function<void()>& action, const std::function<vo
     action();
     // A box opened modal to its window (QDialog::open) is still open when the action returns: it
     // is answered here, and so is each box its answer opens.
-    WaitUntil([] {
+    // A box that was open before (the dialog a nested call answers) is not waited for.
+    WaitUntil([&] {
         const QWidget* modal = QApplication::activeModalWidget();
-        return !modal || !modal->isVisible();
+        return !modal || !modal->isVisible() || modal == before.data();
     });
     poll.stop();
 }
