@@ -3,6 +3,7 @@
 #include <functional>
 
 class QMessageBox;
+class QObject;
 class QWidget;
 
 // The program's message boxes: caption "Tarn", no icon, the text always as plain text, since it
