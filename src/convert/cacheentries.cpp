@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <map>
@@ -108,7 +110,14 @@ bool MakeFolders(const QByteArray& folder) {
     return mkdir(folder.constData(), 0755) == 0 || errno == EEXIST;
 }
 
-void Touch(const QByteArray& entry) { utimensat(AT_FDCWD, entry.constData(), nullptr, 0); }
+// The clock itself, not the file system's coarser "now", which may give an entry used a moment
+// after another the same time.
+void Touch(const QByteArray& entry) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {now, now};
+    utimensat(AT_FDCWD, entry.constData(), times, 0);
+}
 
 void Pin(const QByteArray& entry) {
     const std::lock_guard lock(pinMutex);
