@@ -21,12 +21,14 @@ namespace {
 class DestinationWriter {
   public:
     DestinationWriter(const CopyPlan& plan, const Destination& destination, CopyProgress& progress,
-                      DestinationProgress& own, SourceComparisons& comparisons)
+                      DestinationProgress& own, SourceComparisons& comparisons, Mp3Conversions* conversions)
         : plan_(plan),
           destination_(destination),
           progress_(progress),
           own_(own),
-          names_(plan.files, destination, QuestionsOnDisk(destination.kind), comparisons) {
+          conversions_(conversions),
+          files_(conversions ? conversions->Written() : plan.files),
+          names_(files_, destination, QuestionsOnDisk(destination.kind), comparisons) {
         report_.letter = destination.letter;
         report_.root = destination.root;
         if (destination.drive) report_.label = destination.drive->label;
@@ -89,7 +91,7 @@ class DestinationWriter {
     std::vector<size_t> LastFileOfEachFolder() {
         std::map<QByteArray, size_t> last;
         for (size_t i = 0; i < plan_.files.size(); ++i) {
-            folders_.push_back(TargetOf(destination_, plan_.files[i].path).below);
+            folders_.push_back(TargetOf(destination_, files_[i].path).below);
             last[folders_.back()] = i;
         }
         std::vector<size_t> lastOf;
@@ -114,17 +116,28 @@ class DestinationWriter {
     }
 
     void WriteFile(size_t index) {
-        const FoundFile& file = plan_.files[index];
         written_ = 0;
+        const Failure unconverted = AwaitMp3(index);
+        if (progress_.stop) return;
+        const FoundFile& file = files_[index];
         const TargetPath where = TargetOf(destination_, file.path);
         const QByteArray target = JoinPath(where.folder, where.name);
         progress_.SetTarget(target);
-        if (const Failure failure = Check(file)) {
-            Fail(file.path, target, failure);
+        if (const Failure failure = unconverted ? unconverted : Check(file)) {
+            Fail(plan_.files[index].path, target, failure);
         } else if (!Write(index, names_.Name(index))) {
             return;
         }
-        Done(file);
+        Done(plan_.files[index]);
+    }
+
+    // The file's MP3, when it is written as one: its row says so while it waits.
+    Failure AwaitMp3(size_t index) {
+        if (!conversions_ || !conversions_->Converts(index)) return {};
+        own_.converting = !conversions_->Ready(index);
+        const Failure failure = conversions_->Await(index);
+        own_.converting = false;
+        return failure;
     }
 
     // False when stopped before the file was whole.
@@ -143,7 +156,7 @@ class DestinationWriter {
             return true;
         }
         progress_.SetTarget(target);
-        const FoundFile& file = plan_.files[index];
+        const FoundFile& file = files_[index];
         const CopyResult result = batch_->Add({file.path, file.bytes}, named.target.below, named.target.name, index);
         if (result.outcome == CopyOutcome::Stopped) return false;
         if (result.outcome == CopyOutcome::Copied)
@@ -284,6 +297,8 @@ class DestinationWriter {
     const Destination& destination_;
     CopyProgress& progress_;
     DestinationProgress& own_;
+    Mp3Conversions* conversions_;
+    const std::vector<FoundFile>& files_;  // as written: a converted song's MP3 in its place
     TargetNames names_;
     std::shared_ptr<const CopyRoot> root_;
     std::vector<Checked> checked_;
@@ -303,6 +318,7 @@ class DestinationWriter {
 }  // namespace
 
 DestinationReport WriteDestination(const CopyPlan& plan, const Destination& destination, CopyProgress& progress,
-                                   DestinationProgress& own, SourceComparisons& comparisons) {
-    return DestinationWriter(plan, destination, progress, own, comparisons).Run();
+                                   DestinationProgress& own, SourceComparisons& comparisons,
+                                   Mp3Conversions* conversions) {
+    return DestinationWriter(plan, destination, progress, own, comparisons, conversions).Run();
 }
