@@ -142,6 +142,7 @@ CachedMp3 Mp3Cache::Convert(const QByteArray& entry, const QByteArray& source, c
     made.path = JoinPath(entry, Mp3NameOf(FileNameOf(source)));
     if (converted) {
         TakeTimes(fd, source);
+        Hold(entry);  // before it has a name: another conversion's eviction never takes it
         // Named only once on the disk: a cached file is read for every stick after.
         const bool named = fdatasync(fd) == 0 && MakeFolders(entry) && (NameNameless(fd, made.path) || errno == EEXIST);
         if (!named) made = Failed(ConvertError::WriteFailed, errno);
@@ -152,7 +153,6 @@ CachedMp3 Mp3Cache::Convert(const QByteArray& entry, const QByteArray& source, c
                                        << (made.errnum ? QString::fromLocal8Bit(strerror(made.errnum)) : QString());
         return made;
     }
-    Hold(entry);
     made.bytes = RegularSize(made.path).value_or(0);
     made.converted = true;
     return made;
