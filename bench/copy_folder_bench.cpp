@@ -13,7 +13,8 @@
 //   stay warm, as Tarn's do) dropped, then one `diff -rq` comparing every file with its copy.
 // The sets of at most 5,000 files are also copied once with every file flushed on its own, to
 // show what the batches save. The sources are kept for the next run when TARN_BENCH_KEEP is
-// set; with TARN_BENCH_TARN_ONLY set, only Tarn is timed (for profiling).
+// set; with TARN_BENCH_TARN_ONLY set, only Tarn is timed (for profiling); TARN_BENCH_SHRINK=N
+// divides every set's count of files by N (for a machine too busy for the whole sets).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -155,7 +156,7 @@ double TimePeer(const std::string& copy, const fs::path& source, const fs::path&
 // Times the set with read-back off, on, or both, every side once a run, in an order that turns
 // with each run so that no side always meets another's leftovers.
 void Bench(const fs::path& work, const FileSet& set, int runs, bool plain, bool checked) {
-    const fs::path source = work / (std::string("source-") + set.name);
+    const fs::path source = work / ("source-" + std::string(set.name) + "-" + std::to_string(set.count));
     const fs::path target = work / "target";
     std::printf("%s: %d files of %lld bytes; load %s\n", set.name, set.count, static_cast<long long>(set.bytes),
                 LoadNow().c_str());
@@ -217,7 +218,9 @@ int main(int argc, char** argv) {
         {"tiny", 50000, qint64(4) << 10, 1.0},      {"many", 50000, qint64(1) << 10, 1.05},
         {"most", 200000, qint64(1) << 10, 1.05},
     };
-    for (const FileSet& set : sets) {
+    const int shrink = std::max(1, std::getenv("TARN_BENCH_SHRINK") ? std::atoi(std::getenv("TARN_BENCH_SHRINK")) : 1);
+    for (FileSet set : sets) {
+        set.count = std::max(1, set.count / shrink);
         const std::string name = set.name;
         const bool plain = wanted(name) || wanted(name + "-plain");
         const bool checked = wanted(name) || wanted(name + "-checked");

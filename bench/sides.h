@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "median.h"
@@ -12,6 +13,8 @@
 // The sides of a comparison timed in one run: each side once a run, in an order that turns
 // with each run, so that no side always meets another's leftovers, and the machine's load.
 struct Side {
+    Side(std::string name, std::function<double()> time) : name(std::move(name)), time(std::move(time)) {}
+
     std::string name;
     std::function<double()> time;  // seconds
     std::vector<double> seconds;
