@@ -190,6 +190,8 @@ CopyResult CopyBatch::State::WriteStaged(const OpenedSource& source, batchsettle
     }
     entry.temp = temp;
     if (limits.verify) entry.expected = fingerprint.Value();
+    // Flushed on its own, a file to be checked is opened again and held so until it is named.
+    if (limits.verify && FlushEach()) ++openFiles;
     return {CopyOutcome::Copied, {}};
 }
 
@@ -238,6 +240,8 @@ CopyResult CopyBatch::Add(const SourceFile& source, const QByteArray& folder, co
     batchsettle::Entry entry{folder, name, {}, Fd(), tag, {}};
     const CopyResult written = s.Write(opened, into.fd, entry);
     if (written.outcome != CopyOutcome::Copied) return written;
+    entry.checkedAtEnd =
+        entry.expected && s.limits.endsReadAtEnd && entry.expected->bytes <= 2 * Fingerprint::kEndBytes;
     if (s.entries.empty()) s.oldest = Clock::now();
     s.handedLast = false;
     s.entries.push_back(std::move(entry));
