@@ -6,6 +6,7 @@
 
 #include "fs/placefile.h"
 #include "fs/readback.h"
+#include "fs/together.h"
 
 namespace batchsettle {
 namespace {
@@ -101,15 +102,22 @@ Settled Check(int staging, const Entry& entry) {
     return {entry.tag, CopyOutcome::Failed, {FailKind::Mismatch, 0}, entry.expected, back.digest.head};
 }
 
-// Files to be checked are read back before any takes its name; one that differs leaves nothing.
+// Files to be checked are read back before any takes its name, several at once so the device
+// has reads queued; one that differs leaves nothing.
 void CheckEach(Batch& batch, std::vector<std::optional<Settled>>& results) {
+    std::vector<size_t> toCheck;
     for (size_t i = 0; i < batch.entries.size(); ++i) {
-        Entry& entry = batch.entries[i];
-        if (results[i] || !entry.expected || entry.checkedAtEnd) continue;
-        Settled checked = Check(batch.staging ? batch.staging->fd() : -1, entry);
-        if (checked.outcome == CopyOutcome::Copied) continue;
-        Drop(batch.staging, entry);
-        results[i] = std::move(checked);
+        const Entry& entry = batch.entries[i];
+        if (!results[i] && entry.expected && !entry.checkedAtEnd) toCheck.push_back(i);
+    }
+    std::vector<Settled> checked(toCheck.size());
+    const int staging = batch.staging ? batch.staging->fd() : -1;
+    ForEachTogether(toCheck.size(), kReadersAtOnce,
+                    [&](size_t k) { checked[k] = Check(staging, batch.entries[toCheck[k]]); });
+    for (size_t k = 0; k < toCheck.size(); ++k) {
+        if (checked[k].outcome == CopyOutcome::Copied) continue;
+        Drop(batch.staging, batch.entries[toCheck[k]]);
+        results[toCheck[k]] = std::move(checked[k]);
     }
 }
 

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <map>
-#include <thread>
 #include <vector>
+
+#include "fs/together.h"
 
 namespace {
 
@@ -69,9 +69,6 @@ Failure CheckEnds(int fd, const FileDigest& expected, std::optional<Digest>* hea
 
 namespace {
 
-// Files read again at once: enough to keep a stick's queue busy, few enough for two cores.
-constexpr size_t kReaders = 4;
-
 Recheck RecheckIn(int folder, const NamedCheck& check) {
     const Opened file = OpenAt(folder, check.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (!file.fd.valid()) return {TargetFailure(file.error), {}};
@@ -129,14 +126,7 @@ std::vector<Recheck> RecheckNamed(const CopyRoot& root, const std::vector<NamedC
     std::vector<Recheck> results(files.size());
     std::vector<Fd> folders;
     const std::vector<Read> reads = Plan(root, files, folders, results);
-    std::atomic<size_t> next = 0;
-    const auto work = [&] {
-        for (size_t i = next++; i < reads.size(); i = next++)
-            results[reads[i].index] = RecheckIn(reads[i].folder, files[reads[i].index]);
-    };
-    std::vector<std::thread> readers;
-    for (size_t i = 1; i < std::min(kReaders, reads.size()); ++i) readers.emplace_back(work);
-    work();
-    for (std::thread& reader : readers) reader.join();
+    ForEachTogether(reads.size(), kReadersAtOnce,
+                    [&](size_t i) { results[reads[i].index] = RecheckIn(reads[i].folder, files[reads[i].index]); });
     return results;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct ReadBack {
     FileDigest digest;
     Failure failure;  // the read failed
 };
+
+// Files read back at once: enough to keep a device's queue busy, few enough for two cores.
+constexpr size_t kReadersAtOnce = 4;
 
 // Reads the whole of an open, flushed file from its start, its cached pages dropped first.
 ReadBack ReadBackWhole(int fd, qint64 expectedBytes);
