@@ -33,6 +33,11 @@ const QString kEmptyText = QStringLiteral(
     "还没有分类目录。右击这里添加已有的音乐文件夹，或在\"输出选择\"中选\"本地目录\"，再点击\"新建\"建立一个。");
 const QStringList kMenu = {QStringLiteral("打开(&O)"), QStringLiteral("添加已有文件夹(&A)…")};
 const QStringList kMenuOfAdded = kMenu + QStringList{QStringLiteral("从列表中移除(&R)")};
+// The destination list's menus end with the MP3 switch, whatever the list shows.
+const QStringList kMp3 = {QStringLiteral("复制时转换为MP3(&M)")};
+QStringList MenuIn(const CheckRowList* list, const QStringList& entries) {
+    return list->objectName() == QLatin1String("List2") ? entries + kMp3 : entries;
+}
 
 QPoint RowCentre(CheckRowList* list, int row) { return list->visualRect(list->Rows().index(row)).center(); }
 // A point of the list below its rows.
@@ -191,7 +196,7 @@ TEST_F(CategoriesTest, AFolderTakenInThroughTheMenuIsSearchedAndCopiedIntoInPlac
     QStringList entries;
     RespondToModals([&] { entries = UseMenu(ui->destinationList, RowCentre(ui->destinationList, 1), Qt::Key_R); },
                     std::ref(answers));
-    EXPECT_EQ(entries, kMenuOfAdded);
+    EXPECT_EQ(entries, kMenuOfAdded + kMp3);
     EXPECT_EQ(
         answers.shown,
         QStringList{QStringLiteral(
@@ -212,9 +217,9 @@ TEST_F(CategoriesTest, TheMenuOffersRemovingOnlyForAFolderTakenIn) {
     for (CheckRowList* list : {ui->sourceList, ui->destinationList}) {
         SCOPED_TRACE(list->objectName().toStdString());
         ASSERT_EQ(RowTexts(list), (QStringList{"老歌", "Album"}));
-        EXPECT_EQ(UseMenu(list, RowCentre(list, 0), Qt::Key_Escape), kMenu);
-        EXPECT_EQ(UseMenu(list, RowCentre(list, 1), Qt::Key_Escape), kMenuOfAdded);
-        EXPECT_EQ(UseMenu(list, EmptyRoom(list), Qt::Key_Escape), kMenu);
+        EXPECT_EQ(UseMenu(list, RowCentre(list, 0), Qt::Key_Escape), MenuIn(list, kMenu));
+        EXPECT_EQ(UseMenu(list, RowCentre(list, 1), Qt::Key_Escape), MenuIn(list, kMenuOfAdded));
+        EXPECT_EQ(UseMenu(list, EmptyRoom(list), Qt::Key_Escape), MenuIn(list, kMenu));
         EXPECT_FALSE(list->Rows().Ticked(1)) << "a right click ticks nothing";
     }
 
@@ -226,7 +231,8 @@ TEST_F(CategoriesTest, TheMenuOffersRemovingOnlyForAFolderTakenIn) {
     EXPECT_EQ(catcher.urls[1].toLocalFile(), QFile::decodeName(program));
 
     ui->destinationKind[0]->click();
-    EXPECT_EQ(UseMenu(ui->destinationList, EmptyRoom(ui->destinationList), Qt::Key_Escape), QStringList{"no menu"});
+    EXPECT_EQ(UseMenu(ui->destinationList, EmptyRoom(ui->destinationList), Qt::Key_Escape), kMp3)
+        << "below the drives, the MP3 switch alone";
     LeftClick(ui->sourceList, 0);
     ui->searchButton->click();
     WaitForSearchEnd(ui->searchButton);
@@ -433,7 +439,7 @@ TEST_F(CategoriesTest, OnlyTheRowLastClickedIsTheTargetAndOnlyWhileTicked) {
             {"a right click on another row, its menu dismissed",
              [&] {
         LeftClick(list, songs);
-        EXPECT_EQ(UseMenu(list, RowCentre(list, newcat), Qt::Key_Escape), kMenu);
+        EXPECT_EQ(UseMenu(list, RowCentre(list, newcat), Qt::Key_Escape), kMenu + kMp3);
              },
              {"复制完成！"},
              true},
