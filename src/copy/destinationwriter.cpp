@@ -48,7 +48,9 @@ class DestinationWriter {
         if (batch_) {
             batch_->Settle();
             Collect();
-            if (!progress_.stop) RecheckEnds();
+            // Only a drive can be a counterfeit that lays later files over earlier ones. Once
+            // stopped, only the files no one read back yet are.
+            if (destination_.drive) RecheckEnds(progress_.stop);
             NameCounterfeit();
         }
         LogLeftOut();
@@ -67,6 +69,7 @@ class DestinationWriter {
         TargetPath where;
         FileDigest digest;
         std::optional<PlacedFile> placed;
+        bool onlyAtEnd;  // not read back yet
     };
 
     // The root, opened once: a drive's must still be the device it was listed with.
@@ -80,6 +83,7 @@ class DestinationWriter {
         CopyBatch::Limits limits;
         limits.openFiles = OpenFilesPerBatch(plan_.toFolder ? 1 : int(plan_.drives.size()));
         limits.verify = plan_.verify;
+        limits.endsReadAtEnd = plan_.verify && destination_.drive.has_value();
         root_ = opening.root;
         batch_ = std::make_unique<CopyBatch>(opening.root, limits,
                                              CopyControl{[this](qint64 bytes) { Advance(bytes); }, &progress_.stop});
@@ -247,8 +251,8 @@ class DestinationWriter {
             if (settled.written) heads_.push_back(settled.written->head);
             if (settled.outcome == CopyOutcome::Copied && settled.written) {
                 ++report_.verified;
-                checked_.push_back(
-                    {settled.tag, found->second.target, found->second.named.target, *settled.written, settled.placed});
+                checked_.push_back({settled.tag, found->second.target, found->second.named.target, *settled.written,
+                                    settled.placed, settled.checkedAtEnd});
             }
             if (settled.headRead && settled.written && *settled.headRead != settled.written->head)
                 readInstead_.push_back(*settled.headRead);
@@ -257,11 +261,18 @@ class DestinationWriter {
     }
 
     // The second pass: the first and last bytes of every file checked, read once more now
-    // that all are written. A file that lost them leaves its name and counts as failed; one
-    // another program changed meanwhile stays as that program left it, and fails as changed.
-    void RecheckEnds() {
-        for (const Checked& file : checked_) {
-            const Recheck recheck = RecheckNamed(*root_, file.where.below, file.where.name, file.digest, file.placed);
+    // that all are written (the whole of a small file, read here only). A file that lost them
+    // leaves its name and counts as failed; one another program changed meanwhile stays as
+    // that program left it, and fails as changed.
+    void RecheckEnds(bool onlyUnread) {
+        if (onlyUnread) std::erase_if(checked_, [](const Checked& file) { return !file.onlyAtEnd; });
+        std::vector<NamedCheck> again;
+        for (const Checked& file : checked_)
+            again.push_back({file.where.below, file.where.name, file.digest, file.placed});
+        const std::vector<Recheck> rechecked = RecheckNamed(*root_, again);
+        for (size_t i = 0; i < checked_.size(); ++i) {
+            const Checked& file = checked_[i];
+            const Recheck& recheck = rechecked[i];
             const FailKind kind = recheck.failure.kind;
             if (kind != FailKind::Mismatch && kind != FailKind::ChangedElsewhere) continue;
             if (kind == FailKind::Mismatch && recheck.headRead && *recheck.headRead != file.digest.head)
