@@ -63,9 +63,19 @@ void CopyJob::RunChecks() {
             if (TooLargeForFat32(file.bytes))
                 checks_.tooLarge.push_back({destination.letter, destination.root, file.path});
     }
+    CheckForPlayers();
     reports_.resize(destinations_.size());
     checked_ = true;
     emit ChecksEnded();
+}
+
+void CopyJob::CheckForPlayers() {
+    for (const Destination& destination : destinations_) {
+        if (progress_.stop) return;
+        for (CrowdedFolder& folder : CrowdedFolders(plan_, destination)) checks_.crowded.push_back(std::move(folder));
+        for (ManyFolders& many : TooManyFolders(plan_, destination)) checks_.manyFolders.push_back(std::move(many));
+    }
+    if (!plan_.drives.empty()) checks_.unplayed = UnplayedExtensions(plan_);
 }
 
 const CopyChecks& CopyJob::Checks() {
@@ -81,6 +91,10 @@ void CopyJob::Skip(const std::vector<QByteArray>& roots) {
         return std::find(roots.begin(), roots.end(), destination.root) != roots.end();
     });
     reports_.resize(destinations_.size());
+}
+
+void CopyJob::SetFilesPerFolder(int files) {
+    if (!started_) plan_.filesPerFolder = files;
 }
 
 void CopyJob::Start() {

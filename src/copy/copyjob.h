@@ -11,6 +11,7 @@
 #include "copy/copyplan.h"
 #include "copy/copyreport.h"
 #include "copy/destination.h"
+#include "copy/playerchecks.h"
 #include "copy/targetnames.h"
 
 // How far the writer of one destination has come: read at any time from any thread.
@@ -54,6 +55,11 @@ struct CopyChecks {
     std::vector<RemovableDrive> gone;    // drives no longer the ones the plan lists
     std::vector<Shortage> shortages;     // destinations short of space for the files not there yet
     std::vector<TooLargeFile> tooLarge;  // files of 4 GiB or more bound for FAT32 destinations
+    // For car stereos: folders crowded while the limit of files a folder is not chosen, groups
+    // of more folders than head units read, and kinds of files most do not play.
+    std::vector<CrowdedFolder> crowded;
+    std::vector<ManyFolders> manyFolders;
+    std::vector<QByteArray> unplayed;  // extensions, when the copy goes onto drives
 };
 
 // One copy: first the checks, then a writer thread per destination, each writing the plan's
@@ -76,6 +82,8 @@ class CopyJob : public QObject {
     const CopyChecks& Checks();
     // Leaves out the destinations at those roots: nothing is written there. Before Start.
     void Skip(const std::vector<QByteArray>& roots);
+    // The limit of files a folder on a drive, once chosen (0: one folder). Before Start.
+    void SetFilesPerFolder(int files);
     // Starts the writers, once the checks are done (waiting for them if need be).
     void Start();
     // Ends the checks early, or: no writer starts another file; each removes the temporary it
@@ -106,6 +114,7 @@ class CopyJob : public QObject {
 
   private:
     void RunChecks();
+    void CheckForPlayers();
 
     CopyPlan plan_;
     std::vector<Destination> destinations_;  // set by the checks
