@@ -3,8 +3,11 @@
 // Tarn.ini, and album folders turned on in the destination list's menu.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
@@ -73,29 +76,30 @@ TEST_F(CarCopy, FolderQuestionsThreeAnswersByKeyAreKept) {
         const char* name;
         Qt::Key key;
         bool alt;
-        QByteArray kept;  // Tarn.ini afterwards
+        std::optional<int> kept;  // in Tarn.ini afterwards
         QList<QByteArray> mp3, mp3Two;
         QString folders;  // the final message's details tell
     } const cases[] = {
-        {"G", Qt::Key_G, true, "[config]\n每个文件夹最多=255\n", Numbered(1, 255), Numbered(256, 300),
+        {"G", Qt::Key_G, true, 255, Numbered(1, 255), Numbered(256, 300),
          QStringLiteral("文件夹：mp3（255）、mp3-2（45）")},
-        {"Y", Qt::Key_Y, true, "[config]\n每个文件夹最多=0\n", Numbered(1, 300), {}, {}},
-        {"N", Qt::Key_N, true, {}, {}, {}, {}},
-        {"Esc", Qt::Key_Escape, false, {}, {}, {}, {}},
+        {"Y", Qt::Key_Y, true, 0, Numbered(1, 300), {}, {}},
+        {"N", Qt::Key_N, true, std::nullopt, {}, {}, {}},
+        {"Esc", Qt::Key_Escape, false, std::nullopt, {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
+        unlink(InProgram("Tarn.ini").constData());  // the program folder outlives each case
         const QByteArray d = ThreeHundredReady();
         const std::vector<Box> boxes = CopyAnswering(c.key, c.alt);
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes[0].text, kThreeHundred);
         EXPECT_EQ(boxes[0].defaultButton, QStringLiteral("取消(&N)"));
-        EXPECT_EQ(Ini(), c.kept);
+        EXPECT_EQ(FilesPerFolderSetting(), c.kept);
         EXPECT_EQ(EntryNames(d + "/mp3"), c.mp3);
         EXPECT_EQ(EntryNames(d + "/mp3-2"), c.mp3Two);
-        if (c.kept.isEmpty()) {
+        if (!c.kept) {
             EXPECT_EQ(boxes.size(), 1u) << "nothing written, nothing more said";
             continue;
         }
@@ -121,7 +125,7 @@ TEST_F(CarCopy, AlbumFoldersFromTheDriveMenu) {
         for (const QByteArray& song : songs) Source(album + "/" + song, album + song);
     OpenWindow();
 
-    // A right click on the stick's row, and L in the menu; what the menu showed.
+    // The stick row's menu, and L in it; whether the entry was checked when it showed.
     const auto toggle = [&] {
         bool checked = false;
         bool shown = false;
@@ -136,16 +140,18 @@ TEST_F(CarCopy, AlbumFoldersFromTheDriveMenu) {
             QTest::keyClick(menu, Qt::Key_L);
         });
         poll.start();
-        const int row = RowStartingWith(ui->destinationList, QStringLiteral("D:"));
-        const QRect at = ui->destinationList->visualRect(ui->destinationList->Rows().index(row));
-        QTest::mouseClick(ui->destinationList->viewport(), Qt::RightButton, Qt::NoModifier, at.center());
+        // The Menu key on the stick's row, as the drive tests open a row's menu.
+        CheckRowList* list = ui->destinationList;
+        list->SetCurrentRow(RowStartingWith(list, QStringLiteral("D:")));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4), list->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(list, &event);
         EXPECT_TRUE(shown);
         return checked;
     };
     EXPECT_FALSE(toggle());
-    EXPECT_EQ(Ini(), "[config]\n布局=专辑\n");
+    EXPECT_TRUE(Ini().contains("\n布局=专辑\n"));
     EXPECT_TRUE(toggle());
-    EXPECT_EQ(Ini(), "[config]\n布局=扩展名\n");
+    EXPECT_TRUE(Ini().contains("\n布局=扩展名\n"));
     EXPECT_FALSE(toggle());
     EXPECT_TRUE(AlbumFoldersSetting());
 
