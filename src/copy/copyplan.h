@@ -31,6 +31,10 @@ struct CopyPlan {
     // folder. nullopt: not chosen yet, so one folder, and the checks say where that leaves many.
     std::optional<int> filesPerFolder;
     std::vector<SearchedRoot> roots;  // where the files were searched for, to name album folders
+    // Above 0: the songs a car stereo may refuse are written as MP3s of this bit rate (kbps),
+    // converted through the cache in mp3Cache (empty: the user's, see Mp3Cache::DefaultFolder).
+    int mp3Kbps = 0;
+    QByteArray mp3Cache;
 };
 
 // The plan's limit of files a folder on a drive; 0 when none.

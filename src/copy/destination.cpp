@@ -14,7 +14,7 @@ namespace {
 // file written once for several counts once.
 qint64 BytesNeeded(const CopyPlan& plan, const Destination& destination) {
     SourceComparisons comparisons;
-    TargetNames names(plan, destination, QuestionsOnDisk(destination.kind), comparisons);
+    TargetNames names(plan, plan.files, destination, QuestionsOnDisk(destination.kind), comparisons);
     qint64 needed = 0;
     for (size_t i = 0; i < plan.files.size(); ++i) {
         const FoundFile& file = plan.files[i];

@@ -26,18 +26,19 @@ std::vector<std::pair<QByteArray, int>> GroupsIn(TargetNames& names, size_t file
 
 // Names every file the copy would write as the writer would; the files too large to write stay
 // out, as they do there.
-void NameAll(const CopyPlan& plan, const Destination& destination, TargetNames& names) {
-    for (size_t i = 0; i < plan.files.size(); ++i)
-        if (destination.kind != FileSystemKind::Fat32 || !TooLargeForFat32(plan.files[i].bytes)) names.Name(i);
+void NameAll(const std::vector<FoundFile>& files, const Destination& destination, TargetNames& names) {
+    for (size_t i = 0; i < files.size(); ++i)
+        if (destination.kind != FileSystemKind::Fat32 || !TooLargeForFat32(files[i].bytes)) names.Name(i);
 }
 
 }  // namespace
 
-std::vector<CrowdedFolder> CrowdedFolders(const CopyPlan& plan, const Destination& destination) {
+std::vector<CrowdedFolder> CrowdedFolders(const CopyPlan& plan, const std::vector<FoundFile>& files,
+                                          const Destination& destination) {
     if (!destination.drive || plan.filesPerFolder || destination.root.isEmpty()) return {};
     SourceComparisons comparisons;
-    TargetNames names(plan, destination, QuestionsOnDisk(destination.kind), comparisons);
-    const auto groups = GroupsIn(names, plan.files.size());
+    TargetNames names(plan, files, destination, QuestionsOnDisk(destination.kind), comparisons);
+    const auto groups = GroupsIn(names, files.size());
     const auto heldIn = [&](const QByteArray& group) {
         return std::max(0, FilesInFolder(names.Folders().At(group, 1, {}).folder));
     };
@@ -47,8 +48,8 @@ std::vector<CrowdedFolder> CrowdedFolders(const CopyPlan& plan, const Destinatio
     });
     if (!maybe) return {};
     std::unordered_map<QByteArray, int> written;
-    for (size_t i = 0; i < plan.files.size(); ++i) {
-        if (destination.kind == FileSystemKind::Fat32 && TooLargeForFat32(plan.files[i].bytes)) continue;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (destination.kind == FileSystemKind::Fat32 && TooLargeForFat32(files[i].bytes)) continue;
         if (names.Name(i).kind == TargetName::Kind::Write) ++written[names.Folders().GroupOf(i)];
     }
     std::vector<CrowdedFolder> crowded;
@@ -59,17 +60,18 @@ std::vector<CrowdedFolder> CrowdedFolders(const CopyPlan& plan, const Destinatio
     return crowded;
 }
 
-std::vector<ManyFolders> TooManyFolders(const CopyPlan& plan, const Destination& destination) {
+std::vector<ManyFolders> TooManyFolders(const CopyPlan& plan, const std::vector<FoundFile>& files,
+                                        const Destination& destination) {
     const int limit = FilesPerFolder(plan);
     if (!destination.drive || limit == 0 || destination.root.isEmpty()) return {};
     SourceComparisons comparisons;
-    TargetNames names(plan, destination, QuestionsOnDisk(destination.kind), comparisons);
-    const auto groups = GroupsIn(names, plan.files.size());
+    TargetNames names(plan, files, destination, QuestionsOnDisk(destination.kind), comparisons);
+    const auto groups = GroupsIn(names, files.size());
     const bool maybe = std::any_of(groups.begin(), groups.end(), [&](const auto& group) {
         return names.Folders().HeldBefore(group.first) + (group.second + limit - 1) / limit > kFoldersRead;
     });
     if (!maybe) return {};
-    NameAll(plan, destination, names);
+    NameAll(files, destination, names);
     std::vector<ManyFolders> many;
     for (const auto& [group, files] : groups)
         if (const int folders = names.Folders().FolderCount(group); folders > kFoldersRead)
@@ -77,10 +79,10 @@ std::vector<ManyFolders> TooManyFolders(const CopyPlan& plan, const Destination&
     return many;
 }
 
-std::vector<QByteArray> UnplayedExtensions(const CopyPlan& plan) {
+std::vector<QByteArray> UnplayedExtensions(const std::vector<FoundFile>& files) {
     static const QList<QByteArray> kUnplayed{"flac", "ape", "m4a", "aac", "ogg", "opus"};
     std::vector<QByteArray> found;
-    for (const FoundFile& file : plan.files) {
+    for (const FoundFile& file : files) {
         const QByteArray extension = ExtensionOf(FileNameOf(file.path)).toLower();
         if (kUnplayed.contains(extension) && std::find(found.begin(), found.end(), extension) == found.end())
             found.push_back(extension);

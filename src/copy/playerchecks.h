@@ -32,12 +32,15 @@ struct ManyFolders {
 
 // While the plan's limit of files a folder is not chosen: the destination's folders the copy
 // would crowd, in the order the plan first fills them. None for a category folder.
-std::vector<CrowdedFolder> CrowdedFolders(const CopyPlan& plan, const Destination& destination);
+// files: the plan's files as they are written (see TargetNames).
+std::vector<CrowdedFolder> CrowdedFolders(const CopyPlan& plan, const std::vector<FoundFile>& files,
+                                          const Destination& destination);
 
 // With a limit of files a folder: the destination's groups that would need more than
 // kFoldersRead folders.
-std::vector<ManyFolders> TooManyFolders(const CopyPlan& plan, const Destination& destination);
+std::vector<ManyFolders> TooManyFolders(const CopyPlan& plan, const std::vector<FoundFile>& files,
+                                        const Destination& destination);
 
-// The extensions, lower case and in the order first met, of the plan's files most head units do
-// not play: flac, ape, m4a, aac, ogg, opus.
-std::vector<QByteArray> UnplayedExtensions(const CopyPlan& plan);
+// The extensions, lower case and in the order first met, of the files most head units do not
+// play: flac, ape, m4a, aac, ogg, opus.
+std::vector<QByteArray> UnplayedExtensions(const std::vector<FoundFile>& files);

@@ -13,25 +13,26 @@
 namespace {
 
 // Each group's name held once, however many files share it.
-std::vector<QByteArray> GroupsOf(const CopyPlan& plan, const Destination& destination) {
-    if (!destination.drive) return std::vector<QByteArray>(plan.files.size());
+std::vector<QByteArray> GroupsOf(const CopyPlan& plan, const std::vector<FoundFile>& files,
+                                 const Destination& destination) {
+    if (!destination.drive) return std::vector<QByteArray>(files.size());
     if (plan.layout == DriveLayout::ByAlbum) return AlbumFolders(plan, destination.kind);
     std::unordered_set<QByteArray> names;
     std::vector<QByteArray> groups;
-    groups.reserve(plan.files.size());
-    for (const FoundFile& file : plan.files)
+    groups.reserve(files.size());
+    for (const FoundFile& file : files)
         groups.push_back(*names.insert(NameOn(destination.kind, ExtensionOf(FileNameOf(file.path)))).first);
     return groups;
 }
 
 }  // namespace
 
-TargetFolders::TargetFolders(const CopyPlan& plan, const Destination& destination,
+TargetFolders::TargetFolders(const CopyPlan& plan, const std::vector<FoundFile>& files, const Destination& destination,
                              std::function<int(const QByteArray& path)> filesIn)
     : destination_(destination),
       limit_(destination.drive ? FilesPerFolder(plan) : 0),
       filesIn_(std::move(filesIn)),
-      groups_(GroupsOf(plan, destination)) {}
+      groups_(GroupsOf(plan, files, destination)) {}
 
 // The group's folders on the destination, up to the first missing one; the copy goes on in the
 // last of them, or in the one after it when that is full.

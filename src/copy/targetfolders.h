@@ -18,7 +18,8 @@
 class TargetFolders {
   public:
     // filesIn: how many files the folder at that path holds; -1 when no folder is there.
-    TargetFolders(const CopyPlan& plan, const Destination& destination,
+    // files: as they are written; an album is the folder a file of the plan was found in.
+    TargetFolders(const CopyPlan& plan, const std::vector<FoundFile>& files, const Destination& destination,
                   std::function<int(const QByteArray& path)> filesIn);
 
     // The file's group: its first folder's name below the root; empty for a category folder.

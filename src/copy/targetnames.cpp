@@ -68,14 +68,14 @@ DestinationQuestions QuestionsOnDisk(FileSystemKind kind) {
     return {PathExists, same, sizeOf, FilesInFolder};
 }
 
-TargetNames::TargetNames(const CopyPlan& plan, const Destination& destination, DestinationQuestions questions,
-                         SourceComparisons& comparisons)
-    : files_(plan.files),
+TargetNames::TargetNames(const CopyPlan& plan, const std::vector<FoundFile>& files, const Destination& destination,
+                         DestinationQuestions questions, SourceComparisons& comparisons)
+    : files_(files),
       destination_(destination),
       questions_(std::move(questions)),
       comparisons_(comparisons),
-      folders_(plan, destination, questions_.filesIn),
-      numbers_(plan.files.size()) {}
+      folders_(plan, files, destination, questions_.filesIn),
+      numbers_(files.size()) {}
 
 // Names meet within a group, whichever of its folders they land in.
 QByteArray TargetNames::KeyOf(const QByteArray& group, const QByteArray& name) const {

@@ -65,8 +65,10 @@ struct TargetName {
 
 class TargetNames {
   public:
-    TargetNames(const CopyPlan& plan, const Destination& destination, DestinationQuestions questions,
-                SourceComparisons& comparisons);
+    // files: the plan's files as they are written (an MP3 in place of a song converted); the
+    // plan says how they are laid out.
+    TargetNames(const CopyPlan& plan, const std::vector<FoundFile>& files, const Destination& destination,
+                DestinationQuestions questions, SourceComparisons& comparisons);
 
     // The files are named in the plan's order; one that cannot be attempted (too large for
     // the file system, say) is not named and takes no name.

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QListView>
 #include <functional>
 
@@ -10,6 +11,8 @@
 // tabbing in move the keyboard's place alone, and a right click moves nothing, so what a command
 // acts on is always what the user last clicked. With no row under the keyboard, the space key
 // ticks the first row, so a list can be used from the keyboard alone.
+class QAction;
+
 class CheckRowList : public QListView {
     Q_OBJECT
   public:
@@ -35,6 +38,11 @@ class CheckRowList : public QListView {
 
     // Toggles a row as a click of the user does.
     void ClickRow(int row);
+
+    // Actions every menu of this list ends with, whatever row it is on (settings of the list's
+    // role); a menu on no row holds at least these.
+    void AddMenuAction(QAction* action) { menuActions_.append(action); }
+    const QList<QAction*>& MenuActions() const { return menuActions_; }
 
     // Folders dropped from a file manager are handed on (FoldersDropped) while when() holds;
     // otherwise nothing may be dropped here.
@@ -71,4 +79,5 @@ class CheckRowList : public QListView {
     QPersistentModelIndex current_;  // the row last clicked; follows rows taken out or added
     bool showsCurrent_ = false;
     std::function<bool()> takesFolders_;
+    QList<QAction*> menuActions_;
 };

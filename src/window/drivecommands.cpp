@@ -11,11 +11,13 @@
 #include "window/ejectrun.h"
 #include "window/filemanager.h"
 #include "window/formatdialog.h"
+#include "window/listmenu.h"
 #include "window/messagebox.h"
 #include "window/objectnames.h"
 
 void DrivesController::OnMenu(CheckRowList* list, int row, const QPoint& at) {
-    if (!ShowsDrives(list) || row < 0 || !list->Rows().Drive(row)) return;
+    if (!ShowsDrives(list)) return;
+    if (row < 0 || !list->Rows().Drive(row)) return ShowListActions(window_, list, at);
     const RemovableDrive drive = *list->Rows().Drive(row);
     const std::vector<RemovableDrive> ticked = list->Rows().TickedDrives();
     const bool busy = Busy(drive);
@@ -31,6 +33,7 @@ void DrivesController::OnMenu(CheckRowList* list, int row, const QPoint& at) {
         ejectTicked = menu.addAction(tr("弹出所有勾选的驱动器(&J)"));
     }
     if (list->objectName() == QLatin1String(objectnames::kDestinationList)) AddAlbumFoldersToggle(menu);
+    AddListActions(menu, list);
     QAction* chosen = menu.exec(at);
     if (!chosen) return;
     if (chosen == open) Open(list, drive);

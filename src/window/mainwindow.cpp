@@ -18,6 +18,7 @@
 #include "window/drivescontroller.h"
 #include "window/fonts.h"
 #include "window/geometry.h"
+#include "window/mp3switch.h"
 #include "window/objectnames.h"
 #include "window/progressbar.h"
 #include "window/searchcontroller.h"
@@ -224,6 +225,9 @@ void MainWindow::Wire() {
     drives_->Follow(
         ui_.destinationList, [this] { return destinations_->ShowsDrives(); }, [this] { destinations_->ShowChosen(); });
     connect(copy_.get(), &CopyController::RunningChanged, drives_.get(), &DrivesController::SetCopyRunning);
+    new Mp3Switch(ui_, [this] {
+        if (!copy_->Running() && !sources_->ShowsSources()) search_->ShowSelectedTotal();
+    });
     // One Esc for the window, whatever runs: a second shortcut for the same key would make both
     // ambiguous, and neither would fire.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
