@@ -327,6 +327,22 @@
         <translation>the folder was moved away, or its disk is gone</translation>
     </message>
     <message>
+        <source>%1 的 %2 文件夹将有 %3 个文件，很多车载音响每个文件夹只播放前 %4 个。</source>
+        <translation>The %2 folder on %1 will hold %3 files; many car stereos play only the first %4 of a folder.</translation>
+    </message>
+    <message>
+        <source>%1 的 %2 文件将分在 %3 个文件夹里，很多车载音响最多只读取 %4 个文件夹。</source>
+        <translation>The %2 files on %1 will take %3 folders; many car stereos read no more than %4 folders.</translation>
+    </message>
+    <message>
+        <source>%1 文件很多车载音响不能播放。</source>
+        <translation>Many car stereos cannot play %1 files.</translation>
+    </message>
+    <message>
+        <source>文件夹：%1</source>
+        <translation>Folders: %1</translation>
+    </message>
+    <message>
         <source>无法转换：文件已损坏或格式不受支持</source>
         <translation>Cannot convert: the file is damaged or its format is not supported</translation>
     </message>
@@ -488,6 +504,10 @@
     <message>
         <source>弹出所有勾选的驱动器(&amp;J)</source>
         <translation>E&amp;ject all ticked drives</translation>
+    </message>
+    <message>
+        <source>按专辑文件夹存放(&amp;L)</source>
+        <translation>A fo&amp;lder per album</translation>
     </message>
 </context>
 <context>
@@ -651,6 +671,10 @@ Format it now?</translation>
         <source>UDisks2 没有响应，无法格式化。请关闭后重试。</source>
         <translation>UDisks2 did not answer, so nothing can be formatted. Close this and try again.</translation>
     </message>
+    <message>
+        <source>大多数车载音响只能读取 FAT32；FAT32 不能存放 4 GB 及以上的文件。</source>
+        <translation>Most car stereos read only FAT32; FAT32 cannot hold a file of 4 GB or more.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -734,6 +758,14 @@ Format it now?</translation>
     <message>
         <source>取消(&amp;N)</source>
         <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>每255个分一个文件夹(&amp;G)</source>
+        <translation>New folder every 255 (&amp;G)</translation>
+    </message>
+    <message>
+        <source>仍然放在一个文件夹(&amp;Y)</source>
+        <translation>&amp;Yes, one folder</translation>
     </message>
 </context>
 <context>

@@ -68,9 +68,22 @@ void CopyJob::RunChecks() {
             if (TooLargeForFat32(file.bytes))
                 checks_.tooLarge.push_back({destination.letter, destination.root, file.path});
     }
+    CheckForPlayers(measured);
     reports_.resize(destinations_.size());
     checked_ = true;
     emit ChecksEnded();
+}
+
+// The files as they are written: a song converted to MP3 is counted in mp3/ and plays.
+void CopyJob::CheckForPlayers(const CopyPlan& measured) {
+    for (const Destination& destination : destinations_) {
+        if (progress_.stop) return;
+        for (CrowdedFolder& folder : CrowdedFolders(plan_, measured.files, destination))
+            checks_.crowded.push_back(std::move(folder));
+        for (ManyFolders& many : TooManyFolders(plan_, measured.files, destination))
+            checks_.manyFolders.push_back(std::move(many));
+    }
+    if (!plan_.drives.empty()) checks_.unplayed = UnplayedExtensions(measured.files);
 }
 
 CopyPlan CopyJob::Measured() {
@@ -95,6 +108,10 @@ void CopyJob::Skip(const std::vector<QByteArray>& roots) {
         return std::find(roots.begin(), roots.end(), destination.root) != roots.end();
     });
     reports_.resize(destinations_.size());
+}
+
+void CopyJob::SetFilesPerFolder(int files) {
+    if (!started_) plan_.filesPerFolder = files;
 }
 
 void CopyJob::Start() {

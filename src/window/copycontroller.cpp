@@ -13,6 +13,7 @@
 #include "copy/copylog.h"
 #include "settings/mp3setting.h"
 #include "settings/verifysetting.h"
+#include "window/beforewriting.h"
 #include "window/checkrowlist.h"
 #include "window/copyprogress.h"
 #include "window/copytexts.h"
@@ -120,6 +121,7 @@ void CopyController::Hold(bool toDrives) {
 // A copy stopped before its checks began ends as any stopped copy does, having written nothing.
 void CopyController::Check(CopyPlan plan, bool stopped) {
     plan.verify = VerifyCopies();
+    TakeDriveLayout(plan, search_.SearchedRoots());
     plan.mp3Kbps = ConvertToMp3() ? Mp3Kbps() : 0;
     job_ = std::make_unique<CopyJob>(std::move(plan));
     ui_.destinationList->Rows().ClearStickStatuses();
@@ -147,17 +149,14 @@ void CopyController::StartWriting() {
         drives_.SayGone(ui_.destinationList, checks.gone.front());
         return;
     }
-    if (ask && (!checks.shortages.empty() || !checks.tooLarge.empty())) {
+    if (ask && AsksBeforeWriting(checks)) {
         askingSpace_ = true;
-        const SpaceAnswer answer =
-            AskSpace(ui_.window, SpaceQuestionText(checks.shortages, checks.tooLarge), toDrives_);
+        const SpaceAnswer answer = AskBeforeWriting(ui_.window, checks, toDrives_);
         askingSpace_ = false;
         if (answer == SpaceAnswer::Cancel) return EndUnwritten();
+        KeepFolderAnswer(*job_, answer);
         if (answer == SpaceAnswer::Skip) {
-            std::vector<QByteArray> skipped;
-            for (const Shortage& shortage : checks.shortages) skipped.push_back(shortage.root);
-            for (const TooLargeFile& file : checks.tooLarge) skipped.push_back(file.root);
-            job_->Skip(skipped);
+            job_->Skip(SkippedRoots(checks));
             if (job_->TargetCount() == 0) return EndUnwritten();
         }
     }

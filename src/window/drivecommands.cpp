@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "drives/drivewatcher.h"
+#include "window/albumfoldersaction.h"
 #include "window/checkrowlist.h"
 #include "window/drivescontroller.h"
 #include "window/drivetexts.h"
@@ -12,6 +13,7 @@
 #include "window/formatdialog.h"
 #include "window/listmenu.h"
 #include "window/messagebox.h"
+#include "window/objectnames.h"
 
 void DrivesController::OnMenu(CheckRowList* list, int row, const QPoint& at) {
     if (!ShowsDrives(list)) return;
@@ -30,6 +32,7 @@ void DrivesController::OnMenu(CheckRowList* list, int row, const QPoint& at) {
         menu.addSeparator();
         ejectTicked = menu.addAction(tr("弹出所有勾选的驱动器(&J)"));
     }
+    if (list->objectName() == QLatin1String(objectnames::kDestinationList)) AddAlbumFoldersToggle(menu);
     AddListActions(menu, list);
     QAction* chosen = menu.exec(at);
     if (!chosen) return;

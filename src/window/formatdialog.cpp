@@ -77,6 +77,9 @@ void FormatDialog::BuildControls() {
     auto* fileSystemLabel = new QLabel(tr("文件系统(&F)："));
     fileSystemLabel->setBuddy(FileSystem);
     form->addRow(fileSystemLabel, FileSystem);
+    // Sticks of any size are made FAT32 for a car: one line says what that costs.
+    FileSystemNote = new QLabel(tr("大多数车载音响只能读取 FAT32；FAT32 不能存放 4 GB 及以上的文件。"));
+    form->addRow(QString(), FileSystemNote);
     auto* volumeLabel = new QLabel(tr("卷标(&L)："));
     volumeLabel->setBuddy(VolumeLabel);
     form->addRow(volumeLabel, VolumeLabel);

@@ -28,7 +28,8 @@ class FormatDialog : public QDialog {
 
     QLabel* DriveName = nullptr;
     QLabel* Capacity = nullptr;
-    QComboBox* FileSystem = nullptr;  // item data: the UDisks2 type name
+    QComboBox* FileSystem = nullptr;   // item data: the UDisks2 type name
+    QLabel* FileSystemNote = nullptr;  // under the choice: what car stereos read
     QLineEdit* VolumeLabel = nullptr;
     QCheckBox* QuickFormat = nullptr;
     QLabel* Status = nullptr;

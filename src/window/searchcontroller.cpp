@@ -14,6 +14,7 @@
 #include "search/extfilter.h"
 #include "search/searchjob.h"
 #include "search/sizetext.h"
+#include "text/paths.h"
 #include "window/categorytext.h"
 #include "window/checkrowlist.h"
 #include "window/drivescontroller.h"
@@ -36,6 +37,13 @@ constexpr std::chrono::milliseconds kQuickSearch{40};
 // Found files reach the list in batches at least this far apart, at least four times a second:
 // a list that takes rows one by one with repaints between grows slower and slower.
 constexpr int kPaceMs = 200;
+
+// A drive's files found at its root go into a folder named as the user knows the stick.
+QByteArray AlbumNameOf(const SourceRoot& root, const QByteArray& folder) {
+    if (!root.drive) return root.name;
+    if (!root.drive->label.isEmpty()) return root.drive->label.toUtf8();
+    return FileNameOf(folder);
+}
 }  // namespace
 
 SearchController::SearchController(const MainWindowLayout& ui, SourcesController& sources, DrivesController& drives)
@@ -127,8 +135,13 @@ void SearchController::CancelChecking() {
 void SearchController::SearchIn(SourceKind kind, const QList<SourceRoot>& roots) {
     if (search_) return;  // one started while the drives were checked
     QList<QByteArray> folders;
-    for (const SourceRoot& root : roots)
-        if (const auto folder = RootFolder(kind, root)) folders.append(*folder);
+    searchedRoots_.clear();
+    for (const SourceRoot& root : roots) {
+        const auto folder = RootFolder(kind, root);
+        if (!folder) continue;
+        folders.append(*folder);
+        searchedRoots_.push_back({*folder, AlbumNameOf(root, *folder)});
+    }
     sources_.Leave();
     ui_.sourceList->Rows().Clear();
     foundBytes_ = 0;

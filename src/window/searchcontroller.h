@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <vector>
 
+#include "copy/copyplan.h"
 #include "search/foundfile.h"
 #include "search/searchroots.h"
 #include "window/mainwindowlayout.h"
@@ -27,6 +28,9 @@ class SearchController : public QObject {
     void Stop();
     // The ticked found files, in list order.
     std::vector<FoundFile> TickedFiles() const;
+    // The folders the files listed were searched for in, each with the name its own files'
+    // album folder takes on a drive: a category folder's name, a drive's label.
+    const std::vector<SearchedRoot>& SearchedRoots() const { return searchedRoots_; }
     // "选择文件总大小：" and the total of the ticked files.
     void ShowSelectedTotal();
 
@@ -51,6 +55,7 @@ class SearchController : public QObject {
     SourcesController& sources_;
     DrivesController& drives_;
     QString extFilter_;
+    std::vector<SearchedRoot> searchedRoots_;
     double foundBytes_ = 0;
     double selectedBytes_ = 0;
     SearchJob* search_ = nullptr;  // the running search, a child of this
