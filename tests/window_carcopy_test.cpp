@@ -63,6 +63,9 @@ class CarCopy : public CopyWindow {
             boxes.push_back(
                 {box->text(), box->defaultButton() ? box->defaultButton()->text() : QString(), box->detailedText()});
             if (boxes.size() > 1) return box->buttons().first()->click();
+            // A mnemonic reaches its button only once the box is the active window.
+            box->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(box));
             QTest::keyClick(box, key, alt ? Qt::AltModifier : Qt::NoModifier);
         });
         return boxes;
