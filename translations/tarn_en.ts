@@ -485,6 +485,10 @@
         <source>弹出所有勾选的驱动器(&amp;J)</source>
         <translation>E&amp;ject all ticked drives</translation>
     </message>
+    <message>
+        <source>格式化所有勾选的驱动器(&amp;F)…</source>
+        <translation>&amp;Format all ticked drives…</translation>
+    </message>
 </context>
 <context>
     <name>EjectRun</name>
@@ -647,6 +651,41 @@ Format it now?</translation>
         <source>UDisks2 没有响应，无法格式化。请关闭后重试。</source>
         <translation>UDisks2 did not answer, so nothing can be formatted. Close this and try again.</translation>
     </message>
+    <message numerus="yes">
+        <source>格式化 %n 个驱动器</source>
+        <translation>
+            <numerusform>Format %n drive</numerusform>
+            <numerusform>Format %n drives</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>总容量：</source>
+        <translation>Total size:</translation>
+    </message>
+    <message>
+        <source>格式化将删除这些驱动器上的所有数据。</source>
+        <translation>Formatting erases all data on these drives.</translation>
+    </message>
+    <message>
+        <source>正在格式化……</source>
+        <translation>Formatting…</translation>
+    </message>
+    <message>
+        <source>格式化将删除以下驱动器上的所有数据，且无法恢复：
+
+%1
+
+确定要格式化吗？</source>
+        <translation>Formatting erases all data on these drives, for good:
+
+%1
+
+Format them?</translation>
+    </message>
+    <message>
+        <source>%1:  %2</source>
+        <translation>%1:  %2</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -733,6 +772,15 @@ Format it now?</translation>
     </message>
 </context>
 <context>
+    <name>RecordNotice</name>
+    <message>
+        <source>无法写入复制记录 %1：%2。
+复制照常进行。</source>
+        <translation>Cannot write the copy record %1: %2.
+The copy goes on.</translation>
+    </message>
+</context>
+<context>
     <name>ResultRow</name>
     <message>
         <source>%1 字节</source>
@@ -791,6 +839,36 @@ Format it now?</translation>
     </message>
 </context>
 <context>
+    <name>StickLine</name>
+    <message>
+        <source>无卷标</source>
+        <translation>no label</translation>
+    </message>
+    <message>
+        <source>弹出</source>
+        <translation>Eject</translation>
+    </message>
+</context>
+<context>
+    <name>StickPanel</name>
+    <message>
+        <source>各U盘复制情况</source>
+        <translation>Each stick</translation>
+    </message>
+    <message>
+        <source>返回文件列表(&amp;R)</source>
+        <translation>Back to files (&amp;R)</translation>
+    </message>
+    <message>
+        <source>已弹出，可以拔出</source>
+        <translation>Ejected, can be pulled out</translation>
+    </message>
+    <message>
+        <source>无法弹出：%1</source>
+        <translation>Cannot eject: %1</translation>
+    </message>
+</context>
+<context>
     <name>StickRow</name>
     <message>
         <source>%1 MB/s</source>
@@ -838,6 +916,10 @@ Format it now?</translation>
     <message>
         <source>U盘根目录下的 .tarn-staging 不是文件夹，请删除或改名后重试</source>
         <translation>.tarn-staging at the root of the drive is not a folder: delete or rename it, then try again</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
     </message>
 </context>
 </TS>

@@ -103,9 +103,13 @@ class CopyJob : public QObject {
     void WritersEnded();
     // One destination's writer is done: ReportOf(destination) is whole. Emitted on its thread.
     void DestinationEnded(int destination);
+    // A stick's line could not be added to the copy record (errno); the copy goes on. Emitted
+    // once a job, on a writer's thread.
+    void RecordFailed(int error);
 
   private:
     void RunChecks();
+    void Record(size_t destination);
 
     CopyPlan plan_;
     std::vector<Destination> destinations_;  // set by the checks
@@ -116,5 +120,6 @@ class CopyJob : public QObject {
     std::vector<DestinationReport> reports_;
     SourceComparisons comparisons_;  // shared by the writers
     std::vector<std::thread> writers_;
+    std::atomic<bool> recordFailed_ = false;
     CopyProgress progress_;
 };

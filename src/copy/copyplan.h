@@ -16,6 +16,7 @@ struct CopyPlan {
     std::optional<QByteArray> folder;    // the category folder; nullopt when no destination row is current
     std::vector<RemovableDrive> drives;  // the ticked drives, in list order, as they were listed
     bool verify = true;                  // each file read back from the device before it counts
+    QByteArray recordFolder;             // where each drive's line of the copy record goes; empty: kept nowhere
 };
 
 // A copy into one category folder (nullopt: none chosen, every file fails).

@@ -53,7 +53,8 @@ struct DestinationReport {
     std::vector<AlreadyThere> present;
     std::vector<Duplicate> duplicates;
     std::vector<Renamed> renamed;
-    qint64 cleared = 0;  // bytes of temporaries an interrupted copy had left there, removed first
+    qint64 cleared = 0;    // bytes of temporaries an interrupted copy had left there, removed first
+    bool stopped = false;  // the copy was stopped before every file of the plan was tried
 };
 
 struct CopyReport {
