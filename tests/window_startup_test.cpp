@@ -212,10 +212,11 @@ TEST(Window, ControlsStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(ui.statusLine->palette().color(QPalette::WindowText), window.palette().color(QPalette::Highlight));
 }
 
-// The next widget that Tab reaches from this one.
+// The next widget that Tab reaches from this one: as Qt does, hidden controls are passed over.
 QWidget* NextTabStop(QWidget* from) {
     QWidget* next = from->nextInFocusChain();
-    while (next != from && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+    while (next != from && (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(from->window())))
+        next = next->nextInFocusChain();
     return next;
 }
 

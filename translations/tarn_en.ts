@@ -508,6 +508,8 @@
     <message>
         <source>按专辑文件夹存放(&amp;L)</source>
         <translation>A fo&amp;lder per album</translation>
+        <source>格式化所有勾选的驱动器(&amp;F)…</source>
+        <translation>&amp;Format all ticked drives…</translation>
     </message>
 </context>
 <context>
@@ -674,6 +676,40 @@ Format it now?</translation>
     <message>
         <source>大多数车载音响只能读取 FAT32；FAT32 不能存放 4 GB 及以上的文件。</source>
         <translation>Most car stereos read only FAT32; FAT32 cannot hold a file of 4 GB or more.</translation>
+    <message numerus="yes">
+        <source>格式化 %n 个驱动器</source>
+        <translation>
+            <numerusform>Format %n drive</numerusform>
+            <numerusform>Format %n drives</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>总容量：</source>
+        <translation>Total size:</translation>
+    </message>
+    <message>
+        <source>格式化将删除这些驱动器上的所有数据。</source>
+        <translation>Formatting erases all data on these drives.</translation>
+    </message>
+    <message>
+        <source>正在格式化……</source>
+        <translation>Formatting…</translation>
+    </message>
+    <message>
+        <source>格式化将删除以下驱动器上的所有数据，且无法恢复：
+
+%1
+
+确定要格式化吗？</source>
+        <translation>Formatting erases all data on these drives, for good:
+
+%1
+
+Format them?</translation>
+    </message>
+    <message>
+        <source>%1:  %2</source>
+        <translation>%1:  %2</translation>
     </message>
 </context>
 <context>
@@ -794,6 +830,15 @@ Format it now?</translation>
     </message>
 </context>
 <context>
+    <name>RecordNotice</name>
+    <message>
+        <source>无法写入复制记录 %1：%2。
+复制照常进行。</source>
+        <translation>Cannot write the copy record %1: %2.
+The copy goes on.</translation>
+    </message>
+</context>
+<context>
     <name>ResultRow</name>
     <message>
         <source>%1 字节</source>
@@ -852,6 +897,36 @@ Format it now?</translation>
     </message>
 </context>
 <context>
+    <name>StickLine</name>
+    <message>
+        <source>无卷标</source>
+        <translation>no label</translation>
+    </message>
+    <message>
+        <source>弹出</source>
+        <translation>Eject</translation>
+    </message>
+</context>
+<context>
+    <name>StickPanel</name>
+    <message>
+        <source>各U盘复制情况</source>
+        <translation>Each stick</translation>
+    </message>
+    <message>
+        <source>返回文件列表(&amp;R)</source>
+        <translation>Back to files (&amp;R)</translation>
+    </message>
+    <message>
+        <source>已弹出，可以拔出</source>
+        <translation>Ejected, can be pulled out</translation>
+    </message>
+    <message>
+        <source>无法弹出：%1</source>
+        <translation>Cannot eject: %1</translation>
+    </message>
+</context>
+<context>
     <name>StickRow</name>
     <message>
         <source>%1 MB/s</source>
@@ -903,6 +978,8 @@ Format it now?</translation>
     <message>
         <source>转换中</source>
         <translation>Converting</translation>
+        <source>已停止</source>
+        <translation>Stopped</translation>
     </message>
 </context>
 </TS>

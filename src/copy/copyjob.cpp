@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "copy/destinationwriter.h"
+#include "copy/stickrecord.h"
 #include "drives/drives.h"
 
 void CopyProgress::SetTarget(const QByteArray& target) {
@@ -128,6 +129,7 @@ void CopyJob::Start() {
         writers_.emplace_back([this, i] {
             reports_[i] = WriteDestination(plan_, destinations_[i], progress_, *progress_.Of(int(i)), comparisons_,
                                            conversions_.get());
+            Record(i);
             progress_.Of(int(i))->ended = true;
             emit DestinationEnded(int(i));
             if (progress_.running.fetch_sub(1) == 1) emit WritersEnded();
@@ -138,6 +140,14 @@ void CopyJob::Start() {
 void CopyJob::Stop() {
     progress_.stop = true;
     if (conversions_) conversions_->Stop();
+}
+
+// Each stick's line is in the record by the time its row says how it ended.
+void CopyJob::Record(size_t destination) {
+    const std::optional<RemovableDrive>& drive = destinations_[destination].drive;
+    if (!drive || plan_.recordFolder.isEmpty()) return;
+    const int error = RecordStick(plan_.recordFolder, *drive, reports_[destination]);
+    if (error && !recordFailed_.exchange(true)) emit RecordFailed(error);
 }
 
 bool CopyJob::Finished() const { return started_ && progress_.running.load() == 0; }

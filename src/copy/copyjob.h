@@ -113,12 +113,16 @@ class CopyJob : public QObject {
     void WritersEnded();
     // One destination's writer is done: ReportOf(destination) is whole. Emitted on its thread.
     void DestinationEnded(int destination);
+    // A stick's line could not be added to the copy record (errno); the copy goes on. Emitted
+    // once a job, on a writer's thread.
+    void RecordFailed(int error);
 
   private:
     void RunChecks();
     void CheckForPlayers(const CopyPlan& measured);
     // The plan as the space checks count it: the MP3s at their estimated sizes.
     CopyPlan Measured();
+    void Record(size_t destination);
 
     CopyPlan plan_;
     std::vector<Destination> destinations_;  // set by the checks
@@ -130,5 +134,6 @@ class CopyJob : public QObject {
     SourceComparisons comparisons_;                // shared by the writers
     std::unique_ptr<Mp3Conversions> conversions_;  // none unless the plan converts
     std::vector<std::thread> writers_;
+    std::atomic<bool> recordFailed_ = false;
     CopyProgress progress_;
 };

@@ -62,7 +62,8 @@ struct DestinationReport {
     // On a drive whose files fill folders in turn or go into album folders: the folders that took
     // the copied files, in the order first taken.
     std::vector<FolderFilled> folders;
-    qint64 cleared = 0;  // bytes of temporaries an interrupted copy had left there, removed first
+    qint64 cleared = 0;    // bytes of temporaries an interrupted copy had left there, removed first
+    bool stopped = false;  // the copy was stopped before every file of the plan was tried
 };
 
 struct CopyReport {

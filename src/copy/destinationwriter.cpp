@@ -55,6 +55,7 @@ class DestinationWriter {
             NameCounterfeit();
         }
         LogLeftOut();
+        report_.stopped = Accounted() < plan_.files.size();
         return std::move(report_);
     }
 
@@ -248,6 +249,11 @@ class DestinationWriter {
         qCWarning(lcCopy).noquote() << "not copied:" << QString::fromLocal8Bit(source) << "to"
                                     << QString::fromLocal8Bit(target) << ":" << FailKindName(failure.kind)
                                     << (failure.error ? QString::fromLocal8Bit(strerror(failure.error)) : QString());
+    }
+
+    // Files of the plan that ended one way or another; a stop leaves the rest untried.
+    size_t Accounted() const {
+        return size_t(report_.copied) + report_.failed.size() + report_.present.size() + report_.duplicates.size();
     }
 
     void LogLeftOut() const {

@@ -35,6 +35,9 @@ bool SameRowDrive(const RemovableDrive& a, const RemovableDrive& b);
 struct StickStatus {
     double done = -1;  // 0..1 while the copy onto it runs; negative once it ended
     QString text;
+    QString percent;  // while it runs, text's parts: "50%", "1.0 MB/s", "剩余 0:12" (the last two once known)
+    QString speed;
+    QString left;
     QString tip;
     bool bad = false;  // it ended with files not written
 };

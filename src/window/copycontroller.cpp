@@ -12,6 +12,7 @@
 #include "copy/copyjob.h"
 #include "copy/copylog.h"
 #include "settings/mp3setting.h"
+#include "settings/programfolder.h"
 #include "settings/verifysetting.h"
 #include "window/beforewriting.h"
 #include "window/checkrowlist.h"
@@ -22,8 +23,10 @@
 #include "window/geometry.h"
 #include "window/messagebox.h"
 #include "window/progressbar.h"
+#include "window/recordnotice.h"
 #include "window/searchcontroller.h"
 #include "window/sourcescontroller.h"
+#include "window/stickpanel.h"
 
 namespace {
 constexpr double kIdleTwips = 15;
@@ -61,6 +64,7 @@ CopyController::CopyController(const MainWindowLayout& ui, SourcesController& so
     progress_.setInterval(kProgressMs);
     connect(&progress_, &QTimer::timeout, this, &CopyController::ShowProgress);
     connect(ui_.copyButton, &QPushButton::clicked, this, &CopyController::OnCopyClick);
+    stickPanel_ = MakeStickPanel(ui_, drives_);
 }
 
 // A copy still running when the window goes is stopped, and its writers end what they write.
@@ -105,6 +109,7 @@ void CopyController::OnCopyClick() {
 void CopyController::Hold(bool toDrives) {
     toDrives_ = toDrives;
     running_ = true;
+    stickPanel_->GiveBack();
     paused_.clear();
     QList<QWidget*> controls{ui_.sourceList, ui_.destinationList, ui_.searchButton, ui_.selectAllButton,
                              ui_.formatOrNewButton};
@@ -123,12 +128,16 @@ void CopyController::Check(CopyPlan plan, bool stopped) {
     plan.verify = VerifyCopies();
     TakeDriveLayout(plan, search_.SearchedRoots());
     plan.mp3Kbps = ConvertToMp3() ? Mp3Kbps() : 0;
+    plan.recordFolder = ProgramFolder();
     job_ = std::make_unique<CopyJob>(std::move(plan));
     ui_.destinationList->Rows().ClearStickStatuses();
     rates_.clear();
     connect(job_.get(), &CopyJob::ChecksEnded, this, &CopyController::OnChecksEnded, Qt::QueuedConnection);
     connect(job_.get(), &CopyJob::WritersEnded, this, &CopyController::OnWritersEnded, Qt::QueuedConnection);
     connect(job_.get(), &CopyJob::DestinationEnded, this, &CopyController::OnDestinationEnded, Qt::QueuedConnection);
+    connect(
+        job_.get(), &CopyJob::RecordFailed, this, [this](int error) { SayRecordFailed(ui_.window, error); },
+        Qt::QueuedConnection);
     if (stopped) job_->Stop();
     job_->Check();
 }
@@ -163,6 +172,7 @@ void CopyController::StartWriting() {
     // Targets show in the status line only for a copy onto drives; a folder's copy gives it back.
     if (!toDrives_) search_.ShowSelectedTotal();
     job_->Start();
+    if (toDrives_) stickPanel_->Begin(job_->Destinations());
     ShowStickProgress();  // every stick's row shows its copy from the start, however quick another is
     progress_.start();
 }
@@ -200,7 +210,7 @@ void CopyController::ShowStickProgress() {
         StickStatus status = StickRunning(bytes, job.Plan().totalBytes, own.filesDone, int(job.Plan().files.size()),
                                           rates_[size_t(i)].BytesPerSecond());
         if (own.converting) status.text = StickConvertingText();
-        ui_.destinationList->Rows().SetStickStatus(destination.drive->blockObject, status);
+        ShowStick(destination.drive->blockObject, status);
     }
 }
 
@@ -208,8 +218,12 @@ void CopyController::ShowStickProgress() {
 void CopyController::OnDestinationEnded(int destination) {
     if (!job_ || destination < 0 || destination >= job_->TargetCount()) return;
     const Destination& ended = job_->Destinations()[size_t(destination)];
-    if (ended.drive)
-        ui_.destinationList->Rows().SetStickStatus(ended.drive->blockObject, StickEnded(job_->ReportOf(destination)));
+    if (ended.drive) ShowStick(ended.drive->blockObject, StickEnded(job_->ReportOf(destination)));
+}
+
+void CopyController::ShowStick(const QString& blockObject, const StickStatus& status) {
+    ui_.destinationList->Rows().SetStickStatus(blockObject, status);
+    stickPanel_->SetStatus(blockObject, status);
 }
 
 void CopyController::Finish() {

@@ -16,6 +16,7 @@ class DestinationsController;
 class DrivesController;
 class SearchController;
 class SourcesController;
+class StickPanel;
 
 // The copy: the copy button copies the ticked files to the chosen destinations (and is the copy's stop
 // meanwhile), the bar shows how far it has come, and during a copy onto drives the status line
@@ -48,6 +49,7 @@ class CopyController : public QObject {
     void ShowProgress();
     void ShowStickProgress();
     void OnDestinationEnded(int destination);
+    void ShowStick(const QString& blockObject, const StickStatus& status);
     void Finish();
     void End();
     void EndUnwritten();
@@ -61,6 +63,7 @@ class CopyController : public QObject {
     DrivesController& drives_;
     std::optional<CopyPlan> confirming_;  // a copy onto drives while UDisks2 is asked about them
     std::unique_ptr<CopyJob> job_;
+    StickPanel* stickPanel_ = nullptr;  // every stick's line, in the found files' place
     bool running_ = false;
     bool toDrives_ = false;  // the status line shows targets only for a copy onto drives
     QTimer progress_;
