@@ -676,6 +676,7 @@ Format it now?</translation>
     <message>
         <source>大多数车载音响只能读取 FAT32；FAT32 不能存放 4 GB 及以上的文件。</source>
         <translation>Most car stereos read only FAT32; FAT32 cannot hold a file of 4 GB or more.</translation>
+    </message>
     <message numerus="yes">
         <source>格式化 %n 个驱动器</source>
         <translation>
