@@ -506,10 +506,12 @@
         <translation>E&amp;ject all ticked drives</translation>
     </message>
     <message>
-        <source>按专辑文件夹存放(&amp;L)</source>
-        <translation>A fo&amp;lder per album</translation>
         <source>格式化所有勾选的驱动器(&amp;F)…</source>
         <translation>&amp;Format all ticked drives…</translation>
+    </message>
+    <message>
+        <source>按专辑文件夹存放(&amp;L)</source>
+        <translation>A fo&amp;lder per album</translation>
     </message>
 </context>
 <context>
@@ -977,10 +979,12 @@ The copy goes on.</translation>
         <translation>.tarn-staging at the root of the drive is not a folder: delete or rename it, then try again</translation>
     </message>
     <message>
-        <source>转换中</source>
-        <translation>Converting</translation>
         <source>已停止</source>
         <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>转换中</source>
+        <translation>Converting</translation>
     </message>
 </context>
 </TS>

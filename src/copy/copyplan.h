@@ -35,7 +35,7 @@ struct CopyPlan {
     // converted through the cache in mp3Cache (empty: the user's, see Mp3Cache::DefaultFolder).
     int mp3Kbps = 0;
     QByteArray mp3Cache;
-    QByteArray recordFolder;             // where each drive's line of the copy record goes; empty: kept nowhere
+    QByteArray recordFolder;  // where each drive's line of the copy record goes; empty: kept nowhere
 };
 
 // The plan's limit of files a folder on a drive; 0 when none.
