@@ -1,16 +1,20 @@
-// Copies sets of files into a category folder on the same disk, the way Tarn does, and the
-// same files with `cp -n` followed by `sync`, side by side in one run, and prints the medians
-// with their ranges and the ratios.
+// Copies sets of files into a category folder on the same disk, the way Tarn does, side by side
+// in one run with peers that promise the same, and prints the medians with their ranges and
+// the ratios.
 //   copy_folder_bench [work folder on a real disk, default /var/tmp] [runs per side, default 3]
 //                     [set...: only those]
 // Sets: large, 1 GiB in 10 files; small, 5,000 files of 200 KiB; tiny, 50,000 files of 4 KiB;
-// many, 50,000 files of 1 KiB; most, 200,000 files of 1 KiB (with "many", whether the time
-// grows in step with the count). The two largest-file sets are also copied once with every
-// file flushed on its own, to show what the batches save. The sources are kept for the next
-// run when TARN_BENCH_KEEP is set; with TARN_BENCH_TARN_ONLY set, only Tarn is timed (for profiling). Tarn copies
-// without reading back, as `cp -n` does, except in the sets large-checked and small-checked (the files of large and
-// small): there Tarn reads each file back, and the peer is `cp -n`, `sync`, the page cache of both sides dropped, then
-// `cmp` of every file.
+// many, 50,000 files of 1 KiB; most, 200,000 files of 1 KiB. A set named alone is timed with read-back off and on, its
+// six sides interleaved; "tiny-plain" or "tiny-checked" times one of the two.
+// - Read-back off: Tarn against `cp -n -r` + `sync` and `rsync -a` + `sync`: every file on the
+//   disk, nothing checked.
+// - Read-back on: Tarn reading every file back from the disk against the same peers followed by
+//   what a check needs and no more: the cached pages of the copies (only theirs: the sources
+//   stay warm, as Tarn's do) dropped, then one `diff -rq` comparing every file with its copy.
+// The sets of at most 5,000 files are also copied once with every file flushed on its own, to
+// show what the batches save. The sources are kept for the next run when TARN_BENCH_KEEP is
+// set; with TARN_BENCH_TARN_ONLY set, only Tarn is timed (for profiling); TARN_BENCH_SHRINK=N
+// divides every set's count of files by N (for a machine too busy for the whole sets).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,7 +37,7 @@
 #include "copy/copyjob.h"
 #include "copy/copyplan.h"
 #include "fs/filecopy.h"
-#include "median.h"
+#include "sides.h"
 
 namespace {
 
@@ -44,14 +48,7 @@ struct FileSet {
     const char* name;
     int count;
     qint64 bytes;
-    double goal;                  // Tarn's median time over the peer's, at most
-    bool checked = false;         // Tarn reads back; the peer compares every file after dropping the cache
-    const char* files = nullptr;  // the sources of that set, when not its own
-};
-
-struct Timings {
-    std::vector<double> tarn;
-    std::vector<double> cp;
+    double goal;  // Tarn's median time over the plain peer's, at most
 };
 
 // Bytes that no file system could shrink or share.
@@ -83,10 +80,12 @@ std::vector<FoundFile> MakeSources(const fs::path& folder, const FileSet& set) {
     return files;
 }
 
-void Run(const char* command) {
-    const int status = std::system(command);
-    if (status != 0) std::fprintf(stderr, "failed (%d): %s\n", status, command);
+void Run(const std::string& command) {
+    const int status = std::system(command.c_str());
+    if (status != 0) std::fprintf(stderr, "failed (%d): %s\n", status, command.c_str());
 }
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // An empty target, with the removal of the last one already on the disk.
 void FreshTarget(const fs::path& target) {
@@ -95,6 +94,8 @@ void FreshTarget(const fs::path& target) {
     fs::create_directories(target);
     sync();
 }
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double TimeTarn(const std::vector<FoundFile>& files, const fs::path& target, bool verify) {
     FreshTarget(target);
@@ -105,7 +106,7 @@ double TimeTarn(const std::vector<FoundFile>& files, const fs::path& target, boo
     job.Start();
     job.Wait();
     const int failed = job.Report().Failed();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = SecondsSince(start);
     if (failed != 0) std::fprintf(stderr, "%d copies failed\n", failed);
     return seconds;
 }
@@ -124,76 +125,75 @@ double TimeOneByOne(const std::vector<FoundFile>& files, const fs::path& target)
         batch.Add({file.path, file.bytes}, {}, file.path.mid(file.path.lastIndexOf('/') + 1));
         batch.Settle();
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return SecondsSince(start);
 }
 
-double TimeCp(const fs::path& source, const fs::path& target) {
+// The copies' pages leave the cache, so that a comparison reads them from the disk; the
+// sources' stay, as Tarn keeps them too (it reads each source once).
+void DropCopiesFromCache(const fs::path& target) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(target)) {
+        if (!entry.is_regular_file()) continue;
+        const int fd = open(entry.path().c_str(), O_RDONLY);
+        if (fd < 0) continue;
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+    }
+}
+
+// A peer's copy (a shell command ending in its flush), then, when checked, the copies read back
+// from the disk and compared with their sources by one process.
+double TimePeer(const std::string& copy, const fs::path& source, const fs::path& target, bool checked) {
     FreshTarget(target);
-    const std::string command = "cp -n -r -- '" + source.string() + "'/. '" + target.string() + "'/ && sync";
     const auto start = Clock::now();
-    Run(command.c_str());
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    Run(copy);
+    if (checked) {
+        DropCopiesFromCache(target);
+        Run("diff -rq -- " + Quoted(source) + " " + Quoted(target));
+    }
+    return SecondsSince(start);
 }
 
-// cp -n, sync, the cached pages of both sides dropped (by fadvise, so that nothing else running
-// loses its cache), then each file compared with its copy.
-double TimeCpChecked(const fs::path& source, const fs::path& target) {
-    FreshTarget(target);
-    const std::string from = "'" + source.string() + "'";
-    const std::string to = "'" + target.string() + "'";
-    const std::string drop = R"(python3 -c 'import os, sys
-for d in sys.argv[1:]:
-    for n in os.listdir(d):
-        f = os.open(os.path.join(d, n), os.O_RDONLY)
-        os.posix_fadvise(f, 0, 0, os.POSIX_FADV_DONTNEED)
-        os.close(f)' )";
-    const std::string command = "cp -n -r -- " + from + "/. " + to + "/ && sync && " + drop + from + " " + to +
-                                " && cd " + from + " && for f in *; do cmp -s -- \"$f\" " + to +
-                                "/\"$f\" || exit 1; done";
-    const auto start = Clock::now();
-    Run(command.c_str());
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-Timings Bench(const fs::path& work, const FileSet& set, int runs) {
-    const fs::path source = work / (std::string("source-") + (set.files ? set.files : set.name));
+// Times the set with read-back off, on, or both, every side once a run, in an order that turns
+// with each run so that no side always meets another's leftovers.
+void Bench(const fs::path& work, const FileSet& set, int runs, bool plain, bool checked) {
+    const fs::path source = work / ("source-" + std::string(set.name) + "-" + std::to_string(set.count));
     const fs::path target = work / "target";
-    std::printf("%s: %d files of %lld bytes\n", set.name, set.count, static_cast<long long>(set.bytes));
+    std::printf("%s: %d files of %lld bytes; load %s\n", set.name, set.count, static_cast<long long>(set.bytes),
+                LoadNow().c_str());
     const std::vector<FoundFile> files = MakeSources(source, set);
     sync();
-    TimeTarn(files, target, false);  // warm the cache of the sources for both sides
-    const auto timeTarn = [&] { return TimeTarn(files, target, set.checked); };
+    TimeTarn(files, target, false);  // warm the cache of the sources for all sides
+    const std::string cp = "cp -n -r -- " + Quoted(source) + "/. " + Quoted(target) + "/ && sync";
+    const std::string rsync = "rsync -a -- " + Quoted(source) + "/ " + Quoted(target) + "/ && sync";
     const bool tarnOnly = std::getenv("TARN_BENCH_TARN_ONLY") != nullptr;  // for profiling Tarn alone
-    const auto timeCp = [&] {
-        if (tarnOnly) return 1.0;
-        return set.checked ? TimeCpChecked(source, target) : TimeCp(source, target);
-    };
-    const char* peer = set.checked ? "cp -n + sync + drop cache + cmp" : "cp -n + sync";
-    std::vector<double> tarn, cp;
-    for (int run = 0; run < runs; ++run) {
-        // Alternate which side goes first, so neither always meets the other's leftovers.
-        if (run % 2 == 0) {
-            tarn.push_back(timeTarn());
-            cp.push_back(timeCp());
-        } else {
-            cp.push_back(timeCp());
-            tarn.push_back(timeTarn());
-        }
-        std::printf("  run %d: tarn %.3f s, %s %.3f s\n", run + 1, tarn.back(), peer, cp.back());
+    std::vector<Side> sides;
+    for (const bool check : {false, true}) {
+        if (!(check ? checked : plain)) continue;
+        sides.push_back({check ? "tarn, read back" : "tarn", [&, check] { return TimeTarn(files, target, check); }});
+        if (tarnOnly) continue;
+        sides.push_back({check ? "cp -n + sync + diff -rq" : "cp -n + sync",
+                         [&, check] { return TimePeer(cp, source, target, check); }});
+        sides.push_back({check ? "rsync -a + sync + diff -rq" : "rsync -a + sync",
+                         [&, check] { return TimePeer(rsync, source, target, check); }});
     }
-    const auto [tarnLow, tarnHigh] = std::minmax_element(tarn.begin(), tarn.end());
-    const auto [cpLow, cpHigh] = std::minmax_element(cp.begin(), cp.end());
-    std::printf("  median (range): tarn %.3f s (%.3f-%.3f), %s %.3f s (%.3f-%.3f)\n", Median(tarn), *tarnLow, *tarnHigh,
-                peer, Median(cp), *cpLow, *cpHigh);
-    std::printf("  ratio of medians %.2f (goal <= %.2f)\n", Median(tarn) / Median(cp), set.goal);
-    if (set.count <= 5000 && !set.checked) {
+    RunInterleaved(sides, runs);
+    for (const Side& side : sides) PrintSide(side);
+    const size_t perMode = tarnOnly ? 1 : 3;
+    for (size_t first = 0; !tarnOnly && first < sides.size(); first += perMode) {
+        const bool check = sides[first].name != "tarn";
+        PrintRatio(sides[first], sides[first + 1], check ? 1.0 : set.goal);
+        PrintRatio(sides[first], sides[first + 2]);
+    }
+    if (sides.size() == 2 * perMode) PrintRatio(sides[perMode], sides[0], set.bytes <= (qint64(4) << 10) ? 2.0 : 0);
+    if (set.count <= 5000 && plain) {
         const double single = TimeOneByOne(files, target);
-        std::printf("  each file flushed on its own (not used): %.3f s, ratio %.2f\n", single, single / Median(cp));
+        std::printf("  each file flushed on its own (not used): %.3f s, over tarn %.2f\n", single,
+                    single / Median(sides[0].seconds));
     }
+    std::printf("  load at the end %s\n", LoadNow().c_str());
     fs::remove_all(target);
     if (!std::getenv("TARN_BENCH_KEEP")) fs::remove_all(source);
     std::fflush(stdout);
-    return {tarn, cp};
 }
 
 }  // namespace
@@ -209,28 +209,22 @@ int main(int argc, char** argv) {
     const fs::path work = base / "tarn-copy-bench";
     fs::create_directories(work);
     std::printf("work folder %s\n", work.c_str());
-    std::vector<std::string> only(argv + std::min(argc, 3), argv + argc);
-    auto wanted = [&](const char* name) {
+    const std::vector<std::string> only(argv + std::min(argc, 3), argv + argc);
+    const auto wanted = [&](const std::string& name) {
         return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
     };
     const FileSet sets[] = {
-        {"large", 10, (qint64(1) << 30) / 10, 1.1},
-        {"small", 5000, qint64(200) << 10, 1.2},
-        {"tiny", 50000, qint64(4) << 10, 1.0},
-        {"many", 50000, qint64(1) << 10, 1.05},
+        {"large", 10, (qint64(1) << 30) / 10, 1.1}, {"small", 5000, qint64(200) << 10, 1.2},
+        {"tiny", 50000, qint64(4) << 10, 1.0},      {"many", 50000, qint64(1) << 10, 1.05},
         {"most", 200000, qint64(1) << 10, 1.05},
-        {"large-checked", 10, (qint64(1) << 30) / 10, 1.0, true, "large"},
-        {"small-checked", 5000, qint64(200) << 10, 1.0, true, "small"},
     };
-    std::map<std::string, Timings> done;
-    for (const FileSet& set : sets)
-        if (wanted(set.name)) done[set.name] = Bench(work, set, runs);
-    // Four times the files should take four times as long, no more than it does the peer.
-    if (done.count("many") && done.count("most")) {
-        const Timings& few = done["many"];
-        const Timings& more = done["most"];
-        std::printf("200,000 files over 50,000 of 1 KiB: tarn %.2fx, cp -n + sync %.2fx (linear: 4.00x)\n",
-                    Median(more.tarn) / Median(few.tarn), Median(more.cp) / Median(few.cp));
+    const int shrink = std::max(1, std::getenv("TARN_BENCH_SHRINK") ? std::atoi(std::getenv("TARN_BENCH_SHRINK")) : 1);
+    for (FileSet set : sets) {
+        set.count = std::max(1, set.count / shrink);
+        const std::string name = set.name;
+        const bool plain = wanted(name) || wanted(name + "-plain");
+        const bool checked = wanted(name) || wanted(name + "-checked");
+        if (plain || checked) Bench(work, set, runs, plain, checked);
     }
     if (!std::getenv("TARN_BENCH_KEEP")) fs::remove_all(work);
     return 0;

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# The peer's side of the copy benchmarks: the data sets, and what `cp -n` followed by `sync`
-# takes with them, as medians with ranges to set beside Tarn's own copy bench.
+# The peers' side of the copy benchmarks: the data sets, and what `cp -n` and `rsync -a`, each
+# followed by `sync`, take with them, as medians with ranges to set beside Tarn's own benches
+# (which time the same peers interleaved with Tarn: prefer them).
 #
 #   bash bench/copy_peer.sh sets   DIR                  make the data sets in DIR/sets (kept)
-#   bash bench/copy_peer.sh disk   DIR [RUNS [SET...]]  cp -n + sync of each set (big, medium,
-#                                                       small, or those named) into DIR/target
+#   bash bench/copy_peer.sh disk   DIR [RUNS [SET...]]  cp -n + sync and rsync -a + sync of each
+#                                                       set (big, medium, small, or those named)
+#                                                       into DIR/target
 #   bash bench/copy_peer.sh sticks DIR [RUNS]           12 MiB onto one slow stick, onto three
 #                                                       in turn, and onto three at once (4 MB/s)
 #   bash bench/copy_peer.sh exfat  DIR [RUNS]           the exfat set onto a fresh exFAT stick
-#                                                       (exfat-fuse on a loop device), into mp3/
+#                                                       (exfat-fuse on a loop device), into mp3/,
+#                                                       each file and the folder fsynced (a plain
+#                                                       sync sends nothing to a FUSE server)
 #
 # DIR must be on a real disk (ext4 here), not a tmpfs: the sets, the target and the copies
 # share that one file system. RUNS defaults to 5. Every run starts from an empty target with
@@ -22,14 +26,15 @@
 #   stick    3 files of 4 MiB (12 MiB)              DIR/sets/stick/song0.mp3 ...
 #   exfat    5,000 files of 16 KiB                  DIR/sets/exfat/song0000.mp3 ...
 # Slow sticks are our FUSE pass-through (build/tests/slowstick, or $SLOWSTICK): each mount's
-# writes capped at 4,000,000 bytes/s; cp writes into mp3/ at the stick's root, as Tarn does.
+# writes capped at 4,000,000 bytes/s; cp writes into mp3/ at the stick's root, as Tarn does, and
+# each file and the folder are fsynced after.
 # Output: one line per measurement, tab-separated after the label:
 #   peer <tab> what <tab> median_s <tab> min_s <tab> max_s <tab> runs
 # The sets (2.2 GB) stay in DIR/sets for the next run: remove DIR when done. Emptying the
 # target between runs is untimed, but removing 50,000 files can take minutes on a busy disk.
 set -euo pipefail
 
-usage() { sed -n '2,11p' "$0" >&2; exit 2; }
+usage() { sed -n '2,15p' "$0" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 mode=$1
 work=$(realpath -m "$2")
@@ -109,6 +114,7 @@ time_runs() {
 
 fresh_target() { rm -rf "$work/target" && mkdir -p "$work/target"; }
 cp_set() { cp -n -r -- "$work/sets/$1/." "$work/target/"; }
+rsync_set() { rsync -a -- "$work/sets/$1/" "$work/target/"; }
 
 disk() {
   local sets=("$@")
@@ -117,6 +123,8 @@ disk() {
   for set in "${sets[@]}"; do
     mapfile -t times < <(time_runs fresh_target cp_set "$set")
     report "cp -n + sync, $set" "${times[@]}"
+    mapfile -t times < <(time_runs fresh_target rsync_set "$set")
+    report "rsync -a + sync, $set" "${times[@]}"
   done
   rm -rf "$work/target"
 }
@@ -136,7 +144,10 @@ mount_stick() {
 }
 
 empty_sticks() { for i in 1 2 3; do rm -rf "$work/stick$i/mnt/mp3"; done; }
-cp_to_stick() { mkdir -p "$work/stick$1/mnt/mp3" && cp -n -- "$work/sets/stick/"*.mp3 "$work/stick$1/mnt/mp3/"; }
+cp_to_stick() {
+  mkdir -p "$work/stick$1/mnt/mp3" && cp -n -- "$work/sets/stick/"*.mp3 "$work/stick$1/mnt/mp3/" &&
+    (cd "$work/stick$1/mnt/mp3" && sync -- *.mp3 .)
+}
 cp_one() { cp_to_stick 1; }
 cp_in_turn() { for i in 1 2 3; do cp_to_stick "$i"; done; }
 cp_at_once() {
@@ -178,14 +189,18 @@ fresh_exfat() {
   mount.exfat-fuse "$loop" "$work/exfat/mnt"
   losetup -d "$loop"  # let go once exfat-fuse is done with it
 }
-cp_to_exfat() { mkdir -p "$work/exfat/mnt/mp3" && cp -n -r -- "$work/sets/exfat/." "$work/exfat/mnt/mp3/"; }
+# `sync FILE...` fsyncs each file given: what reaches the FUSE server, as Tarn's flushes do.
+cp_to_exfat() {
+  mkdir -p "$work/exfat/mnt/mp3" && cp -n -r -- "$work/sets/exfat/." "$work/exfat/mnt/mp3/" &&
+    (cd "$work/exfat/mnt/mp3" && sync -- * .)
+}
 
 exfat() {
   command -v mount.exfat-fuse > /dev/null || { echo "no exfat-fuse" >&2; exit 1; }
   make_sets exfat
   trap exfat_down EXIT
   mapfile -t times < <(time_runs fresh_exfat cp_to_exfat)
-  report "cp -n + sync, 5,000 files of 16 KiB onto exFAT through exfat-fuse" "${times[@]}"
+  report "cp -n + fsync each, 5,000 files of 16 KiB onto exFAT through exfat-fuse" "${times[@]}"
   exfat_down
   rm -rf "$work/exfat"
 }

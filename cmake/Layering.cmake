@@ -1,8 +1,8 @@
 # The floors of src/, top to bottom. A folder may include only its own headers and those of the
-# folders below it; fs and drives stand side by side and use neither the other. Checked when the
+# folders below it; fs, convert and drives stand side by side and use none of the others. Checked when the
 # build is configured, so a wrong include or link fails the build, not a review.
-set(TARN_FLOORS window copy search categories settings drives fs text)
-set(TARN_SIDE_BY_SIDE "fs:drives" "drives:fs")
+set(TARN_FLOORS window copy search categories settings drives convert fs text)
+set(TARN_SIDE_BY_SIDE "fs:drives" "drives:fs" "drives:convert" "convert:fs")
 
 function(tarn_check_includes)
   list(LENGTH TARN_FLOORS count)

@@ -6,7 +6,7 @@ pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-too
       dbus-daemon python3-dbusmock python3-gi fd-find
       fuse3 libfuse3-dev dosfstools fusefat exfat-fuse exfatprogs
       clang-format lintian desktop-file-utils appstream udisks2 qt6-l10n-tools qt6-tools-dev
-      qt6-translations-l10n)
+      qt6-translations-l10n libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

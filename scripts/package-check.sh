@@ -25,6 +25,11 @@ skip_installed() {
 tarn_present && skip_installed
 
 deb=$(bash scripts/package.sh | tail -n 1)
+# The MP3 conversion needs FFmpeg's libraries; shlibdeps names them from the program's links.
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libavformat libavcodec libswresample libavutil; do
+  grep -q "$lib[0-9]" <<<"$depends" || { echo "package check: FAILED: Depends lacks $lib: $depends" >&2; exit 1; }
+done
 home=$(mktemp -d)
 xvfb_pid=""
 tarn_pid=""

@@ -240,6 +240,75 @@ TEST_F(VerifyTest, SongChangedByAnotherProgramAfterItWasNamedStaysAndFailsAsChan
     }
 }
 
+// A song no longer than the ends the last check reads again is read back whole there, after
+// every later write, and only there: a stick that reads one wrong fails it and leaves nothing
+// under its name, and a counterfeit that laid later songs over earlier ones is named.
+TEST_F(VerifyTest, SmallSongsAreReadBackOnceAllAreWritten) {
+    struct Case {
+        const char* name;
+        SlowStick::Options options;
+        int files;
+    };
+    for (const Case& c : {Case{"reads one wrong", {.journal = true, .wrongReads = {{"mp3/song1.mp3", 100, 10}}}, 4},
+                          Case{"counterfeit",
+                               {.capacityBytes = qint64(64) << 20, .realCapacityBytes = 32 << 10, .journal = true},
+                               16}}) {
+        SCOPED_TRACE(c.name);
+        plan = {};
+        names.clear();
+        if (!Mount(0, c.options)) GTEST_SKIP() << "FUSE is not available";
+        AddSongs(c.files, 4096);
+        Run();
+        if (c.options.realCapacityBytes) {
+            EXPECT_TRUE(Stick().counterfeit);
+            EXPECT_EQ(FailedNames(FailKind::Mismatch).size(), 8);
+        } else {
+            EXPECT_FALSE(Stick().counterfeit);
+            EXPECT_EQ(FailedNames(FailKind::Mismatch), QList<QByteArray>{"song1.mp3"});
+        }
+        EXPECT_EQ(Stick().copied + int(Stick().failed.size()), c.files);
+        EXPECT_EQ(Stick().verified, Stick().copied);
+        int reads = 0;
+        for (const SlowStick::Event& event : stick->Journal())
+            if (event.op == "read" && event.result > 0) {
+                EXPECT_TRUE(event.path.startsWith("/mp3/")) << "read before it was named: " << event.path.constData();
+                ++reads;
+            }
+        EXPECT_EQ(reads, c.files) << "each song read once";
+        EXPECT_EQ(Named().size(), Stick().copied);
+        ExpectNamedFilesRight();
+        stick.reset();
+    }
+}
+
+// A file written, flushed, read back and named: the stick is asked to open it twice (to be
+// written, then to be flushed, read and named), and a large one gets writes of a size a FUSE
+// server takes whole, not the 64 KiB pieces of an in-kernel copy.
+TEST_F(VerifyTest, StickIsAskedLittleForEachFile) {
+    for (const bool verify : {false, true}) {
+        SCOPED_TRACE(verify ? "read back" : "not read back");
+        plan = {};
+        names.clear();
+        if (!Mount(0, {.journal = true})) GTEST_SKIP() << "FUSE is not available";
+        plan.verify = verify;
+        AddSongs(3, 100000);
+        temp.WriteFile("src/film.mp3", QByteArray(4 << 20, 'f'));
+        plan.files.push_back({temp.Join("src/film.mp3"), 4 << 20});
+        Run();
+        EXPECT_EQ(Stick().copied, 4);
+        int releases = 0;
+        int writes = 0;
+        for (const SlowStick::Event& event : stick->Journal()) {
+            releases += event.op == "release";
+            writes += event.op == "write";
+        }
+        // Past the copy, the last check opens each file once more; one request to spare.
+        EXPECT_LE(releases, 4 * (verify ? 3 : 2) + 1);
+        EXPECT_LE(writes, 3 + 32) << "4 MiB in pieces of at least 128 KiB";
+        stick.reset();
+    }
+}
+
 // Once a stick reports it is full, a file larger than the room it has left is not tried: it is
 // listed once as left out for want of room, while a file that still fits is written.
 TEST_F(VerifyTest, FullStickIsNotTriedWithFilesLargerThanItsRoom) {

@@ -326,6 +326,10 @@
         <source>文件夹已被移走，或所在的磁盘已不在</source>
         <translation>the folder was moved away, or its disk is gone</translation>
     </message>
+    <message>
+        <source>无法转换：文件已损坏或格式不受支持</source>
+        <translation>Cannot convert: the file is damaged or its format is not supported</translation>
+    </message>
 </context>
 <context>
     <name>DestinationsController</name>
@@ -791,6 +795,31 @@ Format it now?</translation>
     </message>
 </context>
 <context>
+    <name>Mp3Switch</name>
+    <message>
+        <source>将把 FLAC/APE/WAV/M4A/AAC/OGG/OPUS/WMA/AIFF 转换为 MP3</source>
+        <translation>FLAC/APE/WAV/M4A/AAC/OGG/OPUS/WMA/AIFF will be converted to MP3</translation>
+    </message>
+    <message>
+        <source>复制时转换为MP3(&amp;M)</source>
+        <translation>Convert to &amp;MP3 while copying</translation>
+    </message>
+</context>
+<context>
+    <name>Mp3Texts</name>
+    <message numerus="yes">
+        <source>%n个文件已转换为MP3</source>
+        <translation>
+            <numerusform>%n file converted to MP3</numerusform>
+            <numerusform>%n files converted to MP3</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>以下文件无法转换：文件已损坏或格式不受支持</source>
+        <translation>These files cannot be converted: damaged, or a format that is not supported</translation>
+    </message>
+</context>
+<context>
     <name>ResultRow</name>
     <message>
         <source>%1 字节</source>
@@ -896,6 +925,10 @@ Format it now?</translation>
     <message>
         <source>U盘根目录下的 .tarn-staging 不是文件夹，请删除或改名后重试</source>
         <translation>.tarn-staging at the root of the drive is not a folder: delete or rename it, then try again</translation>
+    </message>
+    <message>
+        <source>转换中</source>
+        <translation>Converting</translation>
     </message>
 </context>
 </TS>

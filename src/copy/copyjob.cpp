@@ -28,7 +28,11 @@ DestinationProgress* CopyProgress::Of(int destination) {
     return destination >= 0 && destination < destinationCount_.load() ? &destinations_[size_t(destination)] : nullptr;
 }
 
-CopyJob::CopyJob(CopyPlan plan, QObject* parent) : QObject(parent), plan_(std::move(plan)) {}
+CopyJob::CopyJob(CopyPlan plan, QObject* parent) : QObject(parent), plan_(std::move(plan)) {
+    if (plan_.mp3Kbps > 0)
+        conversions_ = std::make_unique<Mp3Conversions>(
+            plan_.files, plan_.mp3Kbps, plan_.mp3Cache.isEmpty() ? Mp3Cache::DefaultFolder() : plan_.mp3Cache);
+}
 
 CopyJob::~CopyJob() {
     Stop();
@@ -52,20 +56,30 @@ void CopyJob::RunChecks() {
     }
     // A drive gone is still a destination: its writer fails each file with the reason.
     if (!progress_.stop) destinations_ = DestinationsOf(plan_);
+    const CopyPlan measured = Measured();
     for (const Destination& destination : destinations_) {
         if (progress_.stop) break;
         if (silent.contains(destination.root)) continue;
-        for (Shortage& shortage : Shortages(plan_, {destination})) checks_.shortages.push_back(std::move(shortage));
+        for (Shortage& shortage : Shortages(measured, {destination})) checks_.shortages.push_back(std::move(shortage));
     }
     for (const Destination& destination : destinations_) {
         if (destination.kind != FileSystemKind::Fat32) continue;
-        for (const FoundFile& file : plan_.files)
+        for (const FoundFile& file : measured.files)
             if (TooLargeForFat32(file.bytes))
                 checks_.tooLarge.push_back({destination.letter, destination.root, file.path});
     }
     reports_.resize(destinations_.size());
     checked_ = true;
     emit ChecksEnded();
+}
+
+CopyPlan CopyJob::Measured() {
+    if (!conversions_ || progress_.stop) return plan_;
+    CopyPlan measured = plan_;
+    measured.files = conversions_->Estimated();
+    measured.totalBytes = 0;
+    for (const FoundFile& file : measured.files) measured.totalBytes += file.bytes;
+    return measured;
 }
 
 const CopyChecks& CopyJob::Checks() {
@@ -92,9 +106,11 @@ void CopyJob::Start() {
         emit WritersEnded();  // stopped before the checks knew any destination: nothing to write
         return;
     }
+    if (conversions_) conversions_->Start();
     for (size_t i = 0; i < destinations_.size(); ++i) {
         writers_.emplace_back([this, i] {
-            reports_[i] = WriteDestination(plan_, destinations_[i], progress_, *progress_.Of(int(i)), comparisons_);
+            reports_[i] = WriteDestination(plan_, destinations_[i], progress_, *progress_.Of(int(i)), comparisons_,
+                                           conversions_.get());
             progress_.Of(int(i))->ended = true;
             emit DestinationEnded(int(i));
             if (progress_.running.fetch_sub(1) == 1) emit WritersEnded();
@@ -102,7 +118,10 @@ void CopyJob::Start() {
     }
 }
 
-void CopyJob::Stop() { progress_.stop = true; }
+void CopyJob::Stop() {
+    progress_.stop = true;
+    if (conversions_) conversions_->Stop();
+}
 
 bool CopyJob::Finished() const { return started_ && progress_.running.load() == 0; }
 
@@ -116,6 +135,10 @@ CopyReport CopyJob::Report() const {
     CopyReport report;
     report.destinations = reports_;
     report.stopped = progress_.stop.load();
+    if (conversions_) {
+        report.converted = conversions_->Converted();
+        report.convertedAnew = conversions_->ConvertedAnew();
+    }
     return report;
 }
 

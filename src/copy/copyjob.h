@@ -11,13 +11,15 @@
 #include "copy/copyplan.h"
 #include "copy/copyreport.h"
 #include "copy/destination.h"
+#include "copy/mp3conversions.h"
 #include "copy/targetnames.h"
 
 // How far the writer of one destination has come: read at any time from any thread.
 struct DestinationProgress {
     std::atomic<qint64> bytesDone = 0;  // files skipped or failed included
     std::atomic<int> filesDone = 0;
-    std::atomic<bool> ended = false;  // its report is whole (see CopyJob::DestinationEnded)
+    std::atomic<bool> ended = false;       // its report is whole (see CopyJob::DestinationEnded)
+    std::atomic<bool> converting = false;  // waiting for the MP3 of the file it is at
 };
 
 // What the writers share with whoever watches them: read at any time from any thread.
@@ -106,6 +108,8 @@ class CopyJob : public QObject {
 
   private:
     void RunChecks();
+    // The plan as the space checks count it: the MP3s at their estimated sizes.
+    CopyPlan Measured();
 
     CopyPlan plan_;
     std::vector<Destination> destinations_;  // set by the checks
@@ -114,7 +118,8 @@ class CopyJob : public QObject {
     std::atomic<bool> checked_ = false;
     std::atomic<bool> started_ = false;
     std::vector<DestinationReport> reports_;
-    SourceComparisons comparisons_;  // shared by the writers
+    SourceComparisons comparisons_;                // shared by the writers
+    std::unique_ptr<Mp3Conversions> conversions_;  // none unless the plan converts
     std::vector<std::thread> writers_;
     CopyProgress progress_;
 };

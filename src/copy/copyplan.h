@@ -16,6 +16,10 @@ struct CopyPlan {
     std::optional<QByteArray> folder;    // the category folder; nullopt when no destination row is current
     std::vector<RemovableDrive> drives;  // the ticked drives, in list order, as they were listed
     bool verify = true;                  // each file read back from the device before it counts
+    // Above 0: the songs a car stereo may refuse are written as MP3s of this bit rate (kbps),
+    // converted through the cache in mp3Cache (empty: the user's, see Mp3Cache::DefaultFolder).
+    int mp3Kbps = 0;
+    QByteArray mp3Cache;
 };
 
 // A copy into one category folder (nullopt: none chosen, every file fails).

@@ -59,6 +59,8 @@ struct DestinationReport {
 struct CopyReport {
     std::vector<DestinationReport> destinations;
     bool stopped = false;
+    int converted = 0;      // sources written as MP3s, however many destinations got them
+    int convertedAnew = 0;  // of those, the ones converted now rather than found in the cache
 
     int Copied() const;
     int Failed() const;

@@ -21,12 +21,14 @@ namespace {
 class DestinationWriter {
   public:
     DestinationWriter(const CopyPlan& plan, const Destination& destination, CopyProgress& progress,
-                      DestinationProgress& own, SourceComparisons& comparisons)
+                      DestinationProgress& own, SourceComparisons& comparisons, Mp3Conversions* conversions)
         : plan_(plan),
           destination_(destination),
           progress_(progress),
           own_(own),
-          names_(plan.files, destination, QuestionsOnDisk(destination.kind), comparisons) {
+          conversions_(conversions),
+          files_(conversions ? conversions->Written() : plan.files),
+          names_(files_, destination, QuestionsOnDisk(destination.kind), comparisons) {
         report_.letter = destination.letter;
         report_.root = destination.root;
         if (destination.drive) report_.label = destination.drive->label;
@@ -46,7 +48,9 @@ class DestinationWriter {
         if (batch_) {
             batch_->Settle();
             Collect();
-            if (!progress_.stop) RecheckEnds();
+            // Only a drive can be a counterfeit that lays later files over earlier ones. Once
+            // stopped, only the files no one read back yet are.
+            if (destination_.drive) RecheckEnds(progress_.stop);
             NameCounterfeit();
         }
         LogLeftOut();
@@ -65,6 +69,7 @@ class DestinationWriter {
         TargetPath where;
         FileDigest digest;
         std::optional<PlacedFile> placed;
+        bool onlyAtEnd;  // not read back yet
     };
 
     // The root, opened once: a drive's must still be the device it was listed with.
@@ -78,6 +83,7 @@ class DestinationWriter {
         CopyBatch::Limits limits;
         limits.openFiles = OpenFilesPerBatch(plan_.toFolder ? 1 : int(plan_.drives.size()));
         limits.verify = plan_.verify;
+        limits.endsReadAtEnd = plan_.verify && destination_.drive.has_value();
         root_ = opening.root;
         batch_ = std::make_unique<CopyBatch>(opening.root, limits,
                                              CopyControl{[this](qint64 bytes) { Advance(bytes); }, &progress_.stop});
@@ -89,7 +95,7 @@ class DestinationWriter {
     std::vector<size_t> LastFileOfEachFolder() {
         std::map<QByteArray, size_t> last;
         for (size_t i = 0; i < plan_.files.size(); ++i) {
-            folders_.push_back(TargetOf(destination_, plan_.files[i].path).below);
+            folders_.push_back(TargetOf(destination_, files_[i].path).below);
             last[folders_.back()] = i;
         }
         std::vector<size_t> lastOf;
@@ -114,17 +120,28 @@ class DestinationWriter {
     }
 
     void WriteFile(size_t index) {
-        const FoundFile& file = plan_.files[index];
         written_ = 0;
+        const Failure unconverted = AwaitMp3(index);
+        if (progress_.stop) return;
+        const FoundFile& file = files_[index];
         const TargetPath where = TargetOf(destination_, file.path);
         const QByteArray target = JoinPath(where.folder, where.name);
         progress_.SetTarget(target);
-        if (const Failure failure = Check(file)) {
-            Fail(file.path, target, failure);
+        if (const Failure failure = unconverted ? unconverted : Check(file)) {
+            Fail(plan_.files[index].path, target, failure);
         } else if (!Write(index, names_.Name(index))) {
             return;
         }
-        Done(file);
+        Done(plan_.files[index]);
+    }
+
+    // The file's MP3, when it is written as one: its row says so while it waits.
+    Failure AwaitMp3(size_t index) {
+        if (!conversions_ || !conversions_->Converts(index)) return {};
+        own_.converting = !conversions_->Ready(index);
+        const Failure failure = conversions_->Await(index);
+        own_.converting = false;
+        return failure;
     }
 
     // False when stopped before the file was whole.
@@ -143,7 +160,7 @@ class DestinationWriter {
             return true;
         }
         progress_.SetTarget(target);
-        const FoundFile& file = plan_.files[index];
+        const FoundFile& file = files_[index];
         const CopyResult result = batch_->Add({file.path, file.bytes}, named.target.below, named.target.name, index);
         if (result.outcome == CopyOutcome::Stopped) return false;
         if (result.outcome == CopyOutcome::Copied)
@@ -234,8 +251,8 @@ class DestinationWriter {
             if (settled.written) heads_.push_back(settled.written->head);
             if (settled.outcome == CopyOutcome::Copied && settled.written) {
                 ++report_.verified;
-                checked_.push_back(
-                    {settled.tag, found->second.target, found->second.named.target, *settled.written, settled.placed});
+                checked_.push_back({settled.tag, found->second.target, found->second.named.target, *settled.written,
+                                    settled.placed, settled.checkedAtEnd});
             }
             if (settled.headRead && settled.written && *settled.headRead != settled.written->head)
                 readInstead_.push_back(*settled.headRead);
@@ -244,11 +261,18 @@ class DestinationWriter {
     }
 
     // The second pass: the first and last bytes of every file checked, read once more now
-    // that all are written. A file that lost them leaves its name and counts as failed; one
-    // another program changed meanwhile stays as that program left it, and fails as changed.
-    void RecheckEnds() {
-        for (const Checked& file : checked_) {
-            const Recheck recheck = RecheckNamed(*root_, file.where.below, file.where.name, file.digest, file.placed);
+    // that all are written (the whole of a small file, read here only). A file that lost them
+    // leaves its name and counts as failed; one another program changed meanwhile stays as
+    // that program left it, and fails as changed.
+    void RecheckEnds(bool onlyUnread) {
+        if (onlyUnread) std::erase_if(checked_, [](const Checked& file) { return !file.onlyAtEnd; });
+        std::vector<NamedCheck> again;
+        for (const Checked& file : checked_)
+            again.push_back({file.where.below, file.where.name, file.digest, file.placed});
+        const std::vector<Recheck> rechecked = RecheckNamed(*root_, again);
+        for (size_t i = 0; i < checked_.size(); ++i) {
+            const Checked& file = checked_[i];
+            const Recheck& recheck = rechecked[i];
             const FailKind kind = recheck.failure.kind;
             if (kind != FailKind::Mismatch && kind != FailKind::ChangedElsewhere) continue;
             if (kind == FailKind::Mismatch && recheck.headRead && *recheck.headRead != file.digest.head)
@@ -284,6 +308,8 @@ class DestinationWriter {
     const Destination& destination_;
     CopyProgress& progress_;
     DestinationProgress& own_;
+    Mp3Conversions* conversions_;
+    const std::vector<FoundFile>& files_;  // as written: a converted song's MP3 in its place
     TargetNames names_;
     std::shared_ptr<const CopyRoot> root_;
     std::vector<Checked> checked_;
@@ -303,6 +329,7 @@ class DestinationWriter {
 }  // namespace
 
 DestinationReport WriteDestination(const CopyPlan& plan, const Destination& destination, CopyProgress& progress,
-                                   DestinationProgress& own, SourceComparisons& comparisons) {
-    return DestinationWriter(plan, destination, progress, own, comparisons).Run();
+                                   DestinationProgress& own, SourceComparisons& comparisons,
+                                   Mp3Conversions* conversions) {
+    return DestinationWriter(plan, destination, progress, own, comparisons, conversions).Run();
 }

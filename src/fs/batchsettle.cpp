@@ -6,6 +6,7 @@
 
 #include "fs/placefile.h"
 #include "fs/readback.h"
+#include "fs/together.h"
 
 namespace batchsettle {
 namespace {
@@ -37,26 +38,26 @@ Settled Place(const CopyRoot& root, Staging* staging, Entry& entry, int folder) 
     std::optional<PlacedFile> placed;
     if (entry.temp.isEmpty()) {
         placing = LinkTmpFile(entry.file.get(), folder, entry.name);
-        if (entry.expected && placing.placed == Placed::Done) placed = IdentityOf(entry.file.get());
-        entry.file = Fd();
     } else {
-        const Opened held = entry.expected
-                                ? OpenAt(staging->fd(), entry.temp.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK)
-                                : Opened{};
+        if (entry.expected && !entry.file.valid())
+            entry.file = OpenAt(staging->fd(), entry.temp.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK).fd;
         placing = MoveInto(root, staging->fd(), entry.temp, folder, entry.name);
-        if (entry.expected && placing.placed == Placed::Done) placed = IdentityOf(held.fd.get());
         if (placing.placed == Placed::Done)
             staging->Gone(entry.temp);
         else
             staging->Remove(entry.temp);
     }
+    if (entry.expected && placing.placed == Placed::Done) placed = IdentityOf(entry.file.get());
+    entry.file = Fd();
     if (placing.placed == Placed::Taken) return {entry.tag, CopyOutcome::Present, {}};
     if (placing.placed == Placed::Failed) {
         // The temporary was written, so the file system takes writes: a refusal now is the name's.
         const Failure failure = entry.temp.isEmpty() ? TargetFailure(placing.error) : NamingFailure(placing.error);
         return {entry.tag, CopyOutcome::Failed, failure};
     }
-    return {entry.tag, CopyOutcome::Copied, {}, entry.expected, {}, placed};
+    Settled copied{entry.tag, CopyOutcome::Copied, {}, entry.expected, {}, placed};
+    copied.checkedAtEnd = entry.checkedAtEnd;
+    return copied;
 }
 
 void Drop(Staging* staging, Entry& entry) {
@@ -65,13 +66,16 @@ void Drop(Staging* staging, Entry& entry) {
 }
 
 // 0, or the errno of flushing the file. A temporary, closed when it was written, is opened
-// again only to be flushed: a FUSE driver then has no pending change of the file to write
-// each time, which makes the flush several times quicker than through the writer's handle.
-int FlushFile(int staging, const Entry& entry) {
+// again to be flushed: a FUSE driver then has no pending change of the file to write each
+// time, which makes the flush several times quicker than through the writer's handle. A file
+// to be checked keeps that descriptor, to be read back and told once named through it.
+int FlushFile(int staging, Entry& entry) {
     if (entry.temp.isEmpty()) return fsync(entry.file.get()) == 0 ? 0 : errno;
-    const Opened file = OpenAt(staging, entry.temp.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    Opened file = OpenAt(staging, entry.temp.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (!file.fd.valid()) return file.error;
-    return fsync(file.fd.get()) == 0 ? 0 : errno;
+    if (fsync(file.fd.get()) != 0) return errno;
+    if (entry.expected) entry.file = std::move(file.fd);
+    return 0;
 }
 
 // Flushes each file on its own, one after another before any takes its name.
@@ -88,25 +92,32 @@ void FlushEachFile(Batch& batch, std::vector<std::optional<Settled>>& results) {
 // The failure of a flushed file read back from the device: Mismatch when it differs.
 Settled Check(int staging, const Entry& entry) {
     Opened temp;
-    if (!entry.temp.isEmpty()) {
+    if (!entry.file.valid()) {
         temp = OpenAt(staging, entry.temp.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
         if (!temp.fd.valid()) return {entry.tag, CopyOutcome::Failed, TargetFailure(temp.error)};
     }
-    const ReadBack back = ReadBackWhole(entry.temp.isEmpty() ? entry.file.get() : temp.fd.get(), entry.expected->bytes);
+    const ReadBack back = ReadBackWhole(entry.file.valid() ? entry.file.get() : temp.fd.get(), entry.expected->bytes);
     if (back.failure) return {entry.tag, CopyOutcome::Failed, back.failure};
     if (back.digest == *entry.expected) return {entry.tag, CopyOutcome::Copied, {}};
     return {entry.tag, CopyOutcome::Failed, {FailKind::Mismatch, 0}, entry.expected, back.digest.head};
 }
 
-// Files to be checked are read back before any takes its name; one that differs leaves nothing.
+// Files to be checked are read back before any takes its name, several at once so the device
+// has reads queued; one that differs leaves nothing.
 void CheckEach(Batch& batch, std::vector<std::optional<Settled>>& results) {
+    std::vector<size_t> toCheck;
     for (size_t i = 0; i < batch.entries.size(); ++i) {
-        Entry& entry = batch.entries[i];
-        if (results[i] || !entry.expected) continue;
-        Settled checked = Check(batch.staging ? batch.staging->fd() : -1, entry);
-        if (checked.outcome == CopyOutcome::Copied) continue;
-        Drop(batch.staging, entry);
-        results[i] = std::move(checked);
+        const Entry& entry = batch.entries[i];
+        if (!results[i] && entry.expected && !entry.checkedAtEnd) toCheck.push_back(i);
+    }
+    std::vector<Settled> checked(toCheck.size());
+    const int staging = batch.staging ? batch.staging->fd() : -1;
+    ForEachTogether(toCheck.size(), kReadersAtOnce,
+                    [&](size_t k) { checked[k] = Check(staging, batch.entries[toCheck[k]]); });
+    for (size_t k = 0; k < toCheck.size(); ++k) {
+        if (checked[k].outcome == CopyOutcome::Copied) continue;
+        Drop(batch.staging, batch.entries[toCheck[k]]);
+        results[toCheck[k]] = std::move(checked[k]);
     }
 }
 

@@ -26,9 +26,12 @@ struct Entry {
     QByteArray folder;  // below the root; empty: the root itself
     QByteArray name;
     QByteArray temp;  // its temporary in the staging folder; empty: written nameless (O_TMPFILE)
-    Fd file;          // a nameless file, held open until it is named (readable when checked)
+    // A nameless file, held open until it is named (readable when checked); for a temporary
+    // to be checked, its descriptor from when it was flushed or read back.
+    Fd file;
     quint64 tag = 0;
     std::optional<FileDigest> expected;  // set: read back before it takes its name
+    bool checkedAtEnd = false;           // with expected: read back by the caller's last pass instead
 };
 
 struct Batch {

@@ -1,4 +1,5 @@
 #pragma once
+#include <sys/types.h>
 #include <QtGlobal>
 
 #include <atomic>
@@ -13,6 +14,11 @@ struct CopyControl {
     const std::atomic<bool>* stop = nullptr;     // set: give up the file, leave nothing
     // Set: every byte read is added to it, so the bytes pass through Tarn (no in-kernel copy).
     Fingerprint* fingerprint = nullptr;
+    // The file systems copied between (0: not known): an in-kernel copy refused between two is
+    // not tried again between them. A FUSE target is written in large buffers of Tarn's own.
+    dev_t fromDevice = 0;
+    dev_t toDevice = 0;
+    bool toFuse = false;
 };
 
 struct BytesCopied {
@@ -22,6 +28,6 @@ struct BytesCopied {
 };
 
 // Copies up to `expected` bytes from in to out (file positions at their start): in the kernel
-// where it can (unless the bytes are fingerprinted), else by reading and writing, in chunks that grow while they are
-// quick.
+// where it can (unless the bytes are fingerprinted or go to FUSE), else by reading and writing,
+// in chunks that grow while they are quick.
 BytesCopied CopyBytes(int in, int out, qint64 expected, const CopyControl& control);

@@ -84,6 +84,8 @@ const char* FailKindName(FailKind kind) {
             return "staging place is not a folder";
         case FailKind::NameRefused:
             return "name refused";
+        case FailKind::Unconvertible:
+            return "not convertible to MP3";
         case FailKind::Other:
             break;
     }

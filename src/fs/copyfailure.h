@@ -17,6 +17,7 @@ enum class FailKind {
     ChangedElsewhere,
     StagingNotFolder,  // "<root>/.tarn-staging" is a file, a link or anything but Tarn's folder
     NameRefused,       // the file system would not take the file's name
+    Unconvertible,     // to be written as MP3, but its audio could not be decoded
     Other,
 };
 

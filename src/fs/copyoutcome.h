@@ -45,12 +45,15 @@ struct Settled {
     quint64 tag = 0;  // as given when the file was added
     CopyOutcome outcome = CopyOutcome::Failed;
     Failure failure;
-    // What was written, when the file was read back from the device: Copied, it was found the
-    // same; Failed with Mismatch, it was not.
+    // What was written, when the file was read back from the device (or is to be, see
+    // checkedAtEnd): Copied, it was found the same; Failed with Mismatch, it was not.
     std::optional<FileDigest> written;
     // Mismatch: the digest of the first bytes read back instead (another file's, on a stick
     // that laid later writes over earlier data).
     std::optional<Digest> headRead;
     // Copied and read back: the file as it was once named, so that only it is ever removed.
     std::optional<PlacedFile> placed;
+    // Copied, flushed and named, but left to the caller's last pass to be read back (see
+    // CopyBatch::Limits::endsReadAtEnd): until then it counts as copied on trust.
+    bool checkedAtEnd = false;
 };

@@ -28,6 +28,7 @@ class CopyRoot {
 
     int fd() const { return fd_.get(); }
     const QByteArray& path() const { return path_; }
+    dev_t device() const { return dev_; }
     // FUSE: the kernel does not write the device itself, so flushing the whole file system
     // reaches nothing; each file and folder is flushed on its own.
     bool FlushEachFile() const { return fuse_; }

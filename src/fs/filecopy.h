@@ -43,8 +43,13 @@ class CopyBatch {
         // one file, where flushing the whole file system would cost more.
         bool flushEachFile = false;
         // Each file, once flushed, is read back from the device and compared with what was
-        // read from its source before it takes its name (see Settled::checked).
+        // read from its source before it takes its name (see Settled::written).
         bool verify = false;
+        // With verify: the caller reads the first and last Fingerprint::kEndBytes of every
+        // file again once all are written (RecheckNamed). A file no longer than those two is
+        // read whole there, after every write that could have been laid over it, so it is not
+        // also read back before it is named (see Settled::checkedAtEnd).
+        bool endsReadAtEnd = false;
     };
 
     explicit CopyBatch(std::shared_ptr<const CopyRoot> root);

@@ -83,7 +83,7 @@ struct CopyBatch::State {
     CopyResult WriteNameless(const OpenedSource& source, int folder, batchsettle::Entry& entry);
     CopyResult WriteStaged(const OpenedSource& source, batchsettle::Entry& entry);
     Fingerprint* Fingerprinted(Fingerprint& fingerprint) { return limits.verify ? &fingerprint : nullptr; }
-    CopyControl ControlDuringFile(Fingerprint* fingerprint);
+    CopyControl ControlDuringFile(const OpenedSource& source, Fingerprint* fingerprint);
     void Clear();
 };
 
@@ -134,9 +134,12 @@ Staging* CopyBatch::State::StagingPlace() {
 }
 
 // While a long file is written, the files written before it still reach their names on time.
-CopyControl CopyBatch::State::ControlDuringFile(Fingerprint* fingerprint) {
+CopyControl CopyBatch::State::ControlDuringFile(const OpenedSource& source, Fingerprint* fingerprint) {
     CopyControl during = control;
     during.fingerprint = fingerprint;
+    during.fromDevice = source.info.st_dev;
+    during.toDevice = root->device();
+    during.toFuse = root->FlushEachFile();
     during.progress = [this](qint64 done) {
         if (control.progress) control.progress(done);
         if (Due()) HandOff(false);
@@ -157,7 +160,7 @@ CopyResult CopyBatch::State::WriteNameless(const OpenedSource& source, int folde
     }
     if (!out.fd.valid()) return {CopyOutcome::Failed, TargetFailure(out.error)};
     Fingerprint fingerprint(source.info.st_size);
-    const Filled filled = FillFile(source, out.fd.get(), false, ControlDuringFile(Fingerprinted(fingerprint)));
+    const Filled filled = FillFile(source, out.fd.get(), false, ControlDuringFile(source, Fingerprinted(fingerprint)));
     if (filled.stopped) return {CopyOutcome::Stopped, {}};
     if (filled.failure) return {CopyOutcome::Failed, filled.failure};
     if (limits.verify) entry.expected = fingerprint.Value();
@@ -177,7 +180,7 @@ CopyResult CopyBatch::State::WriteStaged(const OpenedSource& source, batchsettle
         return {CopyOutcome::Failed, TargetFailure(out.error)};
     }
     Fingerprint fingerprint(source.info.st_size);
-    Filled filled = FillFile(source, out.fd.get(), false, ControlDuringFile(Fingerprinted(fingerprint)));
+    Filled filled = FillFile(source, out.fd.get(), false, ControlDuringFile(source, Fingerprinted(fingerprint)));
     // Write errors may show up only when the file is closed.
     const int closed = out.fd.Close();
     if (!filled.failure && !filled.stopped && closed) filled.failure = TargetFailure(closed);
@@ -187,6 +190,8 @@ CopyResult CopyBatch::State::WriteStaged(const OpenedSource& source, batchsettle
     }
     entry.temp = temp;
     if (limits.verify) entry.expected = fingerprint.Value();
+    // Flushed on its own, a file to be checked is opened again and held so until it is named.
+    if (limits.verify && FlushEach()) ++openFiles;
     return {CopyOutcome::Copied, {}};
 }
 
@@ -235,6 +240,8 @@ CopyResult CopyBatch::Add(const SourceFile& source, const QByteArray& folder, co
     batchsettle::Entry entry{folder, name, {}, Fd(), tag, {}};
     const CopyResult written = s.Write(opened, into.fd, entry);
     if (written.outcome != CopyOutcome::Copied) return written;
+    entry.checkedAtEnd =
+        entry.expected && s.limits.endsReadAtEnd && entry.expected->bytes <= 2 * Fingerprint::kEndBytes;
     if (s.entries.empty()) s.oldest = Clock::now();
     s.handedLast = false;
     s.entries.push_back(std::move(entry));

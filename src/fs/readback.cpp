@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <vector>
+
+#include "fs/together.h"
 
 namespace {
 
@@ -63,25 +67,66 @@ Failure CheckEnds(int fd, const FileDigest& expected, std::optional<Digest>* hea
     return {FailKind::Mismatch, 0};
 }
 
-Recheck RecheckNamed(const CopyRoot& root, const QByteArray& folder, const QByteArray& name, const FileDigest& expected,
-                     const std::optional<PlacedFile>& placed) {
-    const Opened into = root.OpenBelow(folder, false);
-    if (!into.fd.valid()) return {TargetFailure(into.error), {}};
-    const Opened file = OpenAt(into.fd.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+namespace {
+
+Recheck RecheckIn(int folder, const NamedCheck& check) {
+    const Opened file = OpenAt(folder, check.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (!file.fd.valid()) return {TargetFailure(file.error), {}};
     struct stat before;
     if (fstat(file.fd.get(), &before) != 0) return {TargetFailure(errno), {}};
     Recheck recheck;
-    recheck.failure = CheckEnds(file.fd.get(), expected, &recheck.headRead);
+    recheck.failure = CheckEnds(file.fd.get(), check.expected, &recheck.headRead);
     if (recheck.failure.kind != FailKind::Mismatch) return {recheck.failure, {}};
+    const std::optional<PlacedFile>& placed = check.placed;
     if (!placed) return recheck;  // not known as placed: never removed
     // Judged once the bytes are read, so that a rewrite while they were read is seen too; the
     // name is looked up last, right before it is removed.
     struct stat after, named;
     const bool asPlaced = placed->Is(before) && fstat(file.fd.get(), &after) == 0 && placed->Is(after) &&
-                          fstatat(into.fd.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          fstatat(folder, check.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                           placed->Is(named);
     if (!asPlaced) return {{FailKind::ChangedElsewhere, 0}, {}};
-    unlinkat(into.fd.get(), name.constData(), 0);
+    unlinkat(folder, check.name.constData(), 0);
     return recheck;
+}
+
+// One file to read: its folder's descriptor and where it stands among the files given.
+struct Read {
+    int folder;
+    size_t index;
+    ino_t inode;
+};
+
+// The folders opened, and the files in the order they are to be read. A folder that cannot be
+// opened fails its files at once.
+std::vector<Read> Plan(const CopyRoot& root, const std::vector<NamedCheck>& files, std::vector<Fd>& folders,
+                       std::vector<Recheck>& results) {
+    std::map<QByteArray, std::vector<size_t>> byFolder;
+    for (size_t i = 0; i < files.size(); ++i) byFolder[files[i].folder].push_back(i);
+    std::vector<Read> reads;
+    for (const auto& [name, indexes] : byFolder) {
+        Opened folder = root.OpenBelow(name, false);
+        if (!folder.fd.valid()) {
+            for (const size_t i : indexes) results[i] = {TargetFailure(folder.error), {}};
+            continue;
+        }
+        const size_t first = reads.size();
+        for (const size_t i : indexes)
+            reads.push_back({folder.fd.get(), i, files[i].placed ? files[i].placed->inode : 0});
+        std::stable_sort(reads.begin() + std::ptrdiff_t(first), reads.end(),
+                         [](const Read& a, const Read& b) { return a.inode < b.inode; });
+        folders.push_back(std::move(folder.fd));
+    }
+    return reads;
+}
+
+}  // namespace
+
+std::vector<Recheck> RecheckNamed(const CopyRoot& root, const std::vector<NamedCheck>& files) {
+    std::vector<Recheck> results(files.size());
+    std::vector<Fd> folders;
+    const std::vector<Read> reads = Plan(root, files, folders, results);
+    ForEachTogether(reads.size(), kReadersAtOnce,
+                    [&](size_t i) { results[reads[i].index] = RecheckIn(reads[i].folder, files[reads[i].index]); });
+    return results;
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include <QByteArray>
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "fs/contenthash.h"
 #include "fs/copyfailure.h"
@@ -16,6 +18,9 @@ struct ReadBack {
     Failure failure;  // the read failed
 };
 
+// Files read back at once: enough to keep a device's queue busy, few enough for two cores.
+constexpr size_t kReadersAtOnce = 4;
+
 // Reads the whole of an open, flushed file from its start, its cached pages dropped first.
 ReadBack ReadBackWhole(int fd, qint64 expectedBytes);
 
@@ -29,10 +34,19 @@ struct Recheck {
     std::optional<Digest> headRead;  // Mismatch: the digest of the first bytes read instead
 };
 
-// CheckEnds for the file of that name in the folder right below the root (the root itself when
-// folder is empty). A file that no longer holds its bytes leaves its name only while it is the
-// very file placed there, as placed: a stick that lost the data below the file system gives
-// Mismatch. Another file under the name, or the file rewritten in place, is another program's
-// doing and stays: ChangedElsewhere.
-Recheck RecheckNamed(const CopyRoot& root, const QByteArray& folder, const QByteArray& name, const FileDigest& expected,
-                     const std::optional<PlacedFile>& placed);
+// A file to read again once every file of the copy is written.
+struct NamedCheck {
+    QByteArray folder;  // right below the root; empty: the root itself
+    QByteArray name;
+    FileDigest expected;
+    std::optional<PlacedFile> placed;  // the file as it was named
+};
+
+// CheckEnds for each file under its name, the results in the order the files were given. A file
+// that no longer holds its bytes leaves its name only while it is the very file placed there,
+// as placed: a stick that lost the data below the file system gives Mismatch. Another file under
+// the name, or the file rewritten in place, is another program's doing and stays:
+// ChangedElsewhere. Each folder is opened once; its files are read in the order of their inodes
+// (on the file systems at hand, near the order their data was laid down; asking the device's
+// own map would cost a call a file), by several readers at once, so the device has reads queued.
+std::vector<Recheck> RecheckNamed(const CopyRoot& root, const std::vector<NamedCheck>& files);

@@ -16,6 +16,7 @@
 #include "window/checkrowlist.h"
 #include "window/destinationscontroller.h"
 #include "window/filemanager.h"
+#include "window/listmenu.h"
 #include "window/messagebox.h"
 #include "window/sourcescontroller.h"
 
@@ -81,6 +82,7 @@ void CategoriesController::OnMenu(CheckRowList* list, int row, const QPoint& at)
     QAction* open = menu.addAction(tr("打开(&O)"));
     QAction* add = menu.addAction(tr("添加已有文件夹(&A)…"));
     QAction* remove = !name.isEmpty() && IsAddedFolder(name) ? menu.addAction(tr("从列表中移除(&R)")) : nullptr;
+    AddListActions(menu, list);
     QAction* chosen = menu.exec(at);
     if (!chosen) return;
     if (chosen == open) Open(list, row);

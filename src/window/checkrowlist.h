@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QListView>
 #include <functional>
 
@@ -10,6 +11,8 @@
 // tabbing in move the keyboard's place alone, and a right click moves nothing, so what a command
 // acts on is always what the user last clicked. With no row under the keyboard, the space key
 // ticks the first row, so a list can be used from the keyboard alone.
+class QAction;
+
 class CheckRowList : public QListView {
     Q_OBJECT
   public:
@@ -42,6 +45,10 @@ class CheckRowList : public QListView {
     void TakeRanges() { ranges_ = true; }
     // Ticks or unticks rows first..last at once, as the user asked; raises RowsTicked.
     void TickRows(int first, int last, bool ticked);
+    // Actions every menu of this list ends with, whatever row it is on (settings of the list's
+    // role); a menu on no row holds at least these.
+    void AddMenuAction(QAction* action) { menuActions_.append(action); }
+    const QList<QAction*>& MenuActions() const { return menuActions_; }
 
     // Folders dropped from a file manager are handed on (FoldersDropped) while when() holds;
     // otherwise nothing may be dropped here.
@@ -84,4 +91,5 @@ class CheckRowList : public QListView {
     bool showsCurrent_ = false;
     std::function<bool()> takesFolders_;
     bool ranges_ = false;
+    QList<QAction*> menuActions_;
 };

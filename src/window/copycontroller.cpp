@@ -11,6 +11,7 @@
 
 #include "copy/copyjob.h"
 #include "copy/copylog.h"
+#include "settings/mp3setting.h"
 #include "settings/verifysetting.h"
 #include "window/checkrowlist.h"
 #include "window/copyprogress.h"
@@ -119,6 +120,7 @@ void CopyController::Hold(bool toDrives) {
 // A copy stopped before its checks began ends as any stopped copy does, having written nothing.
 void CopyController::Check(CopyPlan plan, bool stopped) {
     plan.verify = VerifyCopies();
+    plan.mp3Kbps = ConvertToMp3() ? Mp3Kbps() : 0;
     job_ = std::make_unique<CopyJob>(std::move(plan));
     ui_.destinationList->Rows().ClearStickStatuses();
     rates_.clear();
@@ -196,10 +198,10 @@ void CopyController::ShowStickProgress() {
         if (!destination.drive || own.ended) continue;
         const qint64 bytes = own.bytesDone;
         rates_[size_t(i)].Add(bytes, now);
-        ui_.destinationList->Rows().SetStickStatus(
-            destination.drive->blockObject,
-            StickRunning(bytes, job.Plan().totalBytes, own.filesDone, int(job.Plan().files.size()),
-                         rates_[size_t(i)].BytesPerSecond()));
+        StickStatus status = StickRunning(bytes, job.Plan().totalBytes, own.filesDone, int(job.Plan().files.size()),
+                                          rates_[size_t(i)].BytesPerSecond());
+        if (own.converting) status.text = StickConvertingText();
+        ui_.destinationList->Rows().SetStickStatus(destination.drive->blockObject, status);
     }
 }
 

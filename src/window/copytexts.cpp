@@ -9,6 +9,7 @@
 
 #include "window/copyprogress.h"
 #include "window/errnotext.h"
+#include "window/mp3texts.h"
 #include "window/stickrow.h"
 
 namespace {
@@ -121,6 +122,8 @@ QString FailureText(const Failure& failure, const QByteArray& target) {
                                                "U盘根目录下的 .tarn-staging 不是文件夹，请删除或改名后重试");
         case FailKind::NameRefused:
             return NameRefusedText(target);
+        case FailKind::Unconvertible:
+            return QCoreApplication::translate("CopyTexts", "无法转换：文件已损坏或格式不受支持");
         case FailKind::None:
         case FailKind::Other:
             break;
@@ -159,6 +162,7 @@ QString CopyEndText(const CopyReport& report) {
                                                  int(destination.failed.size()))
                          .arg(DestinationName(destination.letter, destination.root));
     lines << OutcomeLine(report);
+    lines << Mp3EndLines(report);
     for (const DestinationReport& destination : report.destinations) {
         const QString name = DestinationName(destination.letter, destination.root) + QLatin1Char(' ');
         if (destination.counterfeit)

@@ -10,10 +10,12 @@
 #include "window/ejectrun.h"
 #include "window/filemanager.h"
 #include "window/formatdialog.h"
+#include "window/listmenu.h"
 #include "window/messagebox.h"
 
 void DrivesController::OnMenu(CheckRowList* list, int row, const QPoint& at) {
-    if (!ShowsDrives(list) || row < 0 || !list->Rows().Drive(row)) return;
+    if (!ShowsDrives(list)) return;
+    if (row < 0 || !list->Rows().Drive(row)) return ShowListActions(window_, list, at);
     const RemovableDrive drive = *list->Rows().Drive(row);
     const std::vector<RemovableDrive> ticked = list->Rows().TickedDrives();
     const bool busy = Busy(drive);
@@ -28,6 +30,7 @@ void DrivesController::OnMenu(CheckRowList* list, int row, const QPoint& at) {
         menu.addSeparator();
         ejectTicked = menu.addAction(tr("弹出所有勾选的驱动器(&J)"));
     }
+    AddListActions(menu, list);
     QAction* chosen = menu.exec(at);
     if (!chosen) return;
     if (chosen == open) Open(list, drive);

@@ -20,6 +20,7 @@
 #include "window/fonts.h"
 #include "window/foundlistmenu.h"
 #include "window/geometry.h"
+#include "window/mp3switch.h"
 #include "window/objectnames.h"
 #include "window/progressbar.h"
 #include "window/searchcontroller.h"
@@ -200,6 +201,9 @@ void MainWindow::Wire() {
     connect(extensions_, &ExtensionBoxes::TicksChanged, search_.get(), &SearchController::OnExtensionClick);
     connect(extensions_, &ExtensionBoxes::BoxesChanged, this, &MainWindow::SetTabOrder);
     connect(copy_.get(), &CopyController::RunningChanged, drives_.get(), &DrivesController::SetCopyRunning);
+    new Mp3Switch(ui_, [this] {
+        if (!copy_->Running() && !sources_->ShowsSources()) search_->ShowSelectedTotal();
+    });
     // One Esc for the window, whatever runs: a second shortcut for the same key would make both
     // ambiguous, and neither would fire.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -19,6 +19,7 @@
 #include "window/drivescontroller.h"
 #include "window/locationrows.h"
 #include "window/messagebox.h"
+#include "window/mp3switch.h"
 #include "window/sourcescontroller.h"
 
 namespace {
@@ -58,8 +59,11 @@ void SearchController::OnExtensionClick() {
     extFilter_ = BuildExtFilter(ticked);
 }
 
+// With the MP3 switch on, what the copy will convert follows the total.
 void SearchController::ShowSelectedTotal() {
-    ui_.statusLine->setText(tr("选择文件总大小：") + FormatSize(selectedBytes_));
+    const QString note = Mp3NoteText();
+    ui_.statusLine->setText(tr("选择文件总大小：") + FormatSize(selectedBytes_) +
+                            (note.isEmpty() ? QString() : QStringLiteral("  ") + note));
 }
 
 std::vector<FoundFile> SearchController::TickedFiles() const { return ui_.sourceList->Rows().TickedFound(); }

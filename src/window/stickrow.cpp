@@ -57,6 +57,8 @@ StickStatus StickRunning(qint64 bytesDone, qint64 totalBytes, int filesDone, int
     return status;
 }
 
+QString StickConvertingText() { return QCoreApplication::translate("StickRow", "转换中"); }
+
 StickStatus StickEnded(const DestinationReport& report) {
     StickStatus status;
     status.tip = StickCounts(report);
