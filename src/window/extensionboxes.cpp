@@ -32,6 +32,11 @@ ExtensionBoxes::ExtensionBoxes(MainWindowLayout& ui, QObject* parent) : QObject(
     area_->setGeometry(0, kFirstBox.top() - kAreaTop, frame->width(), kAreaTop + kShownRows * kRowStep);
     area_->verticalScrollBar()->setSingleStep(kRowStep);
     area_->verticalScrollBar()->setPageStep(kShownRows * kRowStep);
+    // Whole rows only, however it was scrolled, so no box shows cut or over the frame's title.
+    connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const int row = (value + kRowStep / 2) / kRowStep;
+        if (value != row * kRowStep) area_->verticalScrollBar()->setValue(row * kRowStep);
+    });
     rows_ = new QWidget;
     area_->setWidget(rows_);
     rows_->setAutoFillBackground(false);
