@@ -19,6 +19,7 @@
 
 #include "support/filefixtures.h"
 #include "support/fusemount.h"
+#include "support/menus.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
@@ -77,27 +78,6 @@ QList<int> HighlightedRows(CheckRowList* list) {
         if (rect.width() * rect.height() > 0 && lit * 3 > rect.width() * rect.height()) rows << row;
     }
     return rows;
-}
-
-// Right-clicks the list at a point of its viewport, reads the menu that opens and presses key in
-// it (Escape closes it). "no menu" when none opened.
-QStringList UseMenu(CheckRowList* list, QPoint at, int key) {
-    QStringList entries{QStringLiteral("no menu")};
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible()) return;
-        poll.stop();
-        entries.clear();
-        for (const QAction* action : menu->actions())
-            if (!action->isSeparator()) entries << action->text();
-        QTest::keyClick(menu, Qt::Key(key));
-    });
-    poll.start();
-    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, at);
-    QTest::qWait(50);
-    return entries;
 }
 
 // What the modal boxes of an action showed: a folder chooser is answered by pasting the folder
@@ -236,7 +216,9 @@ TEST_F(CategoriesTest, TheMenuOffersRemovingOnlyForAFolderTakenIn) {
     LeftClick(ui->sourceList, 0);
     ui->searchButton->click();
     WaitForSearchEnd(ui->searchButton);
-    EXPECT_EQ(UseMenu(ui->sourceList, RowCentre(ui->sourceList, 0), Qt::Key_Escape), QStringList{"no menu"});
+    // A found file has the found list's own menu, nothing of the categories'.
+    EXPECT_EQ(UseMenu(ui->sourceList, RowCentre(ui->sourceList, 0), Qt::Key_Escape),
+              (QStringList{"勾选此文件夹中的文件(&F)", "~取消勾选此文件夹中的文件(&U)"}));
 }
 
 // A name taken already is numbered; a folder listed already, or the program folder, is refused

@@ -589,6 +589,53 @@
     </message>
 </context>
 <context>
+    <name>ExtensionBoxes</name>
+    <message>
+        <source>添加扩展名</source>
+        <translation>Add a file type</translation>
+    </message>
+    <message>
+        <source>要搜索的扩展名（如 flac）：</source>
+        <translation>File type to search for (such as flac):</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>请输入扩展名，如 flac。</source>
+        <translation>Type a file type, such as flac.</translation>
+    </message>
+    <message>
+        <source>“%1”不是扩展名：扩展名只能由英文字母、数字、“-”和“_”组成，最多16个字符。</source>
+        <translation>“%1” is not a file type: a file type is made of Latin letters, digits, “-” and “_”, at most 16 characters.</translation>
+    </message>
+    <message>
+        <source>已有扩展名%1。</source>
+        <translation>%1 is offered already.</translation>
+    </message>
+    <message>
+        <source>扩展名列表已满，无法再添加%1。</source>
+        <translation>The list of file types is full: %1 cannot be added.</translation>
+    </message>
+    <message>
+        <source>%1是列表中最后一个扩展名，不能移除。</source>
+        <translation>%1 is the last file type of the list and cannot be removed.</translation>
+    </message>
+    <message>
+        <source>添加扩展名(&amp;A)…</source>
+        <translation>&amp;Add a file type…</translation>
+    </message>
+    <message>
+        <source>移除此扩展名(&amp;R)</source>
+        <translation>&amp;Remove this file type</translation>
+    </message>
+</context>
+<context>
     <name>FileManager</name>
     <message>
         <source>没有找到可以打开文件夹的程序（文件管理器），无法打开：
@@ -713,6 +760,17 @@ Format them?</translation>
     <message>
         <source>%1:  %2</source>
         <translation>%1:  %2</translation>
+    </message>
+</context>
+<context>
+    <name>FoundListMenu</name>
+    <message>
+        <source>勾选此文件夹中的文件(&amp;F)</source>
+        <translation>Tick the files of this &amp;folder</translation>
+    </message>
+    <message>
+        <source>取消勾选此文件夹中的文件(&amp;U)</source>
+        <translation>&amp;Untick the files of this folder</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "window/checkrowmodel.h"
 
+#include "search/sizetext.h"
 #include "window/drivetooltip.h"
 #include "window/resultrow.h"
 
@@ -13,6 +14,14 @@ QVariant CheckRowModel::data(const QModelIndex& index, int role) const {
     if (role == kNameFieldRole) {
         const qsizetype at = FoundAt(index.row());
         return at < 0 ? QVariant() : QVariant(ResultRowNameField(found_.Path(size_t(at))));
+    }
+    if (role == kSizeFieldRole) {
+        const qsizetype at = FoundAt(index.row());
+        return at < 0 ? QVariant() : QVariant(FormatSize(double(found_.Bytes(size_t(at)))));
+    }
+    if (role == kFolderFieldRole) {
+        const qsizetype at = FoundAt(index.row());
+        return at < 0 ? QVariant() : QVariant(ResultRowFolderField(found_.Path(size_t(at)), searched_));
     }
     if (role == Qt::ToolTipRole) {
         const qsizetype at = FoundAt(index.row());
@@ -56,6 +65,7 @@ void CheckRowModel::Clear() {
     found_.Clear();
     drives_.clear();
     ticked_ = 0;
+    searched_.clear();
     endResetModel();
     SetEmptyText({});
 }

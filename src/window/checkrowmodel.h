@@ -56,6 +56,11 @@ class CheckRowModel : public QAbstractListModel {
     static constexpr int kStickDoneRole = Qt::UserRole + 2;
     static constexpr int kStickTextRole = Qt::UserRole + 3;
     static constexpr int kStickBadRole = Qt::UserRole + 4;
+    // A found file's folder as its row shows it after the size: the searched place's name and the
+    // folders below it. Other rows have none.
+    static constexpr int kFolderFieldRole = Qt::UserRole + 5;
+    // A found file's size text (FormatSize). Other rows have none.
+    static constexpr int kSizeFieldRole = Qt::UserRole + 6;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -95,7 +100,19 @@ class CheckRowModel : public QAbstractListModel {
     void SetTicked(int i, bool ticked);
     void Toggle(int i) { SetTicked(i, !Ticked(i)); }
     void TickAll();
+    void UntickAll();
     int TickedCount() const { return ticked_; }
+
+    // Ticks or unticks rows first to last (either may be the greater), with one change signal.
+    // Returns what that adds to the ticked found files' sizes (negative when unticking).
+    double SetTickedRange(int first, int last, bool ticked);
+    // How many of rows first..last are ticked.
+    int TickedIn(int first, int last) const;
+    // The rows of the files in the folder of found row i, as ranges first..last in row order;
+    // none for other rows.
+    std::vector<std::pair<int, int>> FolderRows(int i) const;
+    // The folders the found files were searched in, whose names begin each row's folder field.
+    void SetSearchedFolders(const QList<QByteArray>& folders) { searched_ = folders; }
 
     // The copy's status on the row of that drive (by block object), kept while rows follow drives.
     void SetStickStatus(const QString& blockObject, const StickStatus& status);
@@ -119,4 +136,5 @@ class CheckRowModel : public QAbstractListModel {
     int ticked_ = 0;
     QString emptyText_;
     std::map<QString, StickStatus> sticks_;
+    QList<QByteArray> searched_;
 };

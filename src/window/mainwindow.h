@@ -5,9 +5,12 @@
 #include "window/mainwindowlayout.h"
 
 class CategoriesController;
+class ChoicesKeeper;
 class CopyController;
 class DestinationsController;
 class DrivesController;
+class ExtensionBoxes;
+class FoundListMenu;
 class SearchController;
 class SourcesController;
 
@@ -28,7 +31,6 @@ class MainWindow : public QWidget {
     void BuildControls();
     void BuildSourceFrame();
     void BuildExtensionFrame();
-    void AddExtensionBoxes();
     void BuildDestinationFrame();
     void BuildButtons();
     void BuildStatus();
@@ -38,6 +40,7 @@ class MainWindow : public QWidget {
 
     MainWindowLayout ui_;
     bool centred_ = false;
+    ExtensionBoxes* extensions_ = nullptr;  // a child of the window
     // Declared in the order they are made; each uses only those before it. They go before the
     // controls do.
     std::unique_ptr<DrivesController> drives_;
@@ -46,4 +49,6 @@ class MainWindow : public QWidget {
     std::unique_ptr<SearchController> search_;
     std::unique_ptr<CopyController> copy_;
     std::unique_ptr<CategoriesController> categories_;
+    std::unique_ptr<FoundListMenu> foundMenu_;
+    std::unique_ptr<ChoicesKeeper> choices_;
 };

@@ -50,10 +50,9 @@ SearchController::SearchController(const MainWindowLayout& ui, SourcesController
     : ui_(ui), sources_(sources), drives_(drives) {
     pace_.setSingleShot(true);
     connect(&pace_, &QTimer::timeout, this, &SearchController::ShowFoundSoFar);
-    for (QCheckBox* box : ui_.extensionBoxes)
-        connect(box, &QCheckBox::clicked, this, &SearchController::OnExtensionClick);
     connect(ui_.searchButton, &QPushButton::clicked, this, &SearchController::OnSearchClick);
     connect(ui_.sourceList, &CheckRowList::RowClicked, this, &SearchController::OnSourceRowClick);
+    connect(ui_.sourceList, &CheckRowList::RowsTicked, this, &SearchController::OnSourceRowsTicked);
     connect(ui_.selectAllButton, &QPushButton::clicked, this, &SearchController::OnSelectAllClick);
     OnExtensionClick();
 }
@@ -144,6 +143,7 @@ void SearchController::SearchIn(SourceKind kind, const QList<SourceRoot>& roots)
     }
     sources_.Leave();
     ui_.sourceList->Rows().Clear();
+    ui_.sourceList->Rows().SetSearchedFolders(folders);
     foundBytes_ = 0;
     selectedBytes_ = 0;
     StartSearch(folders);
@@ -235,9 +235,21 @@ void SearchController::OnSourceRowClick() {
     ShowSelectedTotal();
 }
 
+void SearchController::OnSourceRowsTicked(double bytes) {
+    if (sources_.ShowsSources()) return;
+    selectedBytes_ += bytes;
+    ShowSelectedTotal();
+}
+
+// A second press, with every row ticked, unticks them all.
 void SearchController::OnSelectAllClick() {
     // Ticking from here is not a click on each row; the totals are set once below.
-    ui_.sourceList->Rows().TickAll();
-    selectedBytes_ = foundBytes_;
+    CheckRowModel& rows = ui_.sourceList->Rows();
+    const bool untick = rows.Count() > 0 && rows.TickedCount() == rows.Count();
+    if (untick)
+        rows.UntickAll();
+    else
+        rows.TickAll();
+    selectedBytes_ = untick ? 0 : foundBytes_;
     ShowSelectedTotal();
 }

@@ -33,9 +33,10 @@ class SearchController : public QObject {
     const std::vector<SearchedRoot>& SearchedRoots() const { return searchedRoots_; }
     // "选择文件总大小：" and the total of the ticked files.
     void ShowSelectedTotal();
+    // Takes the ticked extension boxes as what the next search looks for.
+    void OnExtensionClick();
 
   private:
-    void OnExtensionClick();
     void OnSearchClick();
     void SearchIn(SourceKind kind, const QList<SourceRoot>& roots);
     QList<SourceRoot> UsableCategories(const QList<SourceRoot>& roots);
@@ -49,6 +50,7 @@ class SearchController : public QObject {
     void LetGo(SearchJob* search);
     void SetSearching(bool searching);
     void OnSourceRowClick();
+    void OnSourceRowsTicked(double bytes);
     void OnSelectAllClick();
 
     const MainWindowLayout& ui_;
