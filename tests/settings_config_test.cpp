@@ -6,10 +6,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 #include "settings/config.h"
+#include "settings/drivelayoutsetting.h"
 #include "settings/programfolder.h"
 #include "settings/verifysetting.h"
 #include "support/filefixtures.h"
@@ -376,6 +378,49 @@ TEST_F(SettingsFile, ChecksAreOnUnlessTurnedOff) {
         Store(c.file);
         EXPECT_EQ(VerifyCopies(), c.verify) << c.file.constData();
     }
+}
+
+// The limit of files a folder: absent or not a whole number is not chosen, 0 is one folder.
+TEST_F(SettingsFile, FilesPerFolderReadsAWholeNumberOrNothing) {
+    struct Case {
+        QByteArray file;
+        std::optional<int> files;
+    } const cases[] = {
+        {"", std::nullopt},
+        {"[config]\n每个文件夹最多=255\n", 255},
+        {"[config]\n每个文件夹最多 = 0 \n", 0},
+        {"[config]\n每个文件夹最多=999\r\n", 999},
+        {"[config]\n每个文件夹最多=\n", std::nullopt},
+        {"[config]\n每个文件夹最多=很多\n", std::nullopt},
+        {"[config]\n每个文件夹最多=-5\n", std::nullopt},
+        {"[config]\n每个文件夹最多=99999999999\n", std::nullopt},
+        {"[other]\n每个文件夹最多=255\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Store(c.file);
+        EXPECT_EQ(FilesPerFolderSetting(), c.files) << c.file.constData();
+    }
+}
+
+// Both keys are written as every key is: the file's own encoding and line ends, the other
+// lines as they were; what is written reads back.
+TEST_F(SettingsFile, LayoutKeysKeepTheFilesEncodingAndLineEnds) {
+    Store("[config]\r\n" + kGbkKey + "=.mp3\r\n");
+    SetFilesPerFolderSetting(255);
+    SetAlbumFoldersSetting(true);
+    EXPECT_EQ(Stored(), "[config]\r\n" + kGbkKey + "=.mp3\r\n" +
+                            QByteArray("\xC3\xBF\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0\xD7\xEE\xB6\xE0=255\r\n") +
+                            "\xB2\xBC\xBE\xD6=\xD7\xA8\xBC\xAD\r\n");
+    EXPECT_EQ(FilesPerFolderSetting(), 255);
+    EXPECT_TRUE(AlbumFoldersSetting());
+
+    Store("[config]\n布局=专辑\n");
+    SetAlbumFoldersSetting(false);
+    SetFilesPerFolderSetting(0);
+    EXPECT_EQ(Stored(), "[config]\n布局=扩展名\n每个文件夹最多=0\n");
+    EXPECT_FALSE(AlbumFoldersSetting());
+    EXPECT_EQ(FilesPerFolderSetting(), 0);
+    ExpectOnlyTheIni();
 }
 
 }  // namespace

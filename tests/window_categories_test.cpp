@@ -20,6 +20,7 @@
 #include "support/copywindow.h"
 #include "support/filefixtures.h"
 #include "support/fusemount.h"
+#include "support/menus.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
@@ -34,6 +35,11 @@ const QString kEmptyText = QStringLiteral(
     "还没有分类目录。右击这里添加已有的音乐文件夹，或在\"输出选择\"中选\"本地目录\"，再点击\"新建\"建立一个。");
 const QStringList kMenu = {QStringLiteral("打开(&O)"), QStringLiteral("添加已有文件夹(&A)…")};
 const QStringList kMenuOfAdded = kMenu + QStringList{QStringLiteral("从列表中移除(&R)")};
+// The destination list's menus end with the MP3 switch, whatever the list shows.
+const QStringList kMp3 = {QStringLiteral("复制时转换为MP3(&M)")};
+QStringList MenuIn(const CheckRowList* list, const QStringList& entries) {
+    return list->objectName() == QLatin1String("List2") ? entries + kMp3 : entries;
+}
 
 QPoint RowCentre(CheckRowList* list, int row) { return list->visualRect(list->Rows().index(row)).center(); }
 // A point of the list below its rows.
@@ -73,27 +79,6 @@ QList<int> HighlightedRows(CheckRowList* list) {
         if (rect.width() * rect.height() > 0 && lit * 3 > rect.width() * rect.height()) rows << row;
     }
     return rows;
-}
-
-// Right-clicks the list at a point of its viewport, reads the menu that opens and presses key in
-// it (Escape closes it). "no menu" when none opened.
-QStringList UseMenu(CheckRowList* list, QPoint at, int key) {
-    QStringList entries{QStringLiteral("no menu")};
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible()) return;
-        poll.stop();
-        entries.clear();
-        for (const QAction* action : menu->actions())
-            if (!action->isSeparator()) entries << action->text();
-        QTest::keyClick(menu, Qt::Key(key));
-    });
-    poll.start();
-    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, at);
-    QTest::qWait(50);
-    return entries;
 }
 
 // What the modal boxes of an action showed: a folder chooser is answered by pasting the folder
@@ -188,7 +173,7 @@ TEST_F(CategoriesTest, AFolderTakenInThroughTheMenuIsSearchedAndCopiedIntoInPlac
     QStringList entries;
     RespondToModals([&] { entries = UseMenu(ui->destinationList, RowCentre(ui->destinationList, 1), Qt::Key_R); },
                     std::ref(answers));
-    EXPECT_EQ(entries, kMenuOfAdded);
+    EXPECT_EQ(entries, kMenuOfAdded + kMp3);
     EXPECT_EQ(
         answers.shown,
         QStringList{QStringLiteral(
@@ -209,9 +194,9 @@ TEST_F(CategoriesTest, TheMenuOffersRemovingOnlyForAFolderTakenIn) {
     for (CheckRowList* list : {ui->sourceList, ui->destinationList}) {
         SCOPED_TRACE(list->objectName().toStdString());
         ASSERT_EQ(RowTexts(list), (QStringList{"老歌", "Album"}));
-        EXPECT_EQ(UseMenu(list, RowCentre(list, 0), Qt::Key_Escape), kMenu);
-        EXPECT_EQ(UseMenu(list, RowCentre(list, 1), Qt::Key_Escape), kMenuOfAdded);
-        EXPECT_EQ(UseMenu(list, EmptyRoom(list), Qt::Key_Escape), kMenu);
+        EXPECT_EQ(UseMenu(list, RowCentre(list, 0), Qt::Key_Escape), MenuIn(list, kMenu));
+        EXPECT_EQ(UseMenu(list, RowCentre(list, 1), Qt::Key_Escape), MenuIn(list, kMenuOfAdded));
+        EXPECT_EQ(UseMenu(list, EmptyRoom(list), Qt::Key_Escape), MenuIn(list, kMenu));
         EXPECT_FALSE(list->Rows().Ticked(1)) << "a right click ticks nothing";
     }
 
@@ -223,11 +208,14 @@ TEST_F(CategoriesTest, TheMenuOffersRemovingOnlyForAFolderTakenIn) {
     EXPECT_EQ(catcher.urls[1].toLocalFile(), QFile::decodeName(program));
 
     ui->destinationKind[0]->click();
-    EXPECT_EQ(UseMenu(ui->destinationList, EmptyRoom(ui->destinationList), Qt::Key_Escape), QStringList{"no menu"});
+    EXPECT_EQ(UseMenu(ui->destinationList, EmptyRoom(ui->destinationList), Qt::Key_Escape), kMp3)
+        << "below the drives, the MP3 switch alone";
     LeftClick(ui->sourceList, 0);
     ui->searchButton->click();
     WaitForSearchEnd(ui->searchButton);
-    EXPECT_EQ(UseMenu(ui->sourceList, RowCentre(ui->sourceList, 0), Qt::Key_Escape), QStringList{"no menu"});
+    // A found file has the found list's own menu, nothing of the categories'.
+    EXPECT_EQ(UseMenu(ui->sourceList, RowCentre(ui->sourceList, 0), Qt::Key_Escape),
+              (QStringList{"勾选此文件夹中的文件(&F)", "~取消勾选此文件夹中的文件(&U)"}));
 }
 
 // A name taken already is numbered; a folder listed already, or the program folder, is refused
@@ -430,7 +418,7 @@ TEST_F(CategoriesTest, OnlyTheRowLastClickedIsTheTargetAndOnlyWhileTicked) {
             {"a right click on another row, its menu dismissed",
              [&] {
         LeftClick(list, songs);
-        EXPECT_EQ(UseMenu(list, RowCentre(list, newcat), Qt::Key_Escape), kMenu);
+        EXPECT_EQ(UseMenu(list, RowCentre(list, newcat), Qt::Key_Escape), kMenu + kMp3);
              },
              {"复制完成！"},
              true},

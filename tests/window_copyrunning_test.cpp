@@ -80,6 +80,7 @@ class SlowCopy : public CopyWindow {
     void Ready(int files, int bytes) {
         for (int i = 0; i < files; ++i)
             Source("song" + QByteArray::number(i) + ".mp3", QByteArray(bytes, char('a' + i)));
+        ForgetLastChoices();  // each case is a new start, not the last case's window restored
         OpenWindow();
         SearchAndTickAll();
         TickStick(stick->Path());

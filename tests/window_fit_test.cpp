@@ -57,8 +57,16 @@ int FirstBar(CheckRowList* list, int row, int from = 0) {
         if (top < 0) top = y;
         bottom = y;
     }
+    // A bar is a thin column inked over nearly the text's whole height with nothing either side of
+    // it: a letter's stem is shorter, and a tall glyph of the folder column is wider.
+    const auto inkedShare = [&](int x) {
+        if (x < left || x > rect.right()) return 0.0;
+        int ink = 0;
+        for (int y = top; y <= bottom; ++y) ink += inked(x, y) ? 1 : 0;
+        return double(ink) / (bottom - top + 1);
+    };
     for (int x = std::max(left, from); top >= 0 && x <= rect.right(); ++x)
-        if (inked(x, top) && inked(x, bottom)) return x;
+        if (inkedShare(x) >= 0.8 && inkedShare(x - 3) < 0.3 && inkedShare(x + 3) < 0.3) return x;
     return -1;
 }
 

@@ -142,6 +142,19 @@ TEST_F(FormatDialogTest, FormatsTheChosenDriveAsAskedAfterBothConfirmations) {
     }
 }
 
+// A 64 GB stick for a car: FAT32 is there to choose, the line under the choice says what it
+// costs, and UDisks2 is asked to set the partition's type to match the new file system.
+TEST_F(FormatDialogTest, SixtyFourGigabyteStickCanBeMadeFat32) {
+    udisks.Reset();
+    const QString big = AddStick(QStringLiteral("sdd"), 64 * kGiB, QStringLiteral("CAR"));
+    EXPECT_EQ(Run(big, {.type = "vfat", .quick = true}), FormatDialogResult::Formatted);
+    EXPECT_EQ(seen.offeredTypes, (QStringList{"vfat", "exfat"}));
+    EXPECT_EQ(seen.note, QStringLiteral("大多数车载音响只能读取 FAT32；FAT32 不能存放 4 GB 及以上的文件。"));
+    EXPECT_EQ(fakeformat::Calls(big),
+              (QStringList{"Unmount", "Format vfat label=CAR update-partition-type=true", "Mount"}));
+    EXPECT_EQ(seen.status, QStringLiteral("格式化完毕。"));
+}
+
 TEST_F(FormatDialogTest, CancelAtEitherStepFormatsNothing) {
     EXPECT_EQ(Run(second, {.label = QStringLiteral("X"), .start = false}), FormatDialogResult::NotFormatted);
     EXPECT_TRUE(seen.confirmation.isEmpty());

@@ -79,4 +79,48 @@ TEST(FoundRows, KeepEveryPathAndSizeAcrossBatchesOfAnySize) {
     EXPECT_EQ(list.TickedFoundBytes(), 0);
 }
 
+// Ranges and folders are ticked a word of rows at a time: every row of the range and no other
+// changes, the count and the sizes follow, wherever the range's ends fall in a word.
+TEST(FoundRows, RangesTickExactlyTheirRowsAndReportTheirSizes) {
+    CheckRowModel list;
+    list.AddTextRow(QStringLiteral("not a found file"));  // found rows come after other rows
+    std::vector<FoundFile> files;
+    for (int row = 0; row < 300; ++row) files.push_back({"/a/" + QByteArray::number(row), qint64(row) + 1});
+    list.AppendFound(std::move(files));
+    const struct {
+        int first, last;
+        bool ticked;
+        double bytes;  // what the range adds to the ticked sizes
+        int count;     // rows ticked after it
+    } steps[] = {
+        {70, 10, true, 61 * 40, 61},                   // rows 10..70 hold files 9..69; either end may come first
+        {60, 200, true, (71 + 200) * 130 / 2.0, 191},  // overlapping: only rows not ticked yet count
+        {64, 64, false, -64, 190},
+        {1, 300, false, -(201 * 200 / 2.0 - 64 - 45), 0},
+        {0, 300, true, 300 * 301 / 2.0, 301},  // the text row too, worth nothing
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(list.SetTickedRange(s.first, s.last, s.ticked), s.bytes) << s.first << ".." << s.last;
+        EXPECT_EQ(list.TickedCount(), s.count) << s.first << ".." << s.last;
+        EXPECT_EQ(list.TickedIn(0, 300), s.count);
+        EXPECT_EQ(int(list.TickedFound().size()), s.count - (list.Ticked(0) ? 1 : 0));
+    }
+}
+
+// A folder's rows are where its files were found, in every run: a folder searched from two
+// places comes twice.
+TEST(FoundRows, AFoldersRowsAreEveryRunOfIt) {
+    CheckRowModel list;
+    list.AppendFound({{"/m/A/1.mp3", 1}, {"/m/A/2.mp3", 2}, {"/m/A/sub/1.mp3", 4}});
+    list.AppendFound({{"/m/A/sub/2.mp3", 8}, {"/m/B/1.mp3", 16}, {"/m/A/3.mp3", 32}, {"/top.mp3", 64}});
+    using Rows = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(list.FolderRows(1), (Rows{{0, 1}, {5, 5}}));
+    EXPECT_EQ(list.FolderRows(2), (Rows{{2, 3}})) << "a run goes on across batches";
+    EXPECT_EQ(list.FolderRows(4), (Rows{{4, 4}}));
+    EXPECT_EQ(list.FolderRows(6), (Rows{{6, 6}}));
+    list.Clear();
+    list.AppendFound({{"/m/A/4.mp3", 1}});
+    EXPECT_EQ(list.FolderRows(0), (Rows{{0, 0}})) << "nothing of the search before";
+}
+
 }  // namespace

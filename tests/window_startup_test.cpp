@@ -70,6 +70,7 @@ class StartUp : public ::testing::Test {
 
 TEST_F(StartUp, FreshFolderGetsTheDefaultListInRowsOfFour) {
     auto window = Open();
+    window->show();
     EXPECT_TRUE(ReadBytes(folder.Join("Tarn.ini")).contains(QByteArray("扩展名=") + kDefaultList));
 
     const QStringList expected = {"mp3", "mp4", "3gp", "avi",  "wma", "wmv",  "wav", "mid",
@@ -77,9 +78,11 @@ TEST_F(StartUp, FreshFolderGetsTheDefaultListInRowsOfFour) {
     ASSERT_EQ(Captions(), expected);
     for (int i = 0; i < ui->extensionBoxes.size(); ++i) {
         const QCheckBox* box = ui->extensionBoxes[i];
-        EXPECT_EQ(box->parentWidget(), ui->extensionFrame);
         // 840 twips (56 px) apart in a row, 360 twips (24 px) between rows, from the first box at 120, 240.
-        EXPECT_EQ(box->geometry(), QRect(8 + (i % 4) * 56, 16 + (i / 4) * 24, 49, 17)) << i;
+        EXPECT_TRUE(ui->extensionFrame->isAncestorOf(box));
+        EXPECT_EQ(QRect(box->mapTo(ui->extensionFrame, QPoint(0, 0)), box->size()),
+                  QRect(8 + (i % 4) * 56, 16 + (i / 4) * 24, 49, 17))
+            << i;
         EXPECT_FALSE(box->isHidden()) << i;
         EXPECT_EQ(box->font().family(), ui->extensionBoxes[0]->font().family());
         EXPECT_EQ(box->isChecked(), i == 0) << i;
@@ -114,16 +117,6 @@ TEST_F(StartUp, TextBeforeTheFirstDotIsNotAnExtension) {
     StoreList("wav.ogg");
     auto window = Open();
     EXPECT_EQ(Captions(), (QStringList{"mp3", "ogg"}));
-}
-
-TEST_F(StartUp, LongListsGoOnBelowTheFrame) {
-    QByteArray list;
-    for (int i = 0; i < 20; ++i) list += ".e" + QByteArray::number(i);
-    StoreList(list);
-    auto window = Open();
-    ASSERT_EQ(ui->extensionBoxes.size(), 21);
-    EXPECT_EQ(ui->extensionBoxes[20]->geometry().top(), 16 + 5 * 24);
-    EXPECT_GT(ui->extensionBoxes[20]->geometry().top(), ui->extensionFrame->height());
 }
 
 TEST_F(StartUp, EmptyStoredValueIsReplacedByTheDefault) {
@@ -212,10 +205,11 @@ TEST(Window, ControlsStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(ui.statusLine->palette().color(QPalette::WindowText), window.palette().color(QPalette::Highlight));
 }
 
-// The next widget that Tab reaches from this one.
+// The next widget that Tab reaches from this one: as Qt does, hidden controls are passed over.
 QWidget* NextTabStop(QWidget* from) {
     QWidget* next = from->nextInFocusChain();
-    while (next != from && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+    while (next != from && (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(from->window())))
+        next = next->nextInFocusChain();
     return next;
 }
 

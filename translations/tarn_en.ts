@@ -327,6 +327,22 @@
         <translation>the folder was moved away, or its disk is gone</translation>
     </message>
     <message>
+        <source>%1 的 %2 文件夹将有 %3 个文件，很多车载音响每个文件夹只播放前 %4 个。</source>
+        <translation>The %2 folder on %1 will hold %3 files; many car stereos play only the first %4 of a folder.</translation>
+    </message>
+    <message>
+        <source>%1 的 %2 文件将分在 %3 个文件夹里，很多车载音响最多只读取 %4 个文件夹。</source>
+        <translation>The %2 files on %1 will take %3 folders; many car stereos read no more than %4 folders.</translation>
+    </message>
+    <message>
+        <source>%1 文件很多车载音响不能播放。</source>
+        <translation>Many car stereos cannot play %1 files.</translation>
+    </message>
+    <message>
+        <source>文件夹：%1</source>
+        <translation>Folders: %1</translation>
+    </message>
+    <message>
         <source>无法转换：文件已损坏或格式不受支持</source>
         <translation>Cannot convert: the file is damaged or its format is not supported</translation>
     </message>
@@ -489,6 +505,14 @@
         <source>弹出所有勾选的驱动器(&amp;J)</source>
         <translation>E&amp;ject all ticked drives</translation>
     </message>
+    <message>
+        <source>格式化所有勾选的驱动器(&amp;F)…</source>
+        <translation>&amp;Format all ticked drives…</translation>
+    </message>
+    <message>
+        <source>按专辑文件夹存放(&amp;L)</source>
+        <translation>A fo&amp;lder per album</translation>
+    </message>
 </context>
 <context>
     <name>EjectRun</name>
@@ -562,6 +586,53 @@
     <message>
         <source>操作超时</source>
         <translation>the operation timed out</translation>
+    </message>
+</context>
+<context>
+    <name>ExtensionBoxes</name>
+    <message>
+        <source>添加扩展名</source>
+        <translation>Add a file type</translation>
+    </message>
+    <message>
+        <source>要搜索的扩展名（如 flac）：</source>
+        <translation>File type to search for (such as flac):</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>请输入扩展名，如 flac。</source>
+        <translation>Type a file type, such as flac.</translation>
+    </message>
+    <message>
+        <source>“%1”不是扩展名：扩展名只能由英文字母、数字、“-”和“_”组成，最多16个字符。</source>
+        <translation>“%1” is not a file type: a file type is made of Latin letters, digits, “-” and “_”, at most 16 characters.</translation>
+    </message>
+    <message>
+        <source>已有扩展名%1。</source>
+        <translation>%1 is offered already.</translation>
+    </message>
+    <message>
+        <source>扩展名列表已满，无法再添加%1。</source>
+        <translation>The list of file types is full: %1 cannot be added.</translation>
+    </message>
+    <message>
+        <source>%1是列表中最后一个扩展名，不能移除。</source>
+        <translation>%1 is the last file type of the list and cannot be removed.</translation>
+    </message>
+    <message>
+        <source>添加扩展名(&amp;A)…</source>
+        <translation>&amp;Add a file type…</translation>
+    </message>
+    <message>
+        <source>移除此扩展名(&amp;R)</source>
+        <translation>&amp;Remove this file type</translation>
     </message>
 </context>
 <context>
@@ -651,6 +722,56 @@ Format it now?</translation>
         <source>UDisks2 没有响应，无法格式化。请关闭后重试。</source>
         <translation>UDisks2 did not answer, so nothing can be formatted. Close this and try again.</translation>
     </message>
+    <message>
+        <source>大多数车载音响只能读取 FAT32；FAT32 不能存放 4 GB 及以上的文件。</source>
+        <translation>Most car stereos read only FAT32; FAT32 cannot hold a file of 4 GB or more.</translation>
+    </message>
+    <message numerus="yes">
+        <source>格式化 %n 个驱动器</source>
+        <translation>
+            <numerusform>Format %n drive</numerusform>
+            <numerusform>Format %n drives</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>总容量：</source>
+        <translation>Total size:</translation>
+    </message>
+    <message>
+        <source>格式化将删除这些驱动器上的所有数据。</source>
+        <translation>Formatting erases all data on these drives.</translation>
+    </message>
+    <message>
+        <source>正在格式化……</source>
+        <translation>Formatting…</translation>
+    </message>
+    <message>
+        <source>格式化将删除以下驱动器上的所有数据，且无法恢复：
+
+%1
+
+确定要格式化吗？</source>
+        <translation>Formatting erases all data on these drives, for good:
+
+%1
+
+Format them?</translation>
+    </message>
+    <message>
+        <source>%1:  %2</source>
+        <translation>%1:  %2</translation>
+    </message>
+</context>
+<context>
+    <name>FoundListMenu</name>
+    <message>
+        <source>勾选此文件夹中的文件(&amp;F)</source>
+        <translation>Tick the files of this &amp;folder</translation>
+    </message>
+    <message>
+        <source>取消勾选此文件夹中的文件(&amp;U)</source>
+        <translation>&amp;Untick the files of this folder</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -735,6 +856,14 @@ Format it now?</translation>
         <source>取消(&amp;N)</source>
         <translation>&amp;Cancel</translation>
     </message>
+    <message>
+        <source>每255个分一个文件夹(&amp;G)</source>
+        <translation>New folder every 255 (&amp;G)</translation>
+    </message>
+    <message>
+        <source>仍然放在一个文件夹(&amp;Y)</source>
+        <translation>&amp;Yes, one folder</translation>
+    </message>
 </context>
 <context>
     <name>Mp3Switch</name>
@@ -759,6 +888,15 @@ Format it now?</translation>
     <message>
         <source>以下文件无法转换：文件已损坏或格式不受支持</source>
         <translation>These files cannot be converted: damaged, or a format that is not supported</translation>
+    </message>
+</context>
+<context>
+    <name>RecordNotice</name>
+    <message>
+        <source>无法写入复制记录 %1：%2。
+复制照常进行。</source>
+        <translation>Cannot write the copy record %1: %2.
+The copy goes on.</translation>
     </message>
 </context>
 <context>
@@ -820,6 +958,36 @@ Format it now?</translation>
     </message>
 </context>
 <context>
+    <name>StickLine</name>
+    <message>
+        <source>无卷标</source>
+        <translation>no label</translation>
+    </message>
+    <message>
+        <source>弹出</source>
+        <translation>Eject</translation>
+    </message>
+</context>
+<context>
+    <name>StickPanel</name>
+    <message>
+        <source>各U盘复制情况</source>
+        <translation>Each stick</translation>
+    </message>
+    <message>
+        <source>返回文件列表(&amp;R)</source>
+        <translation>Back to files (&amp;R)</translation>
+    </message>
+    <message>
+        <source>已弹出，可以拔出</source>
+        <translation>Ejected, can be pulled out</translation>
+    </message>
+    <message>
+        <source>无法弹出：%1</source>
+        <translation>Cannot eject: %1</translation>
+    </message>
+</context>
+<context>
     <name>StickRow</name>
     <message>
         <source>%1 MB/s</source>
@@ -867,6 +1035,10 @@ Format it now?</translation>
     <message>
         <source>U盘根目录下的 .tarn-staging 不是文件夹，请删除或改名后重试</source>
         <translation>.tarn-staging at the root of the drive is not a folder: delete or rename it, then try again</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
     </message>
     <message>
         <source>转换中</source>

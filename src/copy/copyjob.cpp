@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "copy/destinationwriter.h"
+#include "copy/stickrecord.h"
 #include "drives/drives.h"
 
 void CopyProgress::SetTarget(const QByteArray& target) {
@@ -68,9 +69,22 @@ void CopyJob::RunChecks() {
             if (TooLargeForFat32(file.bytes))
                 checks_.tooLarge.push_back({destination.letter, destination.root, file.path});
     }
+    CheckForPlayers(measured);
     reports_.resize(destinations_.size());
     checked_ = true;
     emit ChecksEnded();
+}
+
+// The files as they are written: a song converted to MP3 is counted in mp3/ and plays.
+void CopyJob::CheckForPlayers(const CopyPlan& measured) {
+    for (const Destination& destination : destinations_) {
+        if (progress_.stop) return;
+        for (CrowdedFolder& folder : CrowdedFolders(plan_, measured.files, destination))
+            checks_.crowded.push_back(std::move(folder));
+        for (ManyFolders& many : TooManyFolders(plan_, measured.files, destination))
+            checks_.manyFolders.push_back(std::move(many));
+    }
+    if (!plan_.drives.empty()) checks_.unplayed = UnplayedExtensions(measured.files);
 }
 
 CopyPlan CopyJob::Measured() {
@@ -97,6 +111,10 @@ void CopyJob::Skip(const std::vector<QByteArray>& roots) {
     reports_.resize(destinations_.size());
 }
 
+void CopyJob::SetFilesPerFolder(int files) {
+    if (!started_) plan_.filesPerFolder = files;
+}
+
 void CopyJob::Start() {
     Checks();
     progress_.MakeDestinations(int(destinations_.size()));
@@ -111,6 +129,7 @@ void CopyJob::Start() {
         writers_.emplace_back([this, i] {
             reports_[i] = WriteDestination(plan_, destinations_[i], progress_, *progress_.Of(int(i)), comparisons_,
                                            conversions_.get());
+            Record(i);
             progress_.Of(int(i))->ended = true;
             emit DestinationEnded(int(i));
             if (progress_.running.fetch_sub(1) == 1) emit WritersEnded();
@@ -121,6 +140,14 @@ void CopyJob::Start() {
 void CopyJob::Stop() {
     progress_.stop = true;
     if (conversions_) conversions_->Stop();
+}
+
+// Each stick's line is in the record by the time its row says how it ended.
+void CopyJob::Record(size_t destination) {
+    const std::optional<RemovableDrive>& drive = destinations_[destination].drive;
+    if (!drive || plan_.recordFolder.isEmpty()) return;
+    const int error = RecordStick(plan_.recordFolder, *drive, reports_[destination]);
+    if (error && !recordFailed_.exchange(true)) emit RecordFailed(error);
 }
 
 bool CopyJob::Finished() const { return started_ && progress_.running.load() == 0; }

@@ -12,6 +12,7 @@
 #include "copy/copyreport.h"
 #include "copy/destination.h"
 #include "copy/mp3conversions.h"
+#include "copy/playerchecks.h"
 #include "copy/targetnames.h"
 
 // How far the writer of one destination has come: read at any time from any thread.
@@ -56,6 +57,11 @@ struct CopyChecks {
     std::vector<RemovableDrive> gone;    // drives no longer the ones the plan lists
     std::vector<Shortage> shortages;     // destinations short of space for the files not there yet
     std::vector<TooLargeFile> tooLarge;  // files of 4 GiB or more bound for FAT32 destinations
+    // For car stereos: folders crowded while the limit of files a folder is not chosen, groups
+    // of more folders than head units read, and kinds of files most do not play.
+    std::vector<CrowdedFolder> crowded;
+    std::vector<ManyFolders> manyFolders;
+    std::vector<QByteArray> unplayed;  // extensions, when the copy goes onto drives
 };
 
 // One copy: first the checks, then a writer thread per destination, each writing the plan's
@@ -78,6 +84,8 @@ class CopyJob : public QObject {
     const CopyChecks& Checks();
     // Leaves out the destinations at those roots: nothing is written there. Before Start.
     void Skip(const std::vector<QByteArray>& roots);
+    // The limit of files a folder on a drive, once chosen (0: one folder). Before Start.
+    void SetFilesPerFolder(int files);
     // Starts the writers, once the checks are done (waiting for them if need be).
     void Start();
     // Ends the checks early, or: no writer starts another file; each removes the temporary it
@@ -105,11 +113,16 @@ class CopyJob : public QObject {
     void WritersEnded();
     // One destination's writer is done: ReportOf(destination) is whole. Emitted on its thread.
     void DestinationEnded(int destination);
+    // A stick's line could not be added to the copy record (errno); the copy goes on. Emitted
+    // once a job, on a writer's thread.
+    void RecordFailed(int error);
 
   private:
     void RunChecks();
+    void CheckForPlayers(const CopyPlan& measured);
     // The plan as the space checks count it: the MP3s at their estimated sizes.
     CopyPlan Measured();
+    void Record(size_t destination);
 
     CopyPlan plan_;
     std::vector<Destination> destinations_;  // set by the checks
@@ -121,5 +134,6 @@ class CopyJob : public QObject {
     SourceComparisons comparisons_;                // shared by the writers
     std::unique_ptr<Mp3Conversions> conversions_;  // none unless the plan converts
     std::vector<std::thread> writers_;
+    std::atomic<bool> recordFailed_ = false;
     CopyProgress progress_;
 };

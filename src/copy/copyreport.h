@@ -38,6 +38,12 @@ struct AlreadyThere {
     QByteArray target;
 };
 
+// A folder that took copied files, with how many.
+struct FolderFilled {
+    QByteArray folder;  // below the root
+    int files = 0;
+};
+
 // Each file of the plan ends in one of copied, present, duplicates and failed (unless the copy
 // was stopped first); renamed tells which of the copied got another name.
 struct DestinationReport {
@@ -53,7 +59,11 @@ struct DestinationReport {
     std::vector<AlreadyThere> present;
     std::vector<Duplicate> duplicates;
     std::vector<Renamed> renamed;
-    qint64 cleared = 0;  // bytes of temporaries an interrupted copy had left there, removed first
+    // On a drive whose files fill folders in turn or go into album folders: the folders that took
+    // the copied files, in the order first taken.
+    std::vector<FolderFilled> folders;
+    qint64 cleared = 0;    // bytes of temporaries an interrupted copy had left there, removed first
+    bool stopped = false;  // the copy was stopped before every file of the plan was tried
 };
 
 struct CopyReport {

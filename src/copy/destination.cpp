@@ -1,5 +1,8 @@
 #include "copy/destination.h"
 
+#include <QString>
+#include <QStringDecoder>
+
 #include "copy/targetnames.h"
 #include "fs/filecopy.h"
 #include "fs/staging.h"
@@ -7,15 +10,11 @@
 
 namespace {
 
-QByteArray NameOn(const Destination& destination, const QByteArray& name) {
-    return destination.kind == FileSystemKind::Posix ? name : SafeEntryName(name);
-}
-
 // What a destination needs for the files not there yet, named as the writer names them: a
 // file written once for several counts once.
 qint64 BytesNeeded(const CopyPlan& plan, const Destination& destination) {
     SourceComparisons comparisons;
-    TargetNames names(plan.files, destination, QuestionsOnDisk(destination.kind), comparisons);
+    TargetNames names(plan, plan.files, destination, QuestionsOnDisk(destination.kind), comparisons);
     qint64 needed = 0;
     for (size_t i = 0; i < plan.files.size(); ++i) {
         const FoundFile& file = plan.files[i];
@@ -48,11 +47,15 @@ std::vector<Destination> DestinationsOf(const CopyPlan& plan) {
     return destinations;
 }
 
-TargetPath TargetOf(const Destination& destination, const QByteArray& source) {
-    const QByteArray name = FileNameOf(source);
-    if (!destination.drive) return {destination.root, NameOn(destination, name), {}};
-    const QByteArray folder = NameOn(destination, ExtensionOf(name));
-    return {JoinPath(destination.root, folder), NameOn(destination, name), folder};
+QByteArray NameOn(FileSystemKind kind, const QByteArray& name) {
+    return kind == FileSystemKind::Posix ? name : SafeEntryName(name);
+}
+
+QByteArray NameKey(FileSystemKind kind, const QByteArray& name) {
+    if (kind == FileSystemKind::Posix) return name;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(name);
+    return decoder.hasError() ? name : text.toCaseFolded().toUtf8();
 }
 
 std::vector<Shortage> Shortages(const CopyPlan& plan, const std::vector<Destination>& destinations) {

@@ -27,7 +27,12 @@ struct TargetPath {
     QByteArray name;
     QByteArray below;  // the folder's name below the destination's root; empty: the root itself
 };
-TargetPath TargetOf(const Destination& destination, const QByteArray& source);
+
+// A name as a file system of that kind takes it (see SafeEntryName).
+QByteArray NameOn(FileSystemKind kind, const QByteArray& name);
+// What two names of that file system compare as: FAT, exFAT and NTFS ignore case. A name that
+// is not UTF-8 is kept as its bytes, so two such names never pass for one.
+QByteArray NameKey(FileSystemKind kind, const QByteArray& name);
 
 // A destination whose free space is less than the files not already there need.
 struct Shortage {

@@ -28,7 +28,8 @@ class DestinationWriter {
           own_(own),
           conversions_(conversions),
           files_(conversions ? conversions->Written() : plan.files),
-          names_(files_, destination, QuestionsOnDisk(destination.kind), comparisons) {
+          names_(plan, files_, destination, QuestionsOnDisk(destination.kind), comparisons),
+          tellFolders_(destination.drive && (plan.layout == DriveLayout::ByAlbum || FilesPerFolder(plan) > 0)) {
         report_.letter = destination.letter;
         report_.root = destination.root;
         if (destination.drive) report_.label = destination.drive->label;
@@ -36,11 +37,11 @@ class DestinationWriter {
 
     DestinationReport Run() {
         OpenRoot();
-        const std::vector<size_t> lastInFolder = LastFileOfEachFolder();
+        const std::vector<size_t> lastInGroup = LastFileOfEachGroup();
         for (size_t i = 0; i < plan_.files.size() && !progress_.stop; ++i) {
             WriteFile(i);
             if (!batch_) continue;
-            if (lastInFolder[i] == i) batch_->Release(folders_[i]);
+            if (lastInGroup[i] == i) MoveOn(names_.Folders().GroupOf(i), {});
             batch_->SettleDue();
             Collect();
         }
@@ -54,6 +55,7 @@ class DestinationWriter {
             NameCounterfeit();
         }
         LogLeftOut();
+        report_.stopped = Accounted() < plan_.files.size();
         return std::move(report_);
     }
 
@@ -90,17 +92,31 @@ class DestinationWriter {
         report_.cleared = batch_->Cleared();
     }
 
-    // For each file, the index of the last file that goes into its folder: the folder's
-    // descriptor can go once that one is written.
-    std::vector<size_t> LastFileOfEachFolder() {
-        std::map<QByteArray, size_t> last;
-        for (size_t i = 0; i < plan_.files.size(); ++i) {
-            folders_.push_back(TargetOf(destination_, files_[i].path).below);
-            last[folders_.back()] = i;
-        }
+    // For each file, the index of the last file of its group (see TargetFolders): the descriptor
+    // of the group's folder can go once that one is written.
+    std::vector<size_t> LastFileOfEachGroup() {
+        std::unordered_map<QByteArray, size_t> last;
+        for (size_t i = 0; i < plan_.files.size(); ++i) last[names_.Folders().GroupOf(i)] = i;
         std::vector<size_t> lastOf;
-        for (const QByteArray& folder : folders_) lastOf.push_back(last[folder]);
+        for (size_t i = 0; i < plan_.files.size(); ++i) lastOf.push_back(last[names_.Folders().GroupOf(i)]);
         return lastOf;
+    }
+
+    // A group's files go on in another folder (none: the group is done), so no more go into the
+    // one before, and its descriptor can go.
+    void MoveOn(const QByteArray& group, const QByteArray& below) {
+        QByteArray& current = writingIn_[group];
+        if (!current.isEmpty() && current != below) batch_->Release(current);
+        current = below;
+    }
+
+    // Where the copied files went, kept where that is more than one folder per extension.
+    void CountIn(const QByteArray& below, int files) {
+        if (!tellFolders_) return;
+        auto folder = std::find_if(report_.folders.begin(), report_.folders.end(),
+                                   [&](const FolderFilled& filled) { return filled.folder == below; });
+        if (folder == report_.folders.end()) folder = report_.folders.insert(folder, {below, 0});
+        folder->files += files;
     }
 
     void Advance(qint64 bytes) {
@@ -124,7 +140,7 @@ class DestinationWriter {
         const Failure unconverted = AwaitMp3(index);
         if (progress_.stop) return;
         const FoundFile& file = files_[index];
-        const TargetPath where = TargetOf(destination_, file.path);
+        const TargetPath where = names_.Tentative(index);
         const QByteArray target = JoinPath(where.folder, where.name);
         progress_.SetTarget(target);
         if (const Failure failure = unconverted ? unconverted : Check(file)) {
@@ -161,6 +177,7 @@ class DestinationWriter {
         }
         progress_.SetTarget(target);
         const FoundFile& file = files_[index];
+        MoveOn(names_.Folders().GroupOf(index), named.target.below);
         const CopyResult result = batch_->Add({file.path, file.bytes}, named.target.below, named.target.name, index);
         if (result.outcome == CopyOutcome::Stopped) return false;
         if (result.outcome == CopyOutcome::Copied)
@@ -196,6 +213,7 @@ class DestinationWriter {
         const QByteArray& source = plan_.files[index].path;
         if (result.outcome == CopyOutcome::Copied) {
             ++report_.copied;
+            CountIn(named.target.below, 1);
             if (named.refusedCharacter || named.sameNameAs || named.nameOnDestination)
                 report_.renamed.push_back({source, target, named.refusedCharacter,
                                            named.sameNameAs ? plan_.files[*named.sameNameAs].path : QByteArray(),
@@ -231,6 +249,11 @@ class DestinationWriter {
         qCWarning(lcCopy).noquote() << "not copied:" << QString::fromLocal8Bit(source) << "to"
                                     << QString::fromLocal8Bit(target) << ":" << FailKindName(failure.kind)
                                     << (failure.error ? QString::fromLocal8Bit(strerror(failure.error)) : QString());
+    }
+
+    // Files of the plan that ended one way or another; a stop leaves the rest untried.
+    size_t Accounted() const {
+        return size_t(report_.copied) + report_.failed.size() + report_.present.size() + report_.duplicates.size();
     }
 
     void LogLeftOut() const {
@@ -279,6 +302,7 @@ class DestinationWriter {
                 readInstead_.push_back(*recheck.headRead);
             --report_.copied;
             --report_.verified;
+            CountIn(file.where.below, -1);
             const QByteArray& source = plan_.files[file.index].path;
             std::erase_if(report_.renamed, [&](const Renamed& renamed) { return renamed.source == source; });
             Fail(source, file.target, recheck.failure);
@@ -317,7 +341,8 @@ class DestinationWriter {
     std::vector<Digest> readInstead_;  // the starts read back where a file's own should have been
     Failure rootFailure_;
     std::unique_ptr<CopyBatch> batch_;  // none when the root could not be opened
-    std::vector<QByteArray> folders_;   // each file's folder below the root
+    bool tellFolders_;
+    std::unordered_map<QByteArray, QByteArray> writingIn_;  // each group, to the folder its files go into now
     DestinationReport report_;
     bool full_ = false;  // the drive reported it is full
     qint64 written_ = 0;

@@ -1,8 +1,6 @@
 #include "copy/targetnames.h"
 
 #include <sys/stat.h>
-#include <QString>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -67,28 +65,51 @@ DestinationQuestions QuestionsOnDisk(FileSystemKind kind) {
         struct stat info;
         return lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) ? qint64(info.st_size) : -1;
     };
-    return {PathExists, same, sizeOf};
+    return {PathExists, same, sizeOf, FilesInFolder};
 }
 
-TargetNames::TargetNames(const std::vector<FoundFile>& files, const Destination& destination,
+TargetNames::TargetNames(const CopyPlan& plan, const std::vector<FoundFile>& files, const Destination& destination,
                          DestinationQuestions questions, SourceComparisons& comparisons)
-    : files_(files), destination_(destination), questions_(std::move(questions)), comparisons_(comparisons) {}
+    : files_(files),
+      destination_(destination),
+      questions_(std::move(questions)),
+      comparisons_(comparisons),
+      folders_(plan, files, destination, questions_.filesIn),
+      numbers_(files.size()) {}
 
-// FAT, exFAT and NTFS ignore case; a name that is not UTF-8 is kept as its bytes, so two
-// such names never pass for one.
-QByteArray TargetNames::KeyOf(const QByteArray& folder, const QByteArray& name) const {
-    const QByteArray path = JoinPath(folder, name);
-    if (destination_.kind == FileSystemKind::Posix) return path;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(path);
-    return decoder.hasError() ? path : text.toCaseFolded().toUtf8();
+// Names meet within a group, whichever of its folders they land in.
+QByteArray TargetNames::KeyOf(const QByteArray& group, const QByteArray& name) const {
+    return NameKey(destination_.kind, JoinPath(group, name));
 }
 
 TargetPath TargetNames::TargetOfTaken(size_t index) const {
-    TargetPath target = TargetOf(destination_, files_[index].path);
-    if (const auto numbered = numberedNames_.find(index); numbered != numberedNames_.end())
-        target.name = numbered->second;
-    return target;
+    const QByteArray& group = folders_.GroupOf(index);
+    const auto numbered = numberedNames_.find(index);
+    const QByteArray name =
+        numbered != numberedNames_.end() ? numbered->second : NameOn(destination_.kind, FileNameOf(files_[index].path));
+    return folders_.At(group, numbers_[index], name);
+}
+
+std::optional<int> TargetNames::HeldIn(const QByteArray& group, const QByteArray& name) {
+    const int held = folders_.HeldBefore(group);
+    for (int number = 1; number <= held; ++number) {
+        const TargetPath there = folders_.At(group, number, name);
+        if (questions_.exists(JoinPath(there.folder, there.name))) return number;
+    }
+    return std::nullopt;
+}
+
+TargetPath TargetNames::Tentative(size_t index) {
+    const QByteArray& group = folders_.GroupOf(index);
+    return folders_.At(group, folders_.Filling(group), NameOn(destination_.kind, FileNameOf(files_[index].path)));
+}
+
+// A file written fills its folder; one there already or written once for another does not.
+TargetName TargetNames::Name(size_t index) {
+    TargetName named = NameOnce(index);
+    if (named.kind != TargetName::Kind::Duplicate) numbers_[index] = named.folder;
+    if (named.kind == TargetName::Kind::Write) folders_.Took(folders_.GroupOf(index));
+    return named;
 }
 
 TargetNames::Family& TargetNames::FamilyOf(const QByteArray& key) {
@@ -111,26 +132,32 @@ std::optional<size_t> TargetNames::SameIn(const QByteArray& key, size_t index) {
     return std::nullopt;
 }
 
-TargetName TargetNames::Name(size_t index) {
+TargetName TargetNames::NameOnce(size_t index) {
     const FoundFile& file = files_[index];
+    const QByteArray& group = folders_.GroupOf(index);
     TargetName named;
-    named.target = TargetOf(destination_, file.path);
+    named.folder = folders_.Filling(group);
+    named.target = folders_.At(group, named.folder, NameOn(destination_.kind, FileNameOf(file.path)));
     named.refusedCharacter = named.target.name != FileNameOf(file.path);
-    const QByteArray key = KeyOf(named.target.folder, named.target.name);
-    const QByteArray path = JoinPath(named.target.folder, named.target.name);
+    const QByteArray key = KeyOf(group, named.target.name);
     const auto owner = owners_.find(key);
     const bool first = owner == owners_.end();
     if (first) {
         owners_.emplace(key, index);
-        if (!questions_.exists(path)) return named;
-        heldBefore_.insert(key);
+        const std::optional<int> held = HeldIn(group, named.target.name);
+        if (!held) return named;
+        heldBefore_.emplace(key, *held);
     }
     // What the destination held is left as it is: the file itself is there already, or this
     // one takes the next free number. Anything but a file there (a link, a folder) counts as
     // the file, as it always has: nothing is written through it or beside it.
-    if (heldBefore_.contains(key)) {
+    if (const auto held = heldBefore_.find(key); held != heldBefore_.end()) {
+        const TargetPath there = folders_.At(group, held->second, named.target.name);
+        const QByteArray path = JoinPath(there.folder, there.name);
         if (questions_.sizeOf(path) < 0 || questions_.same(path, file.path)) {
             named.kind = TargetName::Kind::Present;
+            named.target = there;
+            named.folder = held->second;
             return named;
         }
         named.nameOnDestination = true;
@@ -140,6 +167,7 @@ TargetName TargetNames::Name(size_t index) {
         named.kind = TargetName::Kind::Duplicate;
         named.duplicateOf = *same;
         named.target = TargetOfTaken(*same);
+        named.folder = numbers_[*same];
         named.nameOnDestination = false;
         return named;
     }
@@ -151,31 +179,40 @@ TargetName TargetNames::Name(size_t index) {
 // named it so. Each number is tried once per name, so many namesakes stay quick.
 TargetName TargetNames::Numbered(size_t index, const QByteArray& key, TargetName named) {
     const FoundFile& file = files_[index];
+    const QByteArray& group = folders_.GroupOf(index);
     const QByteArray own = named.target.name;
     Numbering& numbering = numbering_[key];
     const auto numberedAs = [&](int number) {
         named.target.name = NumberedFileName(own, number);
-        return KeyOf(named.target.folder, named.target.name);
+        return KeyOf(group, named.target.name);
+    };
+    // Held at that number in that folder: the file itself now goes there.
+    const auto presentIn = [&](int folder) {
+        named.kind = TargetName::Kind::Present;
+        named.target = folders_.At(group, folder, named.target.name);
+        named.folder = folder;
     };
     if (const auto sized = numbering.onDestination.find(file.bytes); sized != numbering.onDestination.end()) {
-        for (const int number : sized->second) {
+        for (const auto& [number, folder] : sized->second) {
             const QByteArray numberedKey = numberedAs(number);
             if (owners_.contains(numberedKey)) continue;
-            if (!questions_.same(JoinPath(named.target.folder, named.target.name), file.path)) continue;
-            named.kind = TargetName::Kind::Present;
+            const TargetPath there = folders_.At(group, folder, named.target.name);
+            if (!questions_.same(JoinPath(there.folder, there.name), file.path)) continue;
+            presentIn(folder);
             return Take(index, key, numberedKey, std::move(named));
         }
     }
     for (;; ++numbering.next) {
         const QByteArray numberedKey = numberedAs(numbering.next);
         if (owners_.contains(numberedKey)) continue;
-        const QByteArray path = JoinPath(named.target.folder, named.target.name);
-        if (questions_.exists(path)) {
+        if (const std::optional<int> held = HeldIn(group, named.target.name)) {
+            const TargetPath there = folders_.At(group, *held, named.target.name);
+            const QByteArray path = JoinPath(there.folder, there.name);
             if (!questions_.same(path, file.path)) {
-                numbering.onDestination[questions_.sizeOf(path)].push_back(numbering.next);
+                numbering.onDestination[questions_.sizeOf(path)].push_back({numbering.next, *held});
                 continue;
             }
-            named.kind = TargetName::Kind::Present;
+            presentIn(*held);
         }
         ++numbering.next;
         return Take(index, key, numberedKey, std::move(named));

@@ -7,20 +7,21 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "copy/destination.h"
+#include "copy/targetfolders.h"
 #include "fs/contenthash.h"
 #include "search/foundfile.h"
 
-// Which name each file of a copy gets at one destination. Every file lands flat in one folder
-// per extension, so files of one name from different folders meet there: the first takes the
-// name, a later one with the same bytes is written once, a later one with other bytes is
-// numbered ("01 前奏 (2).mp3"). A name the destination holds already is the file's only when
-// it holds that very file; else it is numbered too. Names compare as the destination's file
-// system compares them.
+// Which name each file of a copy gets at one destination. Every file lands flat in its group's
+// folders (see TargetFolders), so files of one name from different folders meet there: the
+// first takes the name, a later one with the same bytes is written once, a later one with other
+// bytes is numbered ("01 前奏 (2).mp3"). A group's folders share their names, as one folder
+// spread over several would. A name the destination holds already, in any of them, is the
+// file's only when it holds that very file; else it is numbered too. Names compare as the
+// destination's file system compares them.
 
 // What the copy learns by comparing its sources. Shared by the writers of every destination,
 // so a source is read once for its digest however many sticks are written and however many
@@ -43,6 +44,7 @@ struct DestinationQuestions {
     // The file there is the source as copied before (see IsCopyOf).
     std::function<bool(const QByteArray& path, const QByteArray& source)> same;
     std::function<qint64(const QByteArray& path)> sizeOf;  // -1 unless a regular file
+    std::function<int(const QByteArray& path)> filesIn;    // -1 unless a folder (see FilesInFolder)
 };
 DestinationQuestions QuestionsOnDisk(FileSystemKind kind);
 
@@ -58,16 +60,23 @@ struct TargetName {
     std::optional<size_t> sameNameAs;  // numbered because this file of the copy took its name
     bool nameOnDestination = false;    // numbered because another file had its name on the destination
     size_t duplicateOf = 0;            // Duplicate: the file whose outcome it shares
+    int folder = 1;                    // which of its group's folders the target is, in turn
 };
 
 class TargetNames {
   public:
-    TargetNames(const std::vector<FoundFile>& files, const Destination& destination, DestinationQuestions questions,
-                SourceComparisons& comparisons);
+    // files: the plan's files as they are written (an MP3 in place of a song converted); the
+    // plan says how they are laid out.
+    TargetNames(const CopyPlan& plan, const std::vector<FoundFile>& files, const Destination& destination,
+                DestinationQuestions questions, SourceComparisons& comparisons);
 
     // The files are named in the plan's order; one that cannot be attempted (too large for
     // the file system, say) is not named and takes no name.
     TargetName Name(size_t index);
+    // Where the file would go, under its own name, were it named now.
+    TargetPath Tentative(size_t index);
+    // The folders of the file's group the files named so far fill; see TargetFolders.
+    TargetFolders& Folders() { return folders_; }
 
   private:
     // The files of the copy under one name (the name's owner and those numbered after it), by
@@ -77,13 +86,17 @@ class TargetNames {
         std::unordered_map<qint64, std::vector<size_t>> bySize;
     };
 
-    QByteArray KeyOf(const QByteArray& folder, const QByteArray& name) const;
+    QByteArray KeyOf(const QByteArray& group, const QByteArray& name) const;
+    TargetName NameOnce(size_t index);
     TargetPath TargetOfTaken(size_t index) const;
+    // The first of the group's folders that held that name before the copy, if any.
+    std::optional<int> HeldIn(const QByteArray& group, const QByteArray& name);
     // The numbered names of one name: the first not tried yet, and those tried that the
-    // destination held with other files, by size (an earlier run's files among them).
+    // destination held with other files, by size, with the folder that held them (an earlier
+    // run's files among them).
     struct Numbering {
         int next = 2;
-        std::unordered_map<qint64, std::vector<int>> onDestination;
+        std::unordered_map<qint64, std::vector<std::pair<int, int>>> onDestination;
     };
 
     Family& FamilyOf(const QByteArray& key);
@@ -95,11 +108,13 @@ class TargetNames {
     const Destination& destination_;
     DestinationQuestions questions_;
     SourceComparisons& comparisons_;
+    TargetFolders folders_;
+    std::vector<int> numbers_;                       // each named file's folder of its group; 0 when not named
     std::unordered_map<QByteArray, size_t> owners_;  // each name this copy took, to the file that took it
     // Kept only where names clash.
     std::unordered_map<QByteArray, Family> families_;
     std::unordered_map<QByteArray, Numbering> numbering_;
-    std::unordered_set<QByteArray> heldBefore_;  // names the destination held before the copy
+    std::unordered_map<QByteArray, int> heldBefore_;  // names the destination held before the copy, and where
     std::map<size_t, QByteArray> numberedNames_;
 };
 

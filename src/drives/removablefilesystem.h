@@ -13,6 +13,7 @@ struct RemovableFilesystem {
     QString driveObject;        // UDisks2 object path of the drive the block sits on
     QString vendor;             // of the drive, may be empty
     QString model;              // of the drive, may be empty
+    QString serial;             // of the drive (Drive.Serial), may be empty
     QString type;               // file system type ("vfat", "exfat", ...)
     QString uuid;               // file system UUID (Block.IdUUID), may be empty
     uint64_t deviceNumber = 0;  // the block device's number (Block.DeviceNumber)

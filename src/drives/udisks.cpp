@@ -194,6 +194,7 @@ std::optional<QList<RemovableFilesystem>> RemovableFilesystemsIn(const QDBusMess
         const QVariantMap drive = objects.value(fs.driveObject).value(kDrive);
         fs.vendor = drive.value(QStringLiteral("Vendor")).toString().trimmed();
         fs.model = drive.value(QStringLiteral("Model")).toString().trimmed();
+        fs.serial = drive.value(QStringLiteral("Serial")).toString().trimmed();
         found.append(fs);
     }
     return found;

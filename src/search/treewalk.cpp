@@ -288,6 +288,7 @@ void Walker::Consider(int fd, unsigned char type, std::string_view name, Reader&
         stated = true;
     }
     if (type == DT_DIR) {
+        if (IsWindowsOwnFolder(name)) return;
         reader.folders.push_back({reader.names.size(), name.size(), 0});
         reader.names.append(name);
         return;

@@ -20,7 +20,8 @@ struct UnreadFolder {
 //
 // Symbolic links inside the tree are never followed, to folders or to files, and are not
 // listed; the root itself may be a link. Names beginning with "." are passed over, files
-// that are not regular files too. Each thread has at most one folder open for reading.
+// that are not regular files too, and so are the folders Windows keeps for itself (see
+// IsWindowsOwnFolder). Each thread has at most one folder open for reading.
 class TreeWalk {
   public:
     // Called on the thread that runs Walk, with the next files in order.

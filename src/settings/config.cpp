@@ -37,16 +37,20 @@ std::optional<ProfileText> LoadSettings(const FileBytes& file) {
 }
 }  // namespace
 
-QString ReadConfig(const QString& key) {
-    if (TrimSpaces(key).isEmpty()) return {};
+QString ReadConfig(const QString& key) { return ReadSetting(kSection, key).value_or(QString()); }
+
+void WriteConfig(const QString& key, const QString& value) { WriteSetting(kSection, key, value); }
+
+std::optional<QString> ReadSetting(const QString& section, const QString& key) {
+    if (TrimSpaces(key).isEmpty()) return std::nullopt;
     const std::optional<ProfileText> profile = LoadSettings(ReadBoundedFile(SettingsPath(), kMaxFileBytes));
-    if (!profile) return {};
-    const KeyPlace place = FindKey(*profile, kSection, key);
-    if (place.key < 0) return {};
+    if (!profile) return std::nullopt;
+    const KeyPlace place = FindKey(*profile, section, key);
+    if (place.key < 0) return std::nullopt;
     return ValueAsRead(ParseProfileLine(profile->TextLine(place.key)).value, profile->encoding, kMaxValueBytes);
 }
 
-void WriteConfig(const QString& key, const QString& value) {
+void WriteSetting(const QString& section, const QString& key, const QString& value) {
     if (!IsWritableKey(key)) return;
     const QByteArray path = SettingsPath();
     const FileBytes file = ReadBoundedFile(path, kMaxFileBytes);
@@ -58,7 +62,7 @@ void WriteConfig(const QString& key, const QString& value) {
         qCWarning(lcSettings, "%s: left as it is, it cannot be read whole", path.constData());
         return;
     }
-    const std::optional<QByteArray> bytes = WithProfileValue(*profile, kSection, key, SingleLine(value));
+    const std::optional<QByteArray> bytes = WithProfileValue(*profile, section, key, SingleLine(value));
     if (!bytes) return;
     if (const int error = ReplaceFileAtomically(path, *bytes))
         qCWarning(lcSettings, "%s: not written: %s", path.constData(), strerror(error));

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 // The settings file: Tarn.ini in the program folder, section "config".
 
@@ -13,3 +14,8 @@ QString ReadConfig(const QString& key);
 // A file that is there but cannot be read (over 1 MiB, neither UTF-8 nor code page 936, not a
 // plain file) is left untouched, as is the file when the key cannot be stored on one line.
 void WriteConfig(const QString& key, const QString& value);
+
+// The same for any section of Tarn.ini. A read gives nullopt when the key is absent, so that a
+// key stored empty can be told from one never stored.
+std::optional<QString> ReadSetting(const QString& section, const QString& key);
+void WriteSetting(const QString& section, const QString& key, const QString& value);

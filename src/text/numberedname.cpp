@@ -18,3 +18,9 @@ QByteArray NumberedName(const QByteArray& stem, int number, const QByteArray& ex
     const QByteArray suffix = " (" + QByteArray::number(number) + ")" + extension;
     return CutUtf8(stem, kEntryNameMaxBytes - suffix.size()) + suffix;
 }
+
+QByteArray NumberedFolderName(const QByteArray& name, int number) {
+    if (number <= 1) return name;
+    const QByteArray suffix = "-" + QByteArray::number(number);
+    return CutUtf8(name, kEntryNameMaxBytes - suffix.size()) + suffix;
+}

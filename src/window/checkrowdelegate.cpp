@@ -63,10 +63,9 @@ void CheckRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (!nameField.isValid()) return QStyledItemDelegate::paint(painter, Fitted(option, index), index);
     QStyleOptionViewItem found = option;
     initStyleOption(&found, index);
-    const int room = NameRoom(found);
-    if (found.fontMetrics.horizontalAdvance(nameField.toString()) <= room)
-        return QStyledItemDelegate::paint(painter, option, index);
-    PaintNarrowed(painter, found, nameField.toString(), room);
+    found.text = FoundRowText(option, index);
+    found.textElideMode = Qt::ElideNone;
+    StyleOf(found)->drawControl(QStyle::CE_ItemViewItem, &found, painter, found.widget);
 }
 
 // The drive's text in the left part, cut in its middle if need be; the copy's status right of it,
@@ -100,41 +99,39 @@ void CheckRowDelegate::PaintWithStick(QPainter* painter, const QStyleOptionViewI
     painter->restore();
 }
 
-// The room for a found file's name before its size column, measured as if the row were not
-// scrolled sideways, so that scrolling moves every column alike.
-int CheckRowDelegate::NameRoom(const QStyleOptionViewItem& option) const {
-    const QRect textRect = StyleOf(option)->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget);
-    const int margin = TextMargin(option);
-    const int left = textRect.left() + margin - option.rect.left();
-    const int room =
-        VisibleRight(option, true) - left - option.fontMetrics.horizontalAdvance(SizeColumnSample()) - margin;
-    return std::max(room, option.fontMetrics.averageCharWidth() * 4);
-}
-
-// The name cut to its room and padded with spaces up to it, then the rest of the row (size,
-// bytes, path) as it is: one text, drawn and underlined as any other row.
-void CheckRowDelegate::PaintNarrowed(QPainter* painter, QStyleOptionViewItem option, const QString& nameField,
-                                     int room) const {
-    const QFontMetrics& metrics = option.fontMetrics;
-    QString name = nameField;
+// The name cut to its column and padded with spaces up to it, the size, and the folder cut in its
+// middle to the last column: one text, drawn and underlined as any other row. The columns are
+// measured as the list's width less the vertical scroll bar's, so they never move.
+QString CheckRowDelegate::FoundRowText(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem found = option;
+    initStyleOption(&found, index);
+    const QFontMetrics& metrics = found.fontMetrics;
+    const QRect textRect = StyleOf(found)->subElementRect(QStyle::SE_ItemViewItemText, &found, found.widget);
+    const int margin = TextMargin(found);
+    const int width = VisibleRight(found, true) - (textRect.left() + margin - found.rect.left()) - margin;
+    const int rest = width - metrics.horizontalAdvance(SizeColumnSample());
+    const int folderRoom = std::max(rest * 2 / 5, metrics.averageCharWidth() * 4);
+    const int nameRoom = std::max(rest - folderRoom, metrics.averageCharWidth() * 4);
+    QString name = index.data(CheckRowModel::kNameFieldRole).toString();
     while (name.endsWith(QLatin1Char(' '))) name.chop(1);
-    if (metrics.horizontalAdvance(name) > room) name = metrics.elidedText(name, Qt::ElideRight, room);
+    name = metrics.elidedText(name, Qt::ElideRight, nameRoom);
     const int spaces =
-        (room - metrics.horizontalAdvance(name)) / std::max(1, metrics.horizontalAdvance(QLatin1Char(' ')));
-    option.text = name + QString(std::max(0, spaces), QLatin1Char(' ')) + option.text.mid(nameField.size());
-    option.textElideMode = Qt::ElideNone;
-    StyleOf(option)->drawControl(QStyle::CE_ItemViewItem, &option, painter, option.widget);
+        (nameRoom - metrics.horizontalAdvance(name)) / std::max(1, metrics.horizontalAdvance(QLatin1Char(' ')));
+    QString size = index.data(CheckRowModel::kSizeFieldRole).toString();
+    while (size.endsWith(QLatin1Char(' '))) size.chop(1);
+    const QChar bar('|');
+    const QString folder = metrics.elidedText(index.data(CheckRowModel::kFolderFieldRole).toString(), Qt::ElideMiddle,
+                                              folderRoom - metrics.horizontalAdvance(bar));
+    return name + QString(std::max(0, spaces), QLatin1Char(' ')) + bar + size + bar + folder;
 }
 
-// Rows other than found files never reach past the list's width: they are cut instead.
+// Rows never reach past the list's width: they are cut instead, so the list never scrolls sideways.
 QSize CheckRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    const QAbstractItemView* view = ViewOf(option);
-    if (view && !index.data(CheckRowModel::kNameFieldRole).isValid())
+    if (const QAbstractItemView* view = ViewOf(option))
         size.setWidth(std::min(size.width(), view->viewport()->width()));
     return size;
 }
-
 bool CheckRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip || !index.isValid() || index.data(CheckRowModel::kNameFieldRole).isValid() ||

@@ -91,13 +91,29 @@ void CheckRowList::ClickRow(int row) {
     emit RowClicked();
 }
 
+void CheckRowList::TickRows(int first, int last, bool ticked) {
+    model_.SetTickedRange(first, last, ticked);
+    emit RowsTicked();
+}
+
+bool CheckRowList::TickRangeTo(int row) {
+    const int anchor = CurrentRow();
+    if (!ranges_ || anchor < 0 || row < 0 || row >= model_.Count()) return false;
+    const bool ticked = !model_.Ticked(row);
+    SetCurrentRow(row);
+    TickRows(anchor, row, ticked);
+    return true;
+}
+
 // A right click only opens the menu: it never makes the row under it the one a copy goes to.
 void CheckRowList::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) return setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton) return;
     setFocus(Qt::MouseFocusReason);
     const QModelIndex at = indexAt(event->position().toPoint());
-    if (at.isValid()) ClickRow(at.row());
+    if (!at.isValid()) return;
+    if (event->modifiers() & Qt::ShiftModifier && TickRangeTo(at.row())) return;
+    ClickRow(at.row());
 }
 
 // The press did all the work; the base class would toggle the tick box a second time.
@@ -107,8 +123,10 @@ void CheckRowList::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 void CheckRowList::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 void CheckRowList::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        ClickRow(currentIndex().isValid() ? currentIndex().row() : 0);
+    if (event->key() == Qt::Key_Space && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+        if (event->modifiers() & Qt::ShiftModifier && TickRangeTo(row)) return;
+        ClickRow(row);
         return;
     }
     QListView::keyPressEvent(event);

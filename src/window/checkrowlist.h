@@ -39,6 +39,12 @@ class CheckRowList : public QListView {
     // Toggles a row as a click of the user does.
     void ClickRow(int row);
 
+    // From now on Shift+click and Shift+Space tick or untick every row from the row last clicked
+    // to the one under the mouse or the keyboard, as a plain click would that one; it then
+    // becomes the row last clicked.
+    void TakeRanges() { ranges_ = true; }
+    // Ticks or unticks rows first..last at once, as the user asked; raises RowsTicked.
+    void TickRows(int first, int last, bool ticked);
     // Actions every menu of this list ends with, whatever row it is on (settings of the list's
     // role); a menu on no row holds at least these.
     void AddMenuAction(QAction* action) { menuActions_.append(action); }
@@ -50,6 +56,9 @@ class CheckRowList : public QListView {
 
   signals:
     void RowClicked();
+    // Several rows were ticked or unticked at once (a range, a folder); the model's ticked total
+    // has followed.
+    void RowsTicked();
     // A right click on a row (its tick and the current row unchanged), or the menu key on the
     // row the keyboard is on: where the menu goes, in global coordinates.
     void RowMenuRequested(int row, const QPoint& globalPos);
@@ -74,10 +83,13 @@ class CheckRowList : public QListView {
   private:
     void PaintEmptyText();
     void Mark();
+    // A Shift+click or Shift+Space on row; false when it is a plain one.
+    bool TickRangeTo(int row);
 
     CheckRowModel model_;
     QPersistentModelIndex current_;  // the row last clicked; follows rows taken out or added
     bool showsCurrent_ = false;
     std::function<bool()> takesFolders_;
+    bool ranges_ = false;
     QList<QAction*> menuActions_;
 };

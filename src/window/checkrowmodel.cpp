@@ -1,5 +1,6 @@
 #include "window/checkrowmodel.h"
 
+#include "window/bytetext.h"
 #include "window/drivetooltip.h"
 #include "window/resultrow.h"
 
@@ -13,6 +14,14 @@ QVariant CheckRowModel::data(const QModelIndex& index, int role) const {
     if (role == kNameFieldRole) {
         const qsizetype at = FoundAt(index.row());
         return at < 0 ? QVariant() : QVariant(ResultRowNameField(found_.Path(size_t(at))));
+    }
+    if (role == kSizeFieldRole) {
+        const qsizetype at = FoundAt(index.row());
+        return at < 0 ? QVariant() : QVariant(FormatSize(double(found_.Bytes(size_t(at)))));
+    }
+    if (role == kFolderFieldRole) {
+        const qsizetype at = FoundAt(index.row());
+        return at < 0 ? QVariant() : QVariant(ResultRowFolderField(found_.Path(size_t(at)), searched_));
     }
     if (role == Qt::ToolTipRole) {
         const qsizetype at = FoundAt(index.row());
@@ -56,6 +65,7 @@ void CheckRowModel::Clear() {
     found_.Clear();
     drives_.clear();
     ticked_ = 0;
+    searched_.clear();
     endResetModel();
     SetEmptyText({});
 }
@@ -95,8 +105,15 @@ void CheckRowModel::AppendFound(std::vector<FoundFile>&& files) {
     if (files.empty()) return;
     const int first = Count();
     beginInsertRows({}, first, first + int(files.size()) - 1);
+    for (const FoundFile& file : files) searchedBytes_ += file.bytes;
     found_.Append(std::move(files));
     endInsertRows();
+}
+
+void CheckRowModel::BeginSearch(const QList<QByteArray>& folders) {
+    Clear();
+    searched_ = folders;
+    searchedBytes_ = 0;
 }
 
 const RemovableDrive* CheckRowModel::Drive(int i) const {

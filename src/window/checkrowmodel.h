@@ -31,6 +31,9 @@ struct DriveRowValue {
 struct StickStatus {
     double done = -1;  // 0..1 while the copy onto it runs; negative once it ended
     QString text;
+    QString percent;  // while it runs, text's parts: "50%", "1.0 MB/s", "剩余 0:12" (the last two once known)
+    QString speed;
+    QString left;
     QString tip;
     bool bad = false;  // it ended with files not written
 };
@@ -49,6 +52,11 @@ class CheckRowModel : public QAbstractListModel {
     static constexpr int kStickDoneRole = Qt::UserRole + 2;
     static constexpr int kStickTextRole = Qt::UserRole + 3;
     static constexpr int kStickBadRole = Qt::UserRole + 4;
+    // A found file's folder as its row shows it after the size: the searched place's name and the
+    // folders below it. Other rows have none.
+    static constexpr int kFolderFieldRole = Qt::UserRole + 5;
+    // A found file's size text (FormatSize). Other rows have none.
+    static constexpr int kSizeFieldRole = Qt::UserRole + 6;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -88,10 +96,26 @@ class CheckRowModel : public QAbstractListModel {
     void SetTicked(int i, bool ticked);
     void Toggle(int i) { SetTicked(i, !Ticked(i)); }
     void TickAll();
+    void UntickAll();
     int TickedCount() const { return ticked_; }
     // The bytes of all found files, and of the ticked ones: the totals the status line shows.
     qint64 FoundBytes() const { return found_.TotalBytes(); }
     qint64 TickedFoundBytes() const { return found_.TickedBytes(); }
+    // What the last search found in all. It stays while the list shows sources again, until the
+    // next search begins: 全选 over the sources shows it.
+    qint64 SearchedBytes() const { return searchedBytes_; }
+
+    // Ticks or unticks rows first to last (either may be the greater), with one change signal.
+    // Returns what that adds to the ticked found files' sizes (negative when unticking).
+    double SetTickedRange(int first, int last, bool ticked);
+    // How many of rows first..last are ticked.
+    int TickedIn(int first, int last) const;
+    // The rows of the files in the folder of found row i, as ranges first..last in row order;
+    // none for other rows.
+    std::vector<std::pair<int, int>> FolderRows(int i) const;
+    // Empties the list for a search in these folders, whose names begin each found row's folder
+    // field; the last search's total goes.
+    void BeginSearch(const QList<QByteArray>& folders);
 
     // The copy's status on the row of that drive (by block object), kept while rows follow drives.
     void SetStickStatus(const QString& blockObject, const StickStatus& status);
@@ -115,4 +139,6 @@ class CheckRowModel : public QAbstractListModel {
     int ticked_ = 0;
     QString emptyText_;
     std::map<QString, StickStatus> sticks_;
+    QList<QByteArray> searched_;
+    qint64 searchedBytes_ = 0;
 };

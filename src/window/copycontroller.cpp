@@ -11,7 +11,9 @@
 #include "copy/copyjob.h"
 #include "copy/copylog.h"
 #include "settings/mp3setting.h"
+#include "settings/programfolder.h"
 #include "settings/verifysetting.h"
+#include "window/beforewriting.h"
 #include "window/checkrowlist.h"
 #include "window/copyprogress.h"
 #include "window/copytexts.h"
@@ -20,8 +22,10 @@
 #include "window/geometry.h"
 #include "window/messagebox.h"
 #include "window/progressbar.h"
+#include "window/recordnotice.h"
 #include "window/searchcontroller.h"
 #include "window/sourcescontroller.h"
+#include "window/stickpanel.h"
 
 namespace {
 constexpr double kIdleTwips = 15;
@@ -58,6 +62,7 @@ CopyController::CopyController(const MainWindowLayout& ui, WindowMode& mode, Sou
     progress_.setInterval(kProgressMs);
     connect(&progress_, &QTimer::timeout, this, &CopyController::ShowProgress);
     connect(ui_.copyButton, &QPushButton::clicked, this, &CopyController::OnCopyClick);
+    stickPanel_ = MakeStickPanel(ui_, drives_);
 }
 
 // A copy still running when the window goes is stopped, and its writers end what they write.
@@ -103,6 +108,7 @@ void CopyController::Refuse(const QString& text, QWidget* focus) {
 // The window is held in its copying mode from the click on: first the checks run beside it, then the writers.
 void CopyController::Hold(bool toDrives) {
     toDrives_ = toDrives;
+    stickPanel_->GiveBack();
     mode_.Enter(WindowMode::Mode::Copying);
     copyCaption_ = ui_.copyButton->text();
     ui_.copyButton->setText(tr("停止(&T)"));
@@ -113,13 +119,18 @@ void CopyController::Hold(bool toDrives) {
 void CopyController::Check(CopyPlan plan, bool stopped) {
     plan.verify = VerifyCopies();
     phase_ = Phase::Checking;
+    TakeDriveLayout(plan, search_.SearchedRoots());
     plan.mp3Kbps = ConvertToMp3() ? Mp3Kbps() : 0;
+    plan.recordFolder = ProgramFolder();
     job_ = std::make_unique<CopyJob>(std::move(plan));
     ui_.destinationList->Rows().ClearStickStatuses();
     rates_.clear();
     connect(job_.get(), &CopyJob::ChecksEnded, this, &CopyController::OnChecksEnded, Qt::QueuedConnection);
     connect(job_.get(), &CopyJob::WritersEnded, this, &CopyController::OnWritersEnded, Qt::QueuedConnection);
     connect(job_.get(), &CopyJob::DestinationEnded, this, &CopyController::OnDestinationEnded, Qt::QueuedConnection);
+    connect(
+        job_.get(), &CopyJob::RecordFailed, this, [this](int error) { SayRecordFailed(ui_.window, error); },
+        Qt::QueuedConnection);
     if (stopped) job_->Stop();
     job_->Check();
 }
@@ -140,22 +151,19 @@ void CopyController::StartWriting() {
         drives_.SayGone(ui_.destinationList, checks.gone.front());
         return;
     }
-    if (ask && (!checks.shortages.empty() || !checks.tooLarge.empty())) {
-        phase_ = Phase::AskingSpace;
-        return OpenSpaceQuestion(ui_.window, SpaceQuestionText(checks.shortages, checks.tooLarge), toDrives_, this,
-                                 [this](SpaceAnswer answer) { OnSpaceAnswer(answer); });
+    if (ask && AsksBeforeWriting(checks)) {
+        phase_ = Phase::Asking;
+        return OpenBeforeWriting(ui_.window, checks, toDrives_, this,
+                                 [this](SpaceAnswer answer) { OnAskedBeforeWriting(answer); });
     }
     Write();
 }
 
-void CopyController::OnSpaceAnswer(SpaceAnswer answer) {
+void CopyController::OnAskedBeforeWriting(SpaceAnswer answer) {
     if (answer == SpaceAnswer::Cancel) return EndUnwritten();
+    KeepFolderAnswer(*job_, answer);
     if (answer == SpaceAnswer::Skip) {
-        const CopyChecks checks = job_->Checks();
-        std::vector<QByteArray> skipped;
-        for (const Shortage& shortage : checks.shortages) skipped.push_back(shortage.root);
-        for (const TooLargeFile& file : checks.tooLarge) skipped.push_back(file.root);
-        job_->Skip(skipped);
+        job_->Skip(SkippedRoots(job_->Checks()));
         if (job_->TargetCount() == 0) return EndUnwritten();
     }
     Write();
@@ -166,6 +174,7 @@ void CopyController::Write() {
     // Targets show in the status line only for a copy onto drives; a folder's copy gives it back.
     if (!toDrives_) search_.ShowSelectedTotal();
     job_->Start();
+    if (toDrives_) stickPanel_->Begin(job_->Destinations());
     ShowStickProgress();  // every stick's row shows its copy from the start, however quick another is
     progress_.start();
 }
@@ -203,7 +212,7 @@ void CopyController::ShowStickProgress() {
         StickStatus status = StickRunning(bytes, job.Plan().totalBytes, own.filesDone, int(job.Plan().files.size()),
                                           rates_[size_t(i)].BytesPerSecond());
         if (own.converting) status.text = StickConvertingText();
-        ui_.destinationList->Rows().SetStickStatus(destination.drive->blockObject, status);
+        ShowStick(destination.drive->blockObject, status);
     }
 }
 
@@ -211,8 +220,12 @@ void CopyController::ShowStickProgress() {
 void CopyController::OnDestinationEnded(int destination) {
     if (phase_ != Phase::Writing || destination < 0 || destination >= job_->TargetCount()) return;
     const Destination& ended = job_->Destinations()[size_t(destination)];
-    if (ended.drive)
-        ui_.destinationList->Rows().SetStickStatus(ended.drive->blockObject, StickEnded(job_->ReportOf(destination)));
+    if (ended.drive) ShowStick(ended.drive->blockObject, StickEnded(job_->ReportOf(destination)));
+}
+
+void CopyController::ShowStick(const QString& blockObject, const StickStatus& status) {
+    ui_.destinationList->Rows().SetStickStatus(blockObject, status);
+    stickPanel_->SetStatus(blockObject, status);
 }
 
 void CopyController::Finish() {
@@ -251,7 +264,7 @@ bool CopyController::Written() const {
 }
 
 void CopyController::AskStop(bool closing) {
-    if (stopQuestion_ || phase_ == Phase::AskingSpace || Written()) return;
+    if (stopQuestion_ || phase_ == Phase::Asking || Written()) return;
     stopQuestion_ = OpenYesNo(ui_.window, tr("确定要停止复制吗？"), this, [this, closing](bool stop) {
         stopQuestion_ = nullptr;
         OnStopAnswer(stop, closing);

@@ -20,6 +20,7 @@ class DestinationsController;
 class DrivesController;
 class SearchController;
 class SourcesController;
+class StickPanel;
 
 // The copy: the copy button copies the ticked files to the chosen destinations (and is the copy's stop
 // meanwhile), the bar shows how far it has come, and during a copy onto drives the status line
@@ -30,9 +31,10 @@ class SourcesController;
 //   Idle ──click, onto drives──► Confirming ──UDisks2: the drives are still those listed──► Checking
 //   Idle ──click, into a folder──────────────────────────────────────────────────────────► Checking
 //   Checking ──checks done──► Writing
-//   Checking ──checks done, short of space──► AskingSpace ──skip or anyway──► Writing
+//   Checking ──checks done, something to ask (space, FAT32, car stereos)──► Asking ──skip, anyway, a folder
+//       limit──► Writing
 //   Writing ──writers ended──► Reporting ──final message closed──► Idle
-//   Confirming, Checking, AskingSpace ──a drive gone, no answer, 取消, nothing left to write──► Idle
+//   Confirming, Checking, Asking ──a drive gone, no answer, 取消, nothing left to write──► Idle
 //
 // 是 to the stop question in Confirming goes on to Checking with the copy stopped; in Checking or
 // Writing it stops the job, whose end is shown (Reporting) as any copy's.
@@ -58,11 +60,11 @@ class CopyController : public QObject {
   private:
     enum class Phase {
         Idle,
-        Confirming,   // onto drives: UDisks2 is asked whether they are still those listed
-        Checking,     // the copy's checks run beside the window
-        AskingSpace,  // the space question is open
-        Writing,      // the writers run
-        Reporting,    // the final message is open
+        Confirming,  // onto drives: UDisks2 is asked whether they are still those listed
+        Checking,    // the copy's checks run beside the window
+        Asking,      // the question before writing is open
+        Writing,     // the writers run
+        Reporting,   // the final message is open
     };
 
     void OnCopyClick();
@@ -71,12 +73,13 @@ class CopyController : public QObject {
     void Check(CopyPlan plan, bool stopped = false);
     void OnChecksEnded();
     void StartWriting();
-    void OnSpaceAnswer(SpaceAnswer answer);
+    void OnAskedBeforeWriting(SpaceAnswer answer);
     void Write();
     void OnWritersEnded();
     void ShowProgress();
     void ShowStickProgress();
     void OnDestinationEnded(int destination);
+    void ShowStick(const QString& blockObject, const StickStatus& status);
     void Finish();
     void End();
     void EndUnwritten();
@@ -94,6 +97,7 @@ class CopyController : public QObject {
     Phase phase_ = Phase::Idle;
     std::optional<CopyPlan> confirming_;  // while Confirming: what the click chose to copy
     std::unique_ptr<CopyJob> job_;        // from Checking until the final message is closed
+    StickPanel* stickPanel_ = nullptr;    // every stick's line, in the found files' place
     QPointer<QMessageBox> stopQuestion_;
     bool toDrives_ = false;  // the status line shows targets only for a copy onto drives
     QTimer progress_;

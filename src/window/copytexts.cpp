@@ -10,6 +10,7 @@
 #include "window/copyprogress.h"
 #include "window/errnotext.h"
 #include "window/mp3texts.h"
+#include "window/playertexts.h"
 #include "window/stickrow.h"
 
 namespace {
@@ -126,6 +127,12 @@ QString FailureText(const Failure& failure, const QByteArray& target) {
 QString ShortageText(const std::vector<Shortage>& shortages) { return SpaceQuestionText(shortages, {}); }
 
 QString SpaceQuestionText(const std::vector<Shortage>& shortages, const std::vector<TooLargeFile>& tooLarge) {
+    QStringList lines = SpaceLines(shortages, tooLarge);
+    lines << QCoreApplication::translate("CopyTexts", "是否仍然复制？");
+    return lines.join('\n');
+}
+
+QStringList SpaceLines(const std::vector<Shortage>& shortages, const std::vector<TooLargeFile>& tooLarge) {
     QStringList lines;
     // A copy goes into one folder or onto drives, never both: a shortage without a letter is the folder's.
     const bool folder = !shortages.empty() && shortages.front().letter.isNull();
@@ -140,8 +147,7 @@ QString SpaceQuestionText(const std::vector<Shortage>& shortages, const std::vec
     if (!tooLarge.empty()) lines << QCoreApplication::translate("CopyTexts", "以下文件超过4GB，FAT32无法存放：");
     for (const TooLargeFile& file : tooLarge)
         lines << QStringLiteral("%1 %2").arg(DestinationName(file.letter, file.root), QFile::decodeName(file.source));
-    lines << QCoreApplication::translate("CopyTexts", "是否仍然复制？");
-    return lines.join('\n');
+    return lines;
 }
 
 QString CopyEndText(const CopyReport& report) {
@@ -175,6 +181,7 @@ QStringList ReportLines(const CopyReport& report) {
         QString name = DestinationName(destination.letter, destination.root);
         if (!destination.label.isEmpty()) name += QLatin1Char(' ') + destination.label;
         lines << name + QStringLiteral("  ") + StickCounts(destination);
+        if (!destination.folders.empty()) lines << QStringLiteral("  ") + FoldersFilledText(destination.folders);
     }
     for (const DestinationReport& destination : report.destinations) {
         if (destination.failed.empty() && destination.present.empty() && destination.renamed.empty() &&

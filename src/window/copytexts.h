@@ -19,6 +19,9 @@ QString ShortageText(const std::vector<Shortage>& shortages);
 // The same, naming also each file of 4 GiB or more bound for a FAT32 drive.
 QString SpaceQuestionText(const std::vector<Shortage>& shortages, const std::vector<TooLargeFile>& tooLarge);
 
+// The lines of that question above its last, "是否仍然复制？".
+QStringList SpaceLines(const std::vector<Shortage>& shortages, const std::vector<TooLargeFile>& tooLarge);
+
 // The final message.
 QString CopyEndText(const CopyReport& report);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "drives/drivewatcher.h"
+#include "window/albumfoldersaction.h"
 #include "window/checkrowlist.h"
 #include "window/drivescontroller.h"
 #include "window/drivetexts.h"
@@ -12,6 +13,7 @@
 #include "window/formatdialog.h"
 #include "window/listmenu.h"
 #include "window/messagebox.h"
+#include "window/objectnames.h"
 
 void DrivesController::OnMenu(CheckRowList* list, int row, const QPoint& at) {
     if (!ShowsDrives(list)) return;
@@ -26,10 +28,13 @@ void DrivesController::OnMenu(CheckRowList* list, int row, const QPoint& at) {
     QAction* eject = busy ? nullptr : menu.addAction(tr("弹出(&E)"));
     QAction* format = busy ? nullptr : menu.addAction(tr("格式化(&D)…"));
     QAction* ejectTicked = nullptr;
+    QAction* formatTicked = nullptr;
     if (!ticked.empty() && !tickedBusy) {
         menu.addSeparator();
         ejectTicked = menu.addAction(tr("弹出所有勾选的驱动器(&J)"));
+        if (ticked.size() >= 2) formatTicked = menu.addAction(tr("格式化所有勾选的驱动器(&F)…"));
     }
+    if (list->objectName() == QLatin1String(objectnames::kDestinationList)) AddAlbumFoldersToggle(menu);
     AddListActions(menu, list);
     QAction* chosen = menu.exec(at);
     if (!chosen) return;
@@ -37,6 +42,7 @@ void DrivesController::OnMenu(CheckRowList* list, int row, const QPoint& at) {
     if (chosen == eject) Eject(list, {drive});
     if (chosen == format) Format(list, drive);
     if (chosen == ejectTicked) Eject(list, ticked);
+    if (chosen == formatTicked) FormatTicked(list, ticked);
 }
 
 namespace {
@@ -69,6 +75,32 @@ void DrivesController::Format(CheckRowList* list, const RemovableDrive& drive) {
     // A new file system is a new device at the mount point, and drives may have come or gone
     // while the dialog was open: the rows follow what UDisks2 says now.
     watcher_->Refresh();
+}
+
+// One dialog for all of them; each drive is checked again by its own format just before.
+void DrivesController::FormatTicked(CheckRowList* list, const std::vector<RemovableDrive>& drives) {
+    for (const RemovableDrive& drive : drives)
+        if (Busy(drive) || !StillMountedThere(list, drive, false)) return;
+    FormatDrivesDialog(window_, drives, kFormatOptionFull);
+    watcher_->Refresh();
+}
+
+// Its writer has ended, so the copy no longer holds it; any eject already under way does.
+void DrivesController::EjectEnded(const RemovableDrive& drive, std::function<void(const EjectResult&)> done) {
+    for (const EjectRun* run : findChildren<EjectRun*>())
+        if (run->Ejects(drive)) return;
+    // A stick pulled already is said on its line, not in a box that would hold the copy's window.
+    const QList<RemovableDrive>& now = watcher_->Drives();
+    if (std::none_of(now.begin(), now.end(), [&](const RemovableDrive& listed) { return Unchanged(drive, listed); }))
+        return done({false, EjectStep::NotListed, {}});
+    auto* run = new EjectRun({drive}, this);
+    connect(run, &EjectRun::Done, this, [this, run, done](const QList<EjectOutcome>& outcomes) {
+        run->deleteLater();
+        run->setParent(nullptr);
+        ShowSpace();
+        done(outcomes.value(0).result);
+    });
+    run->Start();
 }
 
 // The eject asks UDisks2 itself, each call bounded: one that never answers ends in the message.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "drives/driveeject.h"
 #include "drives/drives.h"
 
 class CheckRowList;
@@ -49,6 +50,10 @@ class DrivesController : public QObject {
 
     void Open(CheckRowList* list, const RemovableDrive& drive);
     void Format(CheckRowList* list, const RemovableDrive& drive);
+    void FormatTicked(CheckRowList* list, const std::vector<RemovableDrive>& drives);
+    // Ejects a stick whose copy has ended, also while the copy goes on onto others; done gets how
+    // it went instead of a message box.
+    void EjectEnded(const RemovableDrive& drive, std::function<void(const EjectResult&)> done);
 
   private:
     struct Followed {

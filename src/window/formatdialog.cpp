@@ -6,10 +6,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "drives/driveformat.h"
 #include "window/bytetext.h"
@@ -29,31 +30,55 @@ QString SizeText(uint64_t bytes) {
 }
 }  // namespace
 
-FormatDialogResult FormatDriveDialog(QWidget* owner, const RemovableDrive& drive, int options) {
-    FormatDialog dialog(drive, options, owner);
+FormatDialogResult FormatDrivesDialog(QWidget* owner, const std::vector<RemovableDrive>& drives, int options) {
+    FormatDialog dialog(drives, options, owner);
     dialog.exec();
     return dialog.Formatted() ? FormatDialogResult::Formatted : FormatDialogResult::NotFormatted;
 }
 
-FormatDialog::FormatDialog(const RemovableDrive& drive, int options, QWidget* owner) : QDialog(owner), drive_(drive) {
-    setWindowTitle(tr("格式化 %1:").arg(drive_.letter));
+FormatDialogResult FormatDriveDialog(QWidget* owner, const RemovableDrive& drive, int options) {
+    return FormatDrivesDialog(owner, {drive}, options);
+}
+
+FormatDialog::FormatDialog(std::vector<RemovableDrive> drives, int options, QWidget* owner) : QDialog(owner) {
+    for (RemovableDrive& drive : drives) targets_.push_back({std::move(drive), false, {}});
+    const RemovableDrive& first = targets_.front().drive;
+    setWindowTitle(Several() ? tr("格式化 %n 个驱动器", nullptr, int(targets_.size()))
+                             : tr("格式化 %1:").arg(first.letter));
     setModal(true);
     BuildControls();
     AskFileSystems();
-    VolumeLabel->setText(drive_.label);
+    // Several sticks keep a label only when they share it.
+    const bool oneLabel = std::all_of(targets_.begin(), targets_.end(),
+                                      [&](const Target& target) { return target.drive.label == first.label; });
+    VolumeLabel->setText(oneLabel ? first.label : QString());
     QuickFormat->setChecked((options & kFormatOptionFull) == 0);
 }
 
-QString FormatDialog::DriveTitle() const {
-    const QString label = drive_.label.isEmpty() ? tr("无卷标") : drive_.label;
-    return tr("%1:（%2）").arg(drive_.letter).arg(label);
+QString FormatDialog::DriveTitle(const RemovableDrive& drive) const {
+    const QString label = drive.label.isEmpty() ? tr("无卷标") : drive.label;
+    return tr("%1:（%2）").arg(drive.letter).arg(label);
+}
+
+// Letter, label, model and size: enough to tell one stick of a batch from the others.
+QString FormatDialog::DriveLine(const RemovableDrive& drive) const {
+    QStringList parts{DriveTitle(drive)};
+    const QString model = QStringList{drive.vendor, drive.model}.join(QLatin1Char(' ')).trimmed();
+    if (!model.isEmpty()) parts << model;
+    parts << SizeText(drive.size);
+    return parts.join(QStringLiteral("  "));
 }
 
 void FormatDialog::BuildControls() {
     // The label and the service's words come from outside: shown as they are, never as markup.
-    DriveName = new QLabel(DriveTitle());
+    const RemovableDrive& first = targets_.front().drive;
+    QStringList lines;
+    for (const Target& target : targets_) lines << DriveLine(target.drive);
+    DriveName = new QLabel(Several() ? lines.join(QLatin1Char('\n')) : DriveTitle(first));
     DriveName->setTextFormat(Qt::PlainText);
-    Capacity = new QLabel(SizeText(drive_.size));
+    uint64_t total = 0;
+    for (const Target& target : targets_) total += target.drive.size;
+    Capacity = new QLabel(SizeText(total));
     FileSystem = new QComboBox;
     VolumeLabel = new QLineEdit;
     QuickFormat = new QCheckBox(tr("快速格式化(&Q)"));
@@ -71,13 +96,18 @@ void FormatDialog::BuildControls() {
 
     auto* form = new QFormLayout;
     form->addRow(tr("驱动器："), DriveName);
-    auto* device = new QLabel(drive_.device);
-    device->setTextFormat(Qt::PlainText);
-    form->addRow(tr("设备："), device);
-    form->addRow(tr("容量："), Capacity);
+    if (!Several()) {
+        auto* device = new QLabel(first.device);
+        device->setTextFormat(Qt::PlainText);
+        form->addRow(tr("设备："), device);
+    }
+    form->addRow(Several() ? tr("总容量：") : tr("容量："), Capacity);
     auto* fileSystemLabel = new QLabel(tr("文件系统(&F)："));
     fileSystemLabel->setBuddy(FileSystem);
     form->addRow(fileSystemLabel, FileSystem);
+    // Sticks of any size are made FAT32 for a car: one line says what that costs.
+    FileSystemNote = new QLabel(tr("大多数车载音响只能读取 FAT32；FAT32 不能存放 4 GB 及以上的文件。"));
+    form->addRow(QString(), FileSystemNote);
     auto* volumeLabel = new QLabel(tr("卷标(&L)："));
     volumeLabel->setBuddy(VolumeLabel);
     form->addRow(volumeLabel, VolumeLabel);
@@ -90,7 +120,8 @@ void FormatDialog::BuildControls() {
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(new QLabel(tr("格式化将删除该驱动器上的所有数据。")));
+    layout->addWidget(
+        new QLabel(Several() ? tr("格式化将删除这些驱动器上的所有数据。") : tr("格式化将删除该驱动器上的所有数据。")));
     layout->addWidget(Status);
     layout->addWidget(Working);
     layout->addLayout(buttons);
@@ -119,68 +150,14 @@ void FormatDialog::FillFileSystems(const QStringList& available, const BusError&
         ShowStatus(tr("系统缺少制作 FAT32 和 exFAT 文件系统的工具，无法格式化。"), true);
         return;
     }
-    const QString preferred = drive_.size > kFat32DefaultLimit ? kExfatType : kFat32Type;
-    FileSystem->setCurrentIndex(std::max(0, FileSystem->findData(preferred)));
+    const bool large = std::any_of(targets_.begin(), targets_.end(),
+                                   [](const Target& target) { return target.drive.size > kFat32DefaultLimit; });
+    FileSystem->setCurrentIndex(std::max(0, FileSystem->findData(large ? kExfatType : kFat32Type)));
     OnFileSystemChanged();
-    StartButton->setEnabled(!busy_);
+    StartButton->setEnabled(!Busy());
 }
 
 void FormatDialog::OnFileSystemChanged() {
     const bool fat32 = FileSystem->currentData().toString() == kFat32Type;
     VolumeLabel->setMaxLength(fat32 ? kFat32LabelLength : kExfatLabelLength);
-}
-
-void FormatDialog::OnStart() {
-    if (busy_ || FileSystem->count() == 0 || !ConfirmErase()) return;
-    FormatRequest request{drive_, FileSystem->currentData().toString(), VolumeLabel->text(), !QuickFormat->isChecked()};
-    auto* job = new DriveFormatJob(std::move(request), this);
-    connect(job, &DriveFormatJob::Finished, this, &FormatDialog::OnFinished);
-    connect(job, &DriveFormatJob::Finished, job, &QObject::deleteLater);
-    SetBusy(true);
-    ShowStatus(tr("正在格式化，请勿拔出驱动器……"), false);
-    job->Start();
-}
-
-bool FormatDialog::ConfirmErase() {
-    QMessageBox box(QMessageBox::Warning, windowTitle(),
-                    tr("格式化将删除驱动器 %1 上的所有数据，且无法恢复。\n\n确定要格式化吗？").arg(DriveTitle()),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Yes)->setText(tr("是(&Y)"));
-    box.button(QMessageBox::No)->setText(tr("否(&N)"));
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
-
-void FormatDialog::SetBusy(bool busy) {
-    busy_ = busy;
-    for (QWidget* control :
-         {static_cast<QWidget*>(FileSystem), static_cast<QWidget*>(VolumeLabel), static_cast<QWidget*>(QuickFormat),
-          static_cast<QWidget*>(StartButton), static_cast<QWidget*>(CloseButton)})
-        control->setEnabled(!busy);
-    Working->setVisible(busy);
-}
-
-void FormatDialog::OnFinished(const FormatResult& result) {
-    SetBusy(false);
-    if (result.formatted) {
-        formatted_ = true;
-        drive_.label = VolumeLabel->text();
-        DriveName->setText(DriveTitle());
-    }
-    // A new file system, or another stick: the drive is no longer the one this dialog was opened
-    // for, and is chosen again from the list before it is formatted again.
-    const bool changed = result.formatted || (result.failedAt == FormatStep::CheckDrive && !result.error.NoAnswer());
-    if (changed) StartButton->setEnabled(false);
-    ShowStatus(FormatResultText(result, drive_.letter), result.failedAt != FormatStep::None);
-}
-
-void FormatDialog::ShowStatus(const QString& text, bool error) {
-    Status->setStyleSheet(error ? QStringLiteral("color: #b00000;") : QString());
-    Status->setText(text);
-}
-
-void FormatDialog::reject() {
-    if (!busy_) QDialog::reject();
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 
+#include <vector>
+
 #include "drives/driveformat.h"
 #include "drives/drives.h"
 
@@ -13,36 +15,47 @@ class QPushButton;
 
 // Option bit of FormatDriveDialog: a full format (quick format unticked at first).
 constexpr int kFormatOptionFull = 1;
-// How the format dialog was left: the drive formatted, or closed without a format that worked.
+// How the format dialog was left: a drive formatted, or closed without a format that worked.
 enum class FormatDialogResult { Formatted, NotFormatted };
 
 // Shows the format dialog for a removable drive, owned by `owner`, until the user closes it.
 FormatDialogResult FormatDriveDialog(QWidget* owner, const RemovableDrive& drive, int options);
+// The same for several drives at once: one choice for all of them, one confirmation naming
+// each, then every drive formatted side by side, each with its own result.
+FormatDialogResult FormatDrivesDialog(QWidget* owner, const std::vector<RemovableDrive>& drives, int options);
 
-// The modal dialog itself: names the drive, lets the user choose file system, volume label
+// The modal dialog itself: names the drives, lets the user choose file system, volume label
 // and quick format, and formats only after a second confirmation.
 class FormatDialog : public QDialog {
     Q_OBJECT
   public:
-    FormatDialog(const RemovableDrive& drive, int options, QWidget* owner);
+    FormatDialog(std::vector<RemovableDrive> drives, int options, QWidget* owner);
 
     QLabel* DriveName = nullptr;
     QLabel* Capacity = nullptr;
-    QComboBox* FileSystem = nullptr;  // item data: the UDisks2 type name
+    QComboBox* FileSystem = nullptr;   // item data: the UDisks2 type name
+    QLabel* FileSystemNote = nullptr;  // under the choice: what car stereos read
     QLineEdit* VolumeLabel = nullptr;
     QCheckBox* QuickFormat = nullptr;
-    QLabel* Status = nullptr;
+    QLabel* Status = nullptr;  // one line a drive when there are several
     QProgressBar* Working = nullptr;
     QPushButton* StartButton = nullptr;
     QPushButton* CloseButton = nullptr;
 
     bool Formatted() const { return formatted_; }
-    bool Busy() const { return busy_; }
+    bool Busy() const { return running_ > 0; }
 
     // Closing is refused while a format runs: the drive would be left half made.
     void reject() override;
 
   private:
+    // A drive of the dialog, and what the last format of it said.
+    struct Target {
+        RemovableDrive drive;
+        bool done = false;  // formatted, or no longer the drive named: not formatted again here
+        QString result;
+    };
+
     void BuildControls();
     void AskFileSystems();
     void FillFileSystems(const QStringList& available, const BusError& unanswered);
@@ -50,11 +63,15 @@ class FormatDialog : public QDialog {
     void OnStart();
     bool ConfirmErase();
     void SetBusy(bool busy);
-    void OnFinished(const FormatResult& result);
+    void OnFinished(size_t target, const FormatResult& result);
+    void ShowResults();
     void ShowStatus(const QString& text, bool error);
-    QString DriveTitle() const;
+    QString DriveTitle(const RemovableDrive& drive) const;
+    QString DriveLine(const RemovableDrive& drive) const;
+    bool Several() const { return targets_.size() > 1; }
 
-    RemovableDrive drive_;
+    std::vector<Target> targets_;
     bool formatted_ = false;
-    bool busy_ = false;
+    bool anyFailed_ = false;
+    int running_ = 0;
 };

@@ -9,14 +9,16 @@
 #include <QScreen>
 #include <QShortcut>
 
-#include "settings/extensionsetting.h"
 #include "window/categoriescontroller.h"
 #include "window/checkrowlist.h"
+#include "window/choiceskeeper.h"
 #include "window/copycontroller.h"
 #include "window/copyprogress.h"
 #include "window/destinationscontroller.h"
 #include "window/drivescontroller.h"
+#include "window/extensionboxes.h"
 #include "window/fonts.h"
+#include "window/foundlistmenu.h"
 #include "window/geometry.h"
 #include "window/mp3switch.h"
 #include "window/objectnames.h"
@@ -32,9 +34,6 @@ const char* const kInstructions = QT_TRANSLATE_NOOP(
     "MainWindow",
     "先选择来源文件的位置，然后右边列表中选择要搜索的磁盘或目录，设定搜索条件，点击搜索，右边列表显示查找到的影音文件，"
     "选中要复制的文件，并在左边列表选择要复制到的磁盘或目录，点击复制即可。");
-
-constexpr int kBoxSpacingTwips = 840;
-constexpr int kRowSpacingTwips = 360;
 
 QRadioButton* MakeOption(QWidget* parent, const QString& name, const QString& caption, int left, int top) {
     auto* option = new QRadioButton(caption, parent);
@@ -122,27 +121,7 @@ void MainWindow::BuildExtensionFrame() {
     ui_.extensionFrame = new QGroupBox(tr("搜索条件"), this);
     ui_.extensionFrame->setObjectName(QLatin1String(names::kExtensionFrame));
     ui_.extensionFrame->setGeometry(TwipsRect(120, 1080, 3495, 1755));
-    auto* first = new QCheckBox(QStringLiteral("mp3"), ui_.extensionFrame);
-    first->setGeometry(TwipsRect(120, 240, 735, 255));
-    first->setFont(SongFont(10.5));
-    first->setObjectName(names::Indexed(names::kExtensionBoxes, 0));
-    first->setChecked(true);  // "mp3" is ticked at start
-    ui_.extensionBoxes = {first};
-    AddExtensionBoxes();
-}
-
-// One box per item of Tarn.ini's list after its first "."; rows of four beginning with "mp3".
-void MainWindow::AddExtensionBoxes() {
-    const QStringList items = ExtensionList().split(QLatin1Char('.'));
-    const QRect first = ui_.extensionBoxes[0]->geometry();
-    for (qsizetype i = 1; i < items.size(); ++i) {
-        auto* box = new QCheckBox(items[i], ui_.extensionFrame);
-        box->setObjectName(names::Indexed(names::kExtensionBoxes, i));
-        box->setFont(ui_.extensionBoxes[0]->font());
-        box->setGeometry(first.x() + TwipsToPixels(double((i % 4) * kBoxSpacingTwips)),
-                         first.y() + TwipsToPixels(double((i / 4) * kRowSpacingTwips)), first.width(), first.height());
-        ui_.extensionBoxes.append(box);
-    }
+    extensions_ = new ExtensionBoxes(ui_, this);
 }
 
 void MainWindow::BuildDestinationFrame() {
@@ -217,6 +196,10 @@ void MainWindow::Wire() {
         ui_.sourceList, [this] { return sources_->ShowsDrives(); }, [this] { sources_->ShowDrivesAgain(); });
     drives_->Follow(
         ui_.destinationList, [this] { return destinations_->ShowsDrives(); }, [this] { destinations_->ShowChosen(); });
+    foundMenu_ = std::make_unique<FoundListMenu>(ui_, *sources_);
+    choices_ = std::make_unique<ChoicesKeeper>(ui_, *extensions_, *sources_, nullptr);
+    connect(extensions_, &ExtensionBoxes::TicksChanged, search_.get(), &SearchController::OnExtensionClick);
+    connect(extensions_, &ExtensionBoxes::BoxesChanged, this, &MainWindow::SetTabOrder);
     new Mp3Switch(ui_, [this] {
         if (!copy_->Running() && !sources_->ShowsSources()) search_->ShowSelectedTotal();
     });
@@ -225,10 +208,7 @@ void MainWindow::Wire() {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &MainWindow::OnEscape);
 
-    ui_.sourceKind[0]->setChecked(true);
-    sources_->ShowChosen();
-    ui_.destinationKind[0]->setChecked(true);
-    destinations_->ShowChosen();
+    choices_->RestoreAndKeep();
     drives_->Start();
 }
 

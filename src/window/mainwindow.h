@@ -6,9 +6,12 @@
 #include "window/windowmode.h"
 
 class CategoriesController;
+class ChoicesKeeper;
 class CopyController;
 class DestinationsController;
 class DrivesController;
+class ExtensionBoxes;
+class FoundListMenu;
 class SearchController;
 class SourcesController;
 
@@ -30,7 +33,6 @@ class MainWindow : public QWidget {
     void BuildControls();
     void BuildSourceFrame();
     void BuildExtensionFrame();
-    void AddExtensionBoxes();
     void BuildDestinationFrame();
     void BuildButtons();
     void BuildStatus();
@@ -41,6 +43,7 @@ class MainWindow : public QWidget {
     MainWindowLayout ui_;
     WindowMode mode_{ui_};
     bool centred_ = false;
+    ExtensionBoxes* extensions_ = nullptr;  // a child of the window
     // Declared in the order they are made; each uses only those before it. They go before the
     // controls do.
     std::unique_ptr<DrivesController> drives_;
@@ -49,4 +52,6 @@ class MainWindow : public QWidget {
     std::unique_ptr<SearchController> search_;
     std::unique_ptr<CopyController> copy_;
     std::unique_ptr<CategoriesController> categories_;
+    std::unique_ptr<FoundListMenu> foundMenu_;
+    std::unique_ptr<ChoicesKeeper> choices_;
 };

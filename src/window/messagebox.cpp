@@ -55,20 +55,30 @@ QMessageBox* OpenYesNo(QWidget* owner, const QString& text, const QObject* conte
     });
 }
 
-void OpenSpaceQuestion(QWidget* owner, const QString& text, bool drives, const QObject* context,
-                       std::function<void(SpaceAnswer)> answered) {
+QMessageBox* OpenSpaceQuestion(QWidget* owner, const QString& text, bool drives, bool chooseFolders,
+                               const QObject* context, std::function<void(SpaceAnswer)> answered) {
     QMessageBox* box = MakeBox(owner, text, QMessageBox::NoButton);
     QPushButton* skip = drives ? box->addButton(QCoreApplication::translate("MainWindow", "跳过这些驱动器(&S)"),
                                                 QMessageBox::AcceptRole)
                                : nullptr;
+    QPushButton* split =
+        chooseFolders
+            ? box->addButton(QCoreApplication::translate("MainWindow", "每255个分一个文件夹(&G)"), QMessageBox::YesRole)
+            : nullptr;
     QPushButton* anyway =
-        box->addButton(QCoreApplication::translate("MainWindow", "仍然复制(&Y)"), QMessageBox::YesRole);
+        box->addButton(chooseFolders ? QCoreApplication::translate("MainWindow", "仍然放在一个文件夹(&Y)")
+                                     : QCoreApplication::translate("MainWindow", "仍然复制(&Y)"),
+                       QMessageBox::YesRole);
     QPushButton* cancel =
         box->addButton(QCoreApplication::translate("MainWindow", "取消(&N)"), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
-    OpenBox(box, context, [skip, anyway, answered = std::move(answered)](QMessageBox* box) {
-        if (skip && box->clickedButton() == skip) return answered(SpaceAnswer::Skip);
-        answered(box->clickedButton() == anyway ? SpaceAnswer::Anyway : SpaceAnswer::Cancel);
+    return OpenBox(box, context,
+                   [skip, split, anyway, chooseFolders, answered = std::move(answered)](QMessageBox* box) {
+        QAbstractButton* clicked = box->clickedButton();
+        if (skip && clicked == skip) return answered(SpaceAnswer::Skip);
+        if (split && clicked == split) return answered(SpaceAnswer::Split);
+        if (clicked == anyway) return answered(chooseFolders ? SpaceAnswer::OneFolder : SpaceAnswer::Anyway);
+        answered(SpaceAnswer::Cancel);
     });
 }

@@ -29,7 +29,10 @@ QMessageBox* OpenYesNo(QWidget* owner, const QString& text, const QObject* conte
 
 // Before a copy, when drives are short of space or cannot hold a file: 跳过这些驱动器(&S) (write
 // every other drive), 仍然复制(&Y) (write what fits) or 取消(&N) (write nothing; the default and
-// the answer to Esc). A copy into one folder has nothing to skip to: only the last two.
-enum class SpaceAnswer { Skip, Anyway, Cancel };
-void OpenSpaceQuestion(QWidget* owner, const QString& text, bool drives, const QObject* context,
-                       std::function<void(SpaceAnswer)> answered);
+// the answer to Esc). A copy into one folder has nothing to skip to: only the last two. With
+// chooseFolders the user also chooses how many files go into a folder on a drive, and both
+// answers write what fits: 每255个分一个文件夹(&G) (Split) or 仍然放在一个文件夹(&Y) (OneFolder)
+// in place of 仍然复制.
+enum class SpaceAnswer { Skip, Anyway, Cancel, Split, OneFolder };
+QMessageBox* OpenSpaceQuestion(QWidget* owner, const QString& text, bool drives, bool chooseFolders,
+                               const QObject* context, std::function<void(SpaceAnswer)> answered);

@@ -10,6 +10,7 @@ inline constexpr char kExtensionFrame[] = "Frame2";
 inline constexpr char kDestinationFrame[] = "Frame3";
 inline constexpr char kSourceKind[] = "fm";
 inline constexpr char kExtensionBoxes[] = "So";
+inline constexpr char kExtensionRows[] = "SoRows";  // the area in Frame2 that scrolls the boxes
 inline constexpr char kDestinationKind[] = "Outs";
 inline constexpr char kSourceList[] = "List1";
 inline constexpr char kDestinationList[] = "List2";

@@ -38,6 +38,19 @@ QString ResultRowText(const QByteArray& path, double bytes) {
            QFile::decodeName(path);
 }
 
+QString ResultRowFolderField(const QByteArray& path, const QList<QByteArray>& searched) {
+    const QByteArray folder = SplitPath(path).first;
+    QByteArray root;
+    for (QByteArray place : searched) {
+        while (place.size() > 1 && place.endsWith('/')) place.chop(1);
+        const bool holds = folder == place || folder.startsWith(place.endsWith('/') ? place : place + '/');
+        if (holds && place.size() > root.size()) root = place;
+    }
+    if (root.isEmpty()) return QFile::decodeName(folder);
+    const QByteArray name = FileNameOf(root);
+    return QFile::decodeName((name.isEmpty() ? root : name) + folder.sliced(root.size()));
+}
+
 QString FoundToolTip(const QByteArray& path, qint64 bytes) {
     return PlainAsRichText(QFile::decodeName(path) + QLatin1Char('\n') +
                            QCoreApplication::translate("ResultRow", "%1 字节").arg(QString::number(bytes)));

@@ -12,6 +12,7 @@
 #include "categories/folderlook.h"
 #include "search/extfilter.h"
 #include "search/searchjob.h"
+#include "text/paths.h"
 #include "window/bytetext.h"
 #include "window/categorytext.h"
 #include "window/checkrowlist.h"
@@ -35,6 +36,13 @@ constexpr std::chrono::milliseconds kQuickSearch{40};
 // Found files reach the list in batches at least this far apart, at least four times a second:
 // a list that takes rows one by one with repaints between grows slower and slower.
 constexpr int kPaceMs = 200;
+
+// A drive's files found at its root go into a folder named as the user knows the stick.
+QByteArray AlbumNameOf(const SourceRoot& root, const QByteArray& folder) {
+    if (!root.drive) return root.name;
+    if (!root.drive->label.isEmpty()) return root.drive->label.toUtf8();
+    return FileNameOf(folder);
+}
 }  // namespace
 
 SearchController::SearchController(const MainWindowLayout& ui, WindowMode& mode, SourcesController& sources,
@@ -42,10 +50,9 @@ SearchController::SearchController(const MainWindowLayout& ui, WindowMode& mode,
     : ui_(ui), mode_(mode), sources_(sources), drives_(drives) {
     pace_.setSingleShot(true);
     connect(&pace_, &QTimer::timeout, this, &SearchController::ShowFoundSoFar);
-    for (QCheckBox* box : ui_.extensionBoxes)
-        connect(box, &QCheckBox::clicked, this, &SearchController::OnExtensionClick);
     connect(ui_.searchButton, &QPushButton::clicked, this, &SearchController::OnSearchClick);
     connect(ui_.sourceList, &CheckRowList::RowClicked, this, &SearchController::OnSourceRowClick);
+    connect(ui_.sourceList, &CheckRowList::RowsTicked, this, &SearchController::OnSourceRowsTicked);
     connect(ui_.selectAllButton, &QPushButton::clicked, this, &SearchController::OnSelectAllClick);
     OnExtensionClick();
 }
@@ -60,10 +67,12 @@ void SearchController::OnExtensionClick() {
     extFilter_ = BuildExtFilter(ticked);
 }
 
+void SearchController::ShowSelectedTotal() { ShowTotal(ui_.sourceList->Rows().TickedFoundBytes()); }
+
 // With the MP3 switch on, what the copy will convert follows the total.
-void SearchController::ShowSelectedTotal() {
+void SearchController::ShowTotal(qint64 bytes) {
     const QString note = Mp3NoteText();
-    ui_.statusLine->setText(tr("选择文件总大小：") + FormatSize(double(ui_.sourceList->Rows().TickedFoundBytes())) +
+    ui_.statusLine->setText(tr("选择文件总大小：") + FormatSize(double(bytes)) +
                             (note.isEmpty() ? QString() : QStringLiteral("  ") + note));
 }
 
@@ -124,10 +133,15 @@ void SearchController::CancelChecking() {
 void SearchController::SearchIn(SourceKind kind, const QList<SourceRoot>& roots) {
     if (search_) return;  // one started while the drives were checked
     QList<QByteArray> folders;
-    for (const SourceRoot& root : roots)
-        if (const auto folder = RootFolder(kind, root)) folders.append(*folder);
+    searchedRoots_.clear();
+    for (const SourceRoot& root : roots) {
+        const auto folder = RootFolder(kind, root);
+        if (!folder) continue;
+        folders.append(*folder);
+        searchedRoots_.push_back({*folder, AlbumNameOf(root, *folder)});
+    }
     mode_.SetSourceListShows(WindowMode::SourceList::FoundFiles);
-    ui_.sourceList->Rows().Clear();
+    ui_.sourceList->Rows().BeginSearch(folders);
     StartSearch(folders);
 }
 
@@ -215,7 +229,21 @@ void SearchController::OnSourceRowClick() {
     ShowSelectedTotal();
 }
 
+// Rows ticked at once (a folder's files, a Shift range): the model has their bytes already.
+void SearchController::OnSourceRowsTicked() {
+    if (sources_.ShowsSources()) return;
+    ShowSelectedTotal();
+}
+
+// A second press, with every row ticked, unticks them all.
 void SearchController::OnSelectAllClick() {
-    ui_.sourceList->Rows().TickAll();
+    CheckRowModel& rows = ui_.sourceList->Rows();
+    const bool untick = rows.Count() > 0 && rows.TickedCount() == rows.Count();
+    if (untick)
+        rows.UntickAll();
+    else
+        rows.TickAll();
+    // Over the sources, what is selected is taken to be all that the last search found.
+    if (sources_.ShowsSources()) return ShowTotal(untick ? 0 : rows.SearchedBytes());
     ShowSelectedTotal();
 }

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <vector>
 
+#include "copy/copyplan.h"
 #include "search/foundfile.h"
 #include "search/searchroots.h"
 #include "window/mainwindowlayout.h"
@@ -28,11 +29,15 @@ class SearchController : public QObject {
     void Stop();
     // The ticked found files, in list order.
     std::vector<FoundFile> TickedFiles() const;
+    // The folders the files listed were searched for in, each with the name its own files'
+    // album folder takes on a drive: a category folder's name, a drive's label.
+    const std::vector<SearchedRoot>& SearchedRoots() const { return searchedRoots_; }
     // "选择文件总大小：" and the total of the ticked files.
     void ShowSelectedTotal();
+    // Takes the ticked extension boxes as what the next search looks for.
+    void OnExtensionClick();
 
   private:
-    void OnExtensionClick();
     void OnSearchClick();
     void SearchIn(SourceKind kind, const QList<SourceRoot>& roots);
     QList<SourceRoot> UsableCategories(const QList<SourceRoot>& roots);
@@ -47,6 +52,8 @@ class SearchController : public QObject {
     void Hold(WindowMode::Mode mode);
     void Release(WindowMode::Mode mode);
     void OnSourceRowClick();
+    void ShowTotal(qint64 bytes);
+    void OnSourceRowsTicked();
     void OnSelectAllClick();
 
     const MainWindowLayout& ui_;
@@ -54,6 +61,7 @@ class SearchController : public QObject {
     SourcesController& sources_;
     DrivesController& drives_;
     QString extFilter_;
+    std::vector<SearchedRoot> searchedRoots_;
     SearchJob* search_ = nullptr;  // the running search, a child of this
     QTimer pace_;                  // the next batch of found files shown
     QElapsedTimer shown_;          // since the last batch was shown

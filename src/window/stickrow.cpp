@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "copy/stickrecord.h"
+
 namespace {
 
 constexpr auto kRateWindow = std::chrono::seconds(3);
@@ -22,11 +24,6 @@ QString DurationText(qint64 seconds) {
     const qint64 minutes = seconds / 60 % 60;
     const QString rest = QStringLiteral("%1:%2").arg(minutes).arg(seconds % 60, 2, 10, QLatin1Char('0'));
     return hours ? QStringLiteral("%1:%2").arg(hours).arg(rest.rightJustified(5, QLatin1Char('0'))) : rest;
-}
-
-bool AnyFailed(const DestinationReport& report, FailKind kind) {
-    return std::any_of(report.failed.begin(), report.failed.end(),
-                       [kind](const NotCopied& failed) { return failed.failure.kind == kind; });
 }
 
 }  // namespace
@@ -48,36 +45,46 @@ StickStatus StickRunning(qint64 bytesDone, qint64 totalBytes, int filesDone, int
     status.done =
         totalBytes > 0 ? double(bytesDone) / double(totalBytes) : (fileCount > 0 ? double(filesDone) / fileCount : 0.0);
     status.done = std::clamp(status.done, 0.0, 1.0);
-    status.text = QStringLiteral("%1%").arg(int(status.done * 100));
+    status.percent = QStringLiteral("%1%").arg(int(status.done * 100));
+    status.text = status.percent;
     if (bytesPerSecond > 0) {
         const auto left = qint64(std::ceil(double(std::max<qint64>(0, totalBytes - bytesDone)) / bytesPerSecond));
-        status.text += QStringLiteral("  ") + SpeedText(bytesPerSecond) + QStringLiteral("  ") +
-                       QCoreApplication::translate("StickRow", "剩余 %1").arg(DurationText(left));
+        status.speed = SpeedText(bytesPerSecond);
+        status.left = QCoreApplication::translate("StickRow", "剩余 %1").arg(DurationText(left));
+        status.text += QStringLiteral("  ") + status.speed + QStringLiteral("  ") + status.left;
     }
     return status;
 }
 
 QString StickConvertingText() { return QCoreApplication::translate("StickRow", "转换中"); }
+QString StickEndText(const DestinationReport& report) {
+    switch (OutcomeOf(report)) {
+        case StickOutcome::Counterfeit:
+            return QCoreApplication::translate("StickRow", "该U盘实际容量可能小于标称容量（扩容盘），数据不可靠");
+        case StickOutcome::Pulled:
+            return QCoreApplication::translate("StickRow", "已拔出");
+        case StickOutcome::Full:
+            return QCoreApplication::translate("StickRow", "已满");
+        case StickOutcome::StagingNotFolder:
+            return QCoreApplication::translate("StickRow",
+                                               "U盘根目录下的 .tarn-staging 不是文件夹，请删除或改名后重试");
+        case StickOutcome::Mismatch:
+            return QCoreApplication::translate("StickRow", "校验失败");
+        case StickOutcome::FilesFailed:
+            return QCoreApplication::translate("StickRow", "%n个文件失败", nullptr, int(report.failed.size()));
+        case StickOutcome::Stopped:
+            return QCoreApplication::translate("StickRow", "已停止");
+        case StickOutcome::Done:
+            break;
+    }
+    return QCoreApplication::translate("StickRow", "完成，可以拔出");
+}
 
 StickStatus StickEnded(const DestinationReport& report) {
     StickStatus status;
     status.tip = StickCounts(report);
     status.bad = report.counterfeit || !report.failed.empty();
-    if (report.counterfeit)
-        status.text = QCoreApplication::translate("StickRow", "该U盘实际容量可能小于标称容量（扩容盘），数据不可靠");
-    else if (AnyFailed(report, FailKind::DriveGone))
-        status.text = QCoreApplication::translate("StickRow", "已拔出");
-    else if (AnyFailed(report, FailKind::DiskFull) || AnyFailed(report, FailKind::NoRoom))
-        status.text = QCoreApplication::translate("StickRow", "已满");
-    else if (AnyFailed(report, FailKind::StagingNotFolder))
-        status.text =
-            QCoreApplication::translate("StickRow", "U盘根目录下的 .tarn-staging 不是文件夹，请删除或改名后重试");
-    else if (AnyFailed(report, FailKind::Mismatch))
-        status.text = QCoreApplication::translate("StickRow", "校验失败");
-    else if (!report.failed.empty())
-        status.text = QCoreApplication::translate("StickRow", "%n个文件失败", nullptr, int(report.failed.size()));
-    else
-        status.text = QCoreApplication::translate("StickRow", "完成，可以拔出");
+    status.text = StickEndText(report);
     return status;
 }
 

@@ -26,6 +26,8 @@ class StickRate {
 StickStatus StickRunning(qint64 bytesDone, qint64 totalBytes, int filesDone, int fileCount, double bytesPerSecond);
 // While the writer waits for the MP3 of the file it is at.
 QString StickConvertingText();
+// How the copy onto it ended, in words.
+QString StickEndText(const DestinationReport& report);
 // How the copy onto it ended, with the counts for its tooltip.
 StickStatus StickEnded(const DestinationReport& report);
 // Copied, already there, failed, verified: one line.

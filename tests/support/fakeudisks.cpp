@@ -270,17 +270,20 @@ QString FakeUdisks::AddDrive(const FakeDriveSpec& spec) {
         }
     }
     const qulonglong size = spec.size;
+    const QString serial = spec.serial.isEmpty() ? QStringLiteral("SN-") + spec.name : spec.serial;
     if (!spec.loop)
-        AddObject(added.drive, Str(kDriveInterface),
-                  {{QStringLiteral("Removable"), spec.removable},
-                   {QStringLiteral("Ejectable"), spec.ejectable},
-                   {QStringLiteral("MediaRemovable"), spec.mediaRemovable},
-                   {QStringLiteral("ConnectionBus"), spec.bus},
-                   {QStringLiteral("Optical"), spec.optical},
-                   {QStringLiteral("CanPowerOff"), spec.canPowerOff},
-                   {QStringLiteral("Size"), size},
-                   {QStringLiteral("Vendor"), QStringLiteral("Tarn")},
-                   {QStringLiteral("Model"), QStringLiteral("Test ") + spec.name}});
+        AddObject(
+            added.drive, Str(kDriveInterface),
+            {{QStringLiteral("Removable"), spec.removable},
+             {QStringLiteral("Ejectable"), spec.ejectable},
+             {QStringLiteral("MediaRemovable"), spec.mediaRemovable},
+             {QStringLiteral("ConnectionBus"), spec.bus},
+             {QStringLiteral("Optical"), spec.optical},
+             {QStringLiteral("CanPowerOff"), spec.canPowerOff},
+             {QStringLiteral("Size"), size},
+             {QStringLiteral("Vendor"), QStringLiteral("Tarn")},
+             {QStringLiteral("Model"), QStringLiteral("Test ") + spec.name},
+             {QStringLiteral("Serial"), spec.serial.isEmpty() ? QStringLiteral("SN-") + spec.name : spec.serial}});
     const QByteArray device =
         QFile::encodeName(spec.device.isEmpty() ? QStringLiteral("/dev/") + blockName : spec.device);
     AddObject(

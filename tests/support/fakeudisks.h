@@ -59,6 +59,7 @@ struct FakeDriveSpec {
     QString device{};           // empty: "/dev/" + block name
     QString uuid{};             // Block.IdUUID
     uint64_t deviceNumber = 0;  // Block.DeviceNumber; 0: one made from the block name
+    QString serial{};           // Drive.Serial; empty: "SN-" + name
 };
 
 class FakeUdisks {

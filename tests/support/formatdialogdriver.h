@@ -35,6 +35,7 @@ struct FormatDialogSeen {
     QString driveName;
     QStringList offeredTypes;  // item data, in order
     QString defaultType;
+    QString note;  // the line under the file system choice
     QString defaultLabel;
     bool defaultQuick = false;
     QString confirmation;  // text of the erase confirmation, "" when none showed
@@ -80,6 +81,7 @@ inline void Answer(FormatDialog* dialog, const FormatAnswers& answers, FormatDia
     for (int i = 0; i < dialog->FileSystem->count(); ++i)
         seen.offeredTypes << dialog->FileSystem->itemData(i).toString();
     seen.defaultType = dialog->FileSystem->currentData().toString();
+    seen.note = dialog->FileSystemNote->text();
     seen.defaultLabel = dialog->VolumeLabel->text();
     seen.defaultQuick = dialog->QuickFormat->isChecked();
     if (!answers.type.isEmpty()) dialog->FileSystem->setCurrentIndex(dialog->FileSystem->findData(answers.type));

@@ -38,6 +38,10 @@ void RespondToModals(const std::function<void()>& action, const std::function<vo
         if (modal != seen) {
             seen = modal;
             openFor.start();
+            // What the window posted as the box opened (a paint, a look at it) is done before the
+            // answer, as it is before a user's click.
+            QCoreApplication::sendPostedEvents();
+            if (modal != QApplication::activeModalWidget()) return;
             respond(modal);
         } else if (openFor.elapsed() > kGiveUpMs) {
             CloseLeftOpen(modal);

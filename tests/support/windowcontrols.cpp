@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/modal.h"
+#include "window/checkrowdelegate.h"
 #include "window/objectnames.h"
 
 namespace {
@@ -63,6 +64,19 @@ void ClickRow(CheckRowList* list, int row) {
     if (!at.isValid()) throw std::invalid_argument("no such row to click: " + std::to_string(row));
     // A real click, through the way the window system's input comes in.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(at).center());
+}
+
+QString DrawnRowText(const CheckRowList* list, int row) {
+    const auto* delegate = qobject_cast<const CheckRowDelegate*>(list->itemDelegate());
+    if (!delegate) throw std::runtime_error("the list draws its rows with another delegate");
+    const QModelIndex at = list->Rows().index(row);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.widget = list;
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.rect = list->visualRect(at);
+    return delegate->FoundRowText(option, at);
 }
 
 QStringList RowTexts(const CheckRowList* list) {

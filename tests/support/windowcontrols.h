@@ -26,6 +26,9 @@ void ClickRow(CheckRowList* list, int row);
 // list holds found files and ticks.
 bool ShowsSources(const WindowControls& ui);
 
+// The text a found file's row is drawn with in the list as it stands ("name|size|folder").
+QString DrawnRowText(const CheckRowList* list, int row);
+
 // The texts of every row of a list, in order.
 QStringList RowTexts(const CheckRowList* list);
 

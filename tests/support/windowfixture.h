@@ -20,6 +20,8 @@ class WindowFixture : public ::testing::Test {
     void TearDown() override;
     // Makes the window, shows it, finds its controls and waits until the destination list shows the drives.
     void OpenWindow();
+    // Takes the [state] section out of Tarn.ini, so that the next window starts as a new user's.
+    void ForgetLastChoices() const;
     // A path inside the program folder.
     QByteArray InProgram(const QByteArray& rel) const { return program + '/' + rel; }
 
