@@ -142,18 +142,9 @@ TEST_F(CarCopy, AlbumFoldersFromTheDriveMenu) {
 
     SearchAndTickAll();
     TickStick(d);
-    QString details;
-    RespondToModals(
-        [&] {
-        ui->copyButton->click();
-        WaitForCopyEnd();
-        },
-        [&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        details = box->detailedText();
-        box->buttons().first()->click();
-    });
+    const AtMessage seen = Copy();
+    ASSERT_EQ(seen.details.size(), 1);
+    const QString details = seen.details[0];
     EXPECT_EQ(EntryNames(d), (QList<QByteArray>{"Autumn", "Blue", "Cities"}));
     for (const QByteArray album : {"Cities", "Autumn", "Blue"}) EXPECT_EQ(EntryNames(d + "/" + album), songs);
     EXPECT_TRUE(details.contains(QStringLiteral("文件夹：Autumn（3）、Blue（3）、Cities（3）")))
