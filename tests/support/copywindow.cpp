@@ -131,6 +131,7 @@ AtMessage CopyWindow::Copy() {
     AtMessage seen;
     CopyAnswering(*ui, [&](QMessageBox* box) {
         seen.texts.append(box->text());
+        seen.details.append(box->detailedText());
         seen.barWidth = ShownBarWidth(ui->progressStrip);
         seen.sourceListEnabled = ui->sourceList->isEnabled();
         // The space question is answered "write what fits"; any other box closed.
