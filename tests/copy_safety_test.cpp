@@ -318,6 +318,30 @@ TEST_F(CopySafety, ReadOnlyStickCountsFilesAlreadyThereAsPresent) {
     EXPECT_EQ(ReadBytes(stick + "/mp3/a.mp3"), "on the stick before");
 }
 
+// Runs the copy in a child process allowed at most `limit` open files; its copied and failed
+// counts ({-1, -1} when it died).
+std::pair<int, int> CopyWithOpenFilesAtMost(rlim_t limit, const CopyPlan& plan) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {-1, -1};
+    const pid_t child = fork();
+    if (child == 0) {
+        rlimit most;
+        getrlimit(RLIMIT_NOFILE, &most);
+        most.rlim_cur = limit;
+        setrlimit(RLIMIT_NOFILE, &most);
+        const CopyReport report = RunCopy(plan);
+        const int counts[2] = {report.Copied(), report.Failed()};
+        (void)!write(pipeFds[1], counts, sizeof counts);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    int counts[2] = {-1, -1};
+    if (child > 0 && read(pipeFds[0], counts, sizeof counts) != ssize_t(sizeof counts)) counts[0] = counts[1] = -1;
+    if (child > 0) waitpid(child, nullptr, 0);
+    close(pipeFds[0]);
+    return {counts[0], counts[1]};
+}
+
 // With 256 descriptors allowed, ten sticks with 32 extension folders each still get every
 // file: descriptors do not grow with destinations times folders.
 TEST_F(CopySafety, TenSticksAndManyExtensionFoldersFitALowLimitOnOpenFiles) {
@@ -347,29 +371,24 @@ TEST_F(CopySafety, TenSticksAndManyExtensionFoldersFitALowLimitOnOpenFiles) {
             }
             drives.push_back(DriveAt(root, char('D' + i)));
         }
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            rlimit limit;
-            getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = 256;
-            setrlimit(RLIMIT_NOFILE, &limit);
-            const CopyReport report = RunCopy(PlanDriveCopy(files, drives));
-            const int counts[2] = {report.Copied(), report.Failed()};
-            (void)!write(pipeFds[1], counts, sizeof counts);
-            _exit(0);
-        }
-        int counts[2] = {-1, -1};
-        EXPECT_EQ(read(pipeFds[0], counts, sizeof counts), ssize_t(sizeof counts));
-        waitpid(child, nullptr, 0);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        EXPECT_EQ(counts[0], 10 * 32 * 4);
-        EXPECT_EQ(counts[1], 0);
+        const auto [copied, failed] = CopyWithOpenFilesAtMost(256, PlanDriveCopy(files, drives));
+        EXPECT_EQ(copied, 10 * 32 * 4);
+        EXPECT_EQ(failed, 0);
         for (const RemovableDrive& drive : drives) EXPECT_EQ(ReadBytes(drive.mountPoint + "/e31/f3.e31"), "3");
     }
+}
+
+// The last check of a stick whose files lie in more folders than the process may open at once
+// still reads every file: it does not hold all the stick's folders open together.
+TEST_F(CopySafety, LastCheckOfMoreFoldersThanOpenFilesAllowedReadsThemAll) {
+    std::vector<FoundFile> files;
+    for (int ext = 0; ext < 200; ++ext) files.push_back(Source("f.e" + QByteArray::number(ext), "small"));
+    place.MakeFolder("stick");
+    const auto [copied, failed] =
+        CopyWithOpenFilesAtMost(128, PlanDriveCopy(files, {DriveAt(place.Join("stick"), 'D')}));
+    EXPECT_EQ(copied, 200);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(ReadBytes(place.Join("stick/e199/f.e199")), "small");
 }
 
 }  // namespace

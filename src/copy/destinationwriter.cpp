@@ -297,7 +297,10 @@ class DestinationWriter {
             const Checked& file = checked_[i];
             const Recheck& recheck = rechecked[i];
             const FailKind kind = recheck.failure.kind;
-            if (kind != FailKind::Mismatch && kind != FailKind::ChangedElsewhere) continue;
+            // A file read back only here that cannot be read now was never verified: it fails with
+            // why, and stays as written.
+            const bool unread = file.onlyAtEnd && kind != FailKind::None;
+            if (kind != FailKind::Mismatch && kind != FailKind::ChangedElsewhere && !unread) continue;
             if (kind == FailKind::Mismatch && recheck.headRead && *recheck.headRead != file.digest.head)
                 readInstead_.push_back(*recheck.headRead);
             --report_.copied;

@@ -115,43 +115,30 @@ Recheck RecheckIn(int folder, const NamedCheck& check) {
     return recheck;
 }
 
-// One file to read: its folder's descriptor and where it stands among the files given.
-struct Read {
-    int folder;
-    size_t index;
-    ino_t inode;
-};
-
-// The folders opened, and the files in the order they are to be read. A folder that cannot be
-// opened fails its files at once.
-std::vector<Read> Plan(const CopyRoot& root, const std::vector<NamedCheck>& files, std::vector<Fd>& folders,
-                       std::vector<Recheck>& results) {
+// The files given, folder by folder, each folder's in inode order (their order on the device).
+std::map<QByteArray, std::vector<size_t>> ByFolder(const std::vector<NamedCheck>& files) {
     std::map<QByteArray, std::vector<size_t>> byFolder;
     for (size_t i = 0; i < files.size(); ++i) byFolder[files[i].folder].push_back(i);
-    std::vector<Read> reads;
-    for (const auto& [name, indexes] : byFolder) {
-        Opened folder = root.OpenBelow(name, false);
-        if (!folder.fd.valid()) {
-            for (const size_t i : indexes) results[i] = {TargetFailure(folder.error), {}};
-            continue;
-        }
-        const size_t first = reads.size();
-        for (const size_t i : indexes)
-            reads.push_back({folder.fd.get(), i, files[i].placed ? files[i].placed->inode : 0});
-        std::stable_sort(reads.begin() + std::ptrdiff_t(first), reads.end(),
-                         [](const Read& a, const Read& b) { return a.inode < b.inode; });
-        folders.push_back(std::move(folder.fd));
-    }
-    return reads;
+    const auto inode = [&](size_t i) { return files[i].placed ? files[i].placed->inode : 0; };
+    for (auto& [name, indexes] : byFolder)
+        std::stable_sort(indexes.begin(), indexes.end(), [&](size_t a, size_t b) { return inode(a) < inode(b); });
+    return byFolder;
 }
 
 }  // namespace
 
+// One folder open at a time: ten sticks in their last check at once, each with many extension
+// folders, stay within a low limit on open files. A folder that cannot be opened fails its files.
 std::vector<Recheck> RecheckNamed(const CopyRoot& root, const std::vector<NamedCheck>& files) {
     std::vector<Recheck> results(files.size());
-    std::vector<Fd> folders;
-    const std::vector<Read> reads = Plan(root, files, folders, results);
-    ForEachTogether(reads.size(), kReadersAtOnce,
-                    [&](size_t i) { results[reads[i].index] = RecheckIn(reads[i].folder, files[reads[i].index]); });
+    for (const auto& [name, indexes] : ByFolder(files)) {
+        const Opened folder = root.OpenBelow(name, false);
+        if (!folder.fd.valid()) {
+            for (const size_t i : indexes) results[i] = {TargetFailure(folder.error), {}};
+            continue;
+        }
+        ForEachTogether(indexes.size(), kReadersAtOnce,
+                        [&](size_t i) { results[indexes[i]] = RecheckIn(folder.fd.get(), files[indexes[i]]); });
+    }
     return results;
 }
