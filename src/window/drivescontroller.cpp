@@ -26,6 +26,7 @@ const RemovableDrive* ListedUnder(const QList<RemovableDrive>& drives, QChar let
 
 DrivesController::DrivesController(QWidget* window) : window_(window), watcher_(new DriveWatcher(this)) {
     connect(watcher_, &DriveWatcher::DrivesChanged, this, &DrivesController::FollowWatcher);
+    connect(watcher_, &DriveWatcher::DrivesChanged, this, &DrivesController::DrivesListed);
     connect(watcher_, &DriveWatcher::Refreshed, this, &DrivesController::OnRefreshed);
 }
 
@@ -38,6 +39,8 @@ void DrivesController::Follow(CheckRowList* list, std::function<bool()> showsDri
 }
 
 void DrivesController::Start() { watcher_->Start(); }
+
+const QList<RemovableDrive>& DrivesController::Listed() const { return watcher_->Drives(); }
 
 const DrivesController::Followed* DrivesController::Of(const CheckRowList* list) const {
     for (const Followed& followed : lists_)
@@ -115,6 +118,8 @@ void DrivesController::SayGone(CheckRowList* list, const RemovableDrive& drive) 
 
 bool DrivesController::Busy(const RemovableDrive& drive) const {
     if (copyRunning_) return true;
+    for (const auto& busy : busy_)
+        if (busy(drive)) return true;
     for (const EjectRun* run : findChildren<EjectRun*>())
         if (run->Ejects(drive)) return true;
     return false;

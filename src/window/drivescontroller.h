@@ -48,6 +48,11 @@ class DrivesController : public QObject {
     void ShowSpace();
     // While a copy runs no drive is ejected or formatted: it may be writing to any of them.
     void SetCopyRunning(bool running) { copyRunning_ = running; }
+    // Another owner of writes to some drives (automatic copying): those it names are not ejected
+    // or formatted from the menus either.
+    void AddBusy(std::function<bool(const RemovableDrive&)> busy) { busy_.push_back(std::move(busy)); }
+    // The drives as last heard, in letter order (see DrivesListed).
+    const QList<RemovableDrive>& Listed() const;
 
     void Open(CheckRowList* list, const RemovableDrive& drive);
     void Format(CheckRowList* list, const RemovableDrive& drive);
@@ -55,6 +60,10 @@ class DrivesController : public QObject {
     // Ejects a stick whose copy has ended, also while the copy goes on onto others; done gets how
     // it went instead of a message box.
     void EjectEnded(const RemovableDrive& drive, std::function<void(const EjectResult&)> done);
+
+  signals:
+    // The drives listed, or what is known of one of them, changed: a stick came, went or was looked at.
+    void DrivesListed();
 
   private:
     struct Followed {
@@ -87,4 +96,5 @@ class DrivesController : public QObject {
     std::vector<Followed> lists_;
     std::optional<Confirming> confirming_;
     bool copyRunning_ = false;
+    std::vector<std::function<bool(const RemovableDrive&)>> busy_;
 };

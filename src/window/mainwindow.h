@@ -4,6 +4,7 @@
 
 #include "window/mainwindowlayout.h"
 
+class AutoCopy;
 class CategoriesController;
 class ChoicesKeeper;
 class CopyController;
@@ -48,6 +49,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<DestinationsController> destinations_;
     std::unique_ptr<SearchController> search_;
     std::unique_ptr<CopyController> copy_;
+    std::unique_ptr<AutoCopy> autoCopy_;
     std::unique_ptr<CategoriesController> categories_;
     std::unique_ptr<FoundListMenu> foundMenu_;
     std::unique_ptr<ChoicesKeeper> choices_;
