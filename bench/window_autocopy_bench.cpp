@@ -44,12 +44,22 @@ struct ReadyWindow {
 
     ReadyWindow() {
         window.show();
-        for (int i = 0; i < ui.sourceList->Rows().Count(); ++i)
-            if (ui.sourceList->Rows().Text(i).startsWith(QStringLiteral("src"))) ClickRow(ui.sourceList, i);
+        const auto source = [&] {
+            for (int i = 0; i < ui.sourceList->Rows().Count(); ++i)
+                if (ui.sourceList->Rows().Text(i).startsWith(QStringLiteral("src"))) return i;
+            return -1;
+        };
+        WaitUntil([&] { return source() >= 0; });  // the category folders are listed beside the window
+        if (!ui.sourceList->Rows().Ticked(source())) ClickRow(ui.sourceList, source());  // ticked as last left
         ui.searchButton->click();
         WaitForSearchEnd(ui.searchButton);
         ui.selectAllButton->click();
-        window.findChild<QAction*>(QStringLiteral("AutoCopy"))->trigger();
+        auto* autoCopy = window.findChild<QAction*>(QStringLiteral("AutoCopy"));
+        autoCopy->trigger();
+        if (!autoCopy->isChecked()) {
+            std::fprintf(stderr, "automatic copying did not turn on: %s\n", qPrintable(ui.statusLine->text()));
+            std::exit(1);
+        }
     }
 };
 

@@ -327,10 +327,12 @@ TEST_F(AutoCopyTest, DISABLED_LooksRight) {
     Plug(held, "sdc");
     ASSERT_TRUE(held.WaitHeld());
     SlowStick& done = MakeStick();
+    SlowStick& slow = MakeStick({}, 100'000);
+    SlowStick& small = MakeStick({.capacityBytes = 1 << 20});
     Plug(done, "sdd");
-    WaitForDetail("F", kEjected);
-    SlowStick& slow = MakeStick({}, 200'000);
     Plug(slow, "sde");
+    Plug(small, "sdf");
+    WaitForDetail("F", kEjected);
     WaitUntil([&] { return DetailOf("G").contains(QStringLiteral("剩余")); });
     EXPECT_EQ(QProcess::execute(QStringLiteral("import"), {"-window", "root", "/tmp/auto-copy.png"}), 0);
     held.ReleaseHold();
