@@ -63,7 +63,11 @@ double TimeFolderCommand(const WindowControls& ui, int row) {
     poll.start();
     CheckRowList* list = ui.sourceList;
     const QModelIndex at = list->Rows().index(row);
-    list->scrollTo(at);
+    // The view lays out its rows in batches; it can scroll to a row only once it has laid it out.
+    for (int i = 0; i < 100000 && !list->viewport()->rect().contains(list->visualRect(at).center()); ++i) {
+        QApplication::processEvents();
+        list->scrollTo(at);
+    }
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualRect(at).center());
     Drawn(ui);
     return Seconds(start);
@@ -92,6 +96,7 @@ int main(int argc, char** argv) {
     MainWindow window;
     WindowControls ui(&window);
     window.show();
+    if (!QTest::qWaitForWindowActive(&window)) return std::fprintf(stderr, "the window never became active\n"), 1;
     ClickRow(ui.sourceList, 0);
     ui.searchButton->click();
     WaitForSearchEnd(ui.searchButton);
@@ -101,6 +106,7 @@ int main(int argc, char** argv) {
     std::vector<double> menu, all;
     for (int run = 0; run < runs; ++run) {
         menu.push_back(TimeFolderCommand(ui, count / 2));
+        if (ui.sourceList->Rows().TickedCount() != count) return std::fprintf(stderr, "the menu ticked no folder\n"), 1;
         QTest::mouseClick(ui.selectAllButton, Qt::LeftButton);  // every row was ticked: this clears them
         all.push_back(TimeSelectAll(ui));
         QTest::mouseClick(ui.selectAllButton, Qt::LeftButton);  // none ticked again

@@ -3,15 +3,11 @@
 // and the others go on.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMenu>
-#include <QTest>
-#include <QTimer>
-
 #include "drives/drives.h"
 #include "support/fakeudisks.h"
 #include "support/fakeudisks_format.h"
 #include "support/formatdialogdriver.h"
+#include "support/menus.h"
 #include "support/qtprint.h"
 #include "support/waituntil.h"
 #include "support/windowfixture.h"
@@ -36,33 +32,17 @@ class BatchFormat : public WindowFixture {
     }
     // A right click on a row, then the entry with that accelerator; the entries the menu showed.
     QStringList PickFromMenu(int row, Qt::Key key) {
-        QStringList entries;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !entries.isEmpty()) return;
-            for (const QAction* action : menu->actions())
-                if (!action->isSeparator()) entries << action->text();
-            QTest::keyClick(menu, key);
-        });
-        poll.start();
-        // Through the window, as the window system's click comes: the window makes the menu's event.
         CheckRowList* list = ui->destinationList;
-        const QPoint at = list->visualRect(list->Rows().index(row)).center();
-        QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier,
-                          list->viewport()->mapTo(window.get(), at));
-        WaitUntil([&] { return !entries.isEmpty(); });
-        return entries;
+        return UseMenu(list, list->visualRect(list->Rows().index(row)).center(), key);
     }
     QStringList sticks;
 };
 
 TEST_F(BatchFormat, TheEntryShowsOnlyWithTwoOrMoreTicked) {
     const QString entry = QStringLiteral("格式化所有勾选的驱动器(&F)…");
-    EXPECT_FALSE(PickFromMenu(0, Qt::Key_Escape).contains(entry));
+    EXPECT_FALSE(PickFromMenu(0, Qt::Key_Escape).join(QLatin1Char('|')).contains(entry));
     ClickRow(ui->destinationList, 0);
-    EXPECT_FALSE(PickFromMenu(0, Qt::Key_Escape).contains(entry));
+    EXPECT_FALSE(PickFromMenu(0, Qt::Key_Escape).join(QLatin1Char('|')).contains(entry));
     ClickRow(ui->destinationList, 1);
     EXPECT_EQ(PickFromMenu(1, Qt::Key_Escape).value(4), entry);
 }

@@ -5,18 +5,15 @@
 
 #include <unistd.h>
 
-#include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 
 #include "copy/copyjob.h"
 #include "settings/drivelayoutsetting.h"
 #include "support/copywindow.h"
 #include "support/filefixtures.h"
+#include "support/menus.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "window/playertexts.h"
@@ -130,26 +127,11 @@ TEST_F(CarCopy, AlbumFoldersFromTheDriveMenu) {
 
     // The stick row's menu, and L in it; whether the entry was checked when it showed.
     const auto toggle = [&] {
-        bool checked = false;
-        bool shown = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || shown) return;
-            shown = true;
-            for (const QAction* action : menu->actions())
-                if (action->text() == QStringLiteral("按专辑文件夹存放(&L)")) checked = action->isChecked();
-            QTest::keyClick(menu, Qt::Key_L);
-        });
-        poll.start();
-        // The Menu key on the stick's row, as the drive tests open a row's menu.
         CheckRowList* list = ui->destinationList;
-        list->SetCurrentRow(RowStartingWith(list, QStringLiteral("D:")));
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4), list->mapToGlobal(QPoint(4, 4)));
-        QApplication::sendEvent(list, &event);
-        EXPECT_TRUE(shown);
-        return checked;
+        const QPoint row = list->visualRect(list->Rows().index(RowStartingWith(list, QStringLiteral("D:")))).center();
+        const MenuSeen seen = ReadMenu(list->viewport(), row, Qt::Key_L);
+        EXPECT_TRUE(seen.entries.contains(QStringLiteral("按专辑文件夹存放(&L)")));
+        return seen.checked.contains(QStringLiteral("按专辑文件夹存放(&L)"));
     };
     EXPECT_FALSE(toggle());
     EXPECT_TRUE(Ini().contains("\n布局=专辑\n"));
@@ -160,18 +142,9 @@ TEST_F(CarCopy, AlbumFoldersFromTheDriveMenu) {
 
     SearchAndTickAll();
     TickStick(d);
-    QString details;
-    RespondToModals(
-        [&] {
-        ui->copyButton->click();
-        WaitForCopyEnd();
-        },
-        [&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        details = box->detailedText();
-        box->buttons().first()->click();
-    });
+    const AtMessage seen = Copy();
+    ASSERT_EQ(seen.details.size(), 1);
+    const QString details = seen.details[0];
     EXPECT_EQ(EntryNames(d), (QList<QByteArray>{"Autumn", "Blue", "Cities"}));
     for (const QByteArray album : {"Cities", "Autumn", "Blue"}) EXPECT_EQ(EntryNames(d + "/" + album), songs);
     EXPECT_TRUE(details.contains(QStringLiteral("文件夹：Autumn（3）、Blue（3）、Cities（3）")))

@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QGroupBox>
-#include <QMenu>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
+#include "support/menus.h"
 #include "support/qtprint.h"
 #include "support/waituntil.h"
 #include "support/windowfixture.h"
@@ -38,21 +36,7 @@ QWidget* Visible(QWidget* within, const QString& name) {
 
 // The entries of the menu a right click on the list's empty room opens, read and closed again.
 QStringList MenuOnEmptyRoom(CheckRowList* list) {
-    QStringList entries;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible()) return;
-        poll.stop();
-        for (const QAction* action : menu->actions())
-            if (!action->isSeparator()) entries << action->text();
-        QTest::keyClick(menu, Qt::Key_Escape);
-    });
-    poll.start();
-    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->viewport()->rect().center());
-    WaitUntil([&] { return !entries.isEmpty() && !QApplication::activePopupWidget(); }, 5000);
-    return entries;
+    return ReadMenu(list->viewport(), list->viewport()->rect().center(), Qt::Key_Escape).entries;
 }
 
 class FirstStart : public WindowFixture {};

@@ -3,15 +3,11 @@
 // the copy button's tooltip says what a copy will convert.
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "support/filefixtures.h"
+#include "support/menus.h"
 #include "support/windowfixture.h"
 #include "window/checkrowlist.h"
 
@@ -20,36 +16,16 @@ namespace {
 const QString kSwitch = QStringLiteral("复制时转换为MP3(&M)");
 const QString kNote = QStringLiteral("将把 FLAC/APE/WAV/M4A/AAC/OGG/OPUS/WMA/AIFF 转换为 MP3");
 
-struct MenuSeen {
+struct SwitchSeen {
     bool shown = false;
     bool listed = false;
     bool checked = false;
 };
 
-// Opens the list's menu as the Menu key does where no row is current (as the other window tests
-// open menus: the offscreen platform makes no menu event of a key), reads the switch's entry and
-// presses key in the menu.
-MenuSeen UseListMenu(CheckRowList* list, Qt::Key key) {
-    MenuSeen seen;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || seen.shown) return;
-        seen.shown = true;
-        for (const QAction* action : menu->actions()) {
-            if (action->text() != kSwitch) continue;
-            seen.listed = true;
-            seen.checked = action->isCheckable() && action->isChecked();
-        }
-        QTest::keyClick(menu, key);
-    });
-    poll.start();
-    list->setFocus();
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4), list->mapToGlobal(QPoint(4, 4)));
-    QApplication::sendEvent(list, &event);
-    poll.stop();
-    return seen;
+// A right click on the list's empty room below its rows, the switch's entry read, and key pressed.
+SwitchSeen UseListMenu(CheckRowList* list, Qt::Key key) {
+    const MenuSeen menu = ReadMenu(list->viewport(), QPoint(8, list->viewport()->height() - 8), key);
+    return {menu.shown, menu.entries.contains(kSwitch), menu.checked.contains(kSwitch)};
 }
 
 class Mp3SwitchTest : public WindowFixture {
@@ -63,14 +39,14 @@ TEST_F(Mp3SwitchTest, TheSwitchIsTurnedOnAndOffByItsKeyAndKeptInTarnIni) {
     OpenWindow();
     EXPECT_TRUE(ui->copyButton->toolTip().isEmpty());
 
-    const MenuSeen off = UseListMenu(ui->destinationList, Qt::Key_M);
+    const SwitchSeen off = UseListMenu(ui->destinationList, Qt::Key_M);
     ASSERT_TRUE(off.shown);
     ASSERT_TRUE(off.listed) << "the switch is in the destination list's menu";
     EXPECT_FALSE(off.checked);
     EXPECT_TRUE(Settings().contains("转换为MP3=1\n"));
     EXPECT_EQ(ui->copyButton->toolTip(), kNote);
 
-    const MenuSeen on = UseListMenu(ui->destinationList, Qt::Key_M);
+    const SwitchSeen on = UseListMenu(ui->destinationList, Qt::Key_M);
     EXPECT_TRUE(on.checked);
     EXPECT_TRUE(Settings().contains("转换为MP3=0\n"));
     EXPECT_TRUE(ui->copyButton->toolTip().isEmpty());

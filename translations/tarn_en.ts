@@ -1084,10 +1084,6 @@ The copy goes on.</translation>
         <translation>Copied %1, already there %2, failed %3, verified %4</translation>
     </message>
     <message>
-        <source>U盘根目录下的 .tarn-staging 不是文件夹，请删除或改名后重试</source>
-        <translation>.tarn-staging at the root of the drive is not a folder: delete or rename it, then try again</translation>
-    </message>
-    <message>
         <source>已停止</source>
         <translation>Stopped</translation>
     </message>

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "copy/stickrecord.h"
+#include "window/copytexts.h"
 
 namespace {
 
@@ -66,8 +67,7 @@ QString StickEndText(const DestinationReport& report) {
         case StickOutcome::Full:
             return QCoreApplication::translate("StickRow", "已满");
         case StickOutcome::StagingNotFolder:
-            return QCoreApplication::translate("StickRow",
-                                               "U盘根目录下的 .tarn-staging 不是文件夹，请删除或改名后重试");
+            return FailureText(Failure{FailKind::StagingNotFolder});
         case StickOutcome::Mismatch:
             return QCoreApplication::translate("StickRow", "校验失败");
         case StickOutcome::FilesFailed:

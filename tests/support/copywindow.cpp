@@ -119,6 +119,7 @@ AtMessage CopyWindow::Copy() {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
         seen.texts.append(box->text());
+        seen.details.append(box->detailedText());
         seen.barWidth = ShownBarWidth(ui->progressStrip);
         seen.sourceListEnabled = ui->sourceList->isEnabled();
         // The space question is answered "write what fits"; any other box closed.

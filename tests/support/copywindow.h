@@ -47,6 +47,7 @@ class StatusLog {
 // What the window looked like while the final message was open.
 struct AtMessage {
     QStringList texts;
+    QStringList details;  // each box's detailed text, "" where it has none
     int barWidth = -1;
     bool sourceListEnabled = true;
 };

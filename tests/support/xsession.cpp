@@ -8,32 +8,65 @@
 #include <QThread>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
+namespace {
+// True once an X client can open this display and is accepted.
+bool Accepts(const QString& display) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        xcb_connection_t* connection = xcb_connect(display.toLatin1().constData(), nullptr);
+        const bool ok = !xcb_connection_has_error(connection);
+        xcb_disconnect(connection);
+        if (ok) return true;
+        QThread::msleep(100);
+    } while (timer.elapsed() < 10000);
+    return false;
+}
+}  // namespace
+
 XSession::XSession() {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    // Xvfb writes the display number it chose to -displayfd once it accepts clients.
-    server_.setProgram(QStringLiteral("Xvfb"));
-    server_.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-                          QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp")});
-    server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server_.start();
-    if (!server_.waitForStarted(10000)) throw std::runtime_error("Xvfb did not start");
-    close(fds[1]);
-    QByteArray number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.isEmpty()) throw std::runtime_error("Xvfb gave no display");
-    display_ = QStringLiteral(":") + QString::fromLatin1(number);
+    // A display number of its own, far from :0, which a machine's own X server (seen through the shared
+    // abstract socket namespace) or a just-ended test may hold; a number taken or refused is given up.
+    std::mt19937 random(std::random_device{}() ^ unsigned(getpid()));
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (Start(int(100 + random() % 800)) && Accepts(display_)) return;
+        Stop();
+    }
+    throw std::runtime_error("no Xvfb display accepted a client");
 }
 
-XSession::~XSession() {
+bool XSession::Start(int number) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    // Xvfb writes the display number to -displayfd once it accepts clients, and exits when it is taken.
+    server_.setProgram(QStringLiteral("Xvfb"));
+    server_.setArguments({QStringLiteral(":%1").arg(number), QStringLiteral("-displayfd"), QString::number(fds[1]),
+                          QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server_.start();
+    const bool started = server_.waitForStarted(10000);
+    close(fds[1]);
+    QByteArray written;
+    char c;
+    while (started && read(fds[0], &c, 1) == 1 && c != '\n') written += c;
+    close(fds[0]);
+    if (written.toInt() != number || written.isEmpty()) return false;
+    display_ = QStringLiteral(":") + QString::fromLatin1(written);
+    return true;
+}
+
+void XSession::Stop() {
+    if (server_.state() == QProcess::NotRunning) return;
     server_.terminate();
     if (!server_.waitForFinished(5000)) server_.kill();
+    server_.waitForFinished(5000);
 }
+
+XSession::~XSession() { Stop(); }
 
 QString XSession::Run(const QString& program, const QStringList& args) const {
     QProcess process;

@@ -29,6 +29,9 @@ class XSession {
     void Screenshot(const QString& pngPath) const;
 
   private:
+    bool Start(int number);  // true once Xvfb serves display :number
+    void Stop();
+
     QProcess server_;
     QString display_;
 };
