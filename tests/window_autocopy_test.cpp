@@ -56,14 +56,15 @@ class AutoCopyTest : public CopyWindow {
         sticks.clear();
     }
 
-    // The destination list's menu, opened below its rows, and 插入U盘后自动复制 chosen by its key.
-    void ChooseSwitch() {
+    // The destination list's menu, opened below its rows, and 插入U盘后自动复制 chosen by its key;
+    // whether the entry showed checked.
+    bool ChooseSwitch() {
         const QWidget* view = ui->destinationList->viewport();
-        const QStringList entries =
-            UseMenu(ui->destinationList, QPoint(view->width() / 2, view->height() - 4), Qt::Key_U);
-        EXPECT_TRUE(entries.contains(kSwitch)) << entries.join(" | ").toStdString();
+        const MenuSeen menu =
+            ReadMenu(ui->destinationList->viewport(), QPoint(view->width() / 2, view->height() - 4), Qt::Key_U);
+        EXPECT_TRUE(menu.entries.contains(kSwitch)) << menu.entries.join(" | ").toStdString();
+        return menu.checked.contains(kSwitch);
     }
-
     SlowStick& MakeStick(const SlowStick::Options& options = {}, qint64 rate = kRate) {
         sticks.push_back(std::make_unique<SlowStick>(rate, options));
         EXPECT_TRUE(sticks.back()->Mounted()) << sticks.back()->Error().toStdString();
@@ -116,7 +117,7 @@ class AutoCopyTest : public CopyWindow {
 // Three sticks plugged one after another while the first is still being written: each is filled
 // and read back in its own writer, then unmounted and powered off; the stick listed before stays.
 TEST_F(AutoCopyTest, SticksPluggedWhileOthersWriteAreEachFilledVerifiedAndEjected) {
-    ChooseSwitch();
+    EXPECT_FALSE(ChooseSwitch()) << "off at every start";
     EXPECT_TRUE(autoSwitch->isChecked());
     EXPECT_EQ(ui->statusLine->text(), QStringLiteral("自动复制已开启，请插入U盘"));
     for (QWidget* held : {static_cast<QWidget*>(ui->searchButton), static_cast<QWidget*>(ui->copyButton),
@@ -164,7 +165,7 @@ TEST_F(AutoCopyTest, SticksPluggedWhileOthersWriteAreEachFilledVerifiedAndEjecte
                                           QStringLiteral("G:,SDE,3333-CCCC,SN-sde,Test sde,8589934592,3,0,0,3,完成")}));
 
     // Turned off, the window is as it was; a stick plugged in now is left alone.
-    ChooseSwitch();
+    EXPECT_TRUE(ChooseSwitch()) << "the entry shows checked while it is on";
     EXPECT_FALSE(autoSwitch->isChecked());
     EXPECT_TRUE(ui->searchButton->isEnabled());
     EXPECT_TRUE(ui->copyButton->isEnabled());
