@@ -6,6 +6,7 @@
 #include "support/fakeudisks.h"
 #include "support/fatimage.h"
 #include "support/filefixtures.h"
+#include "support/listdrives.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
 #include "support/windowcontrols.h"

@@ -281,6 +281,47 @@ TEST_F(VerifyTest, SmallSongsAreReadBackOnceAllAreWritten) {
     }
 }
 
+// A song of up to 64 KiB (here 40 KiB, past the ends the last check reads) is also read back
+// only once all are written, and whole: wrong bytes in its middle, which its ends would not
+// show, fail it and leave nothing under its name, and a counterfeit is named.
+TEST_F(VerifyTest, SongsOfUpTo64KiBAreReadWholeOnceAllAreWritten) {
+    struct Case {
+        const char* name;
+        SlowStick::Options options;
+        int files;
+        QList<QByteArray> failed;
+    };
+    for (const Case& c : {Case{"reads its middle wrong",
+                               {.journal = true, .wrongReads = {{"mp3/song1.mp3", 20000, 10}}},
+                               4,
+                               {"song1.mp3"}},
+                          Case{"counterfeit",
+                               {.capacityBytes = qint64(64) << 20, .realCapacityBytes = 320 << 10, .journal = true},
+                               16,
+                               {"song0.mp3", "song1.mp3", "song2.mp3", "song3.mp3", "song4.mp3", "song5.mp3",
+                                "song6.mp3", "song7.mp3"}}}) {
+        SCOPED_TRACE(c.name);
+        plan = {};
+        names.clear();
+        if (!Mount(0, c.options)) GTEST_SKIP() << "FUSE is not available";
+        AddSongs(c.files, 40 << 10);
+        Run();
+        EXPECT_EQ(FailedNames(FailKind::Mismatch), c.failed);
+        EXPECT_EQ(Stick().counterfeit, c.options.realCapacityBytes != 0);
+        EXPECT_EQ(Stick().copied + int(Stick().failed.size()), c.files);
+        QList<QByteArray> read;
+        for (const SlowStick::Event& event : stick->Journal())
+            if (event.op == "read" && event.result > 0) {
+                EXPECT_TRUE(event.path.startsWith("/mp3/")) << "read before it was named: " << event.path.constData();
+                if (!read.contains(event.path)) read << event.path;
+            }
+        EXPECT_EQ(read.size(), c.files) << "each song read, once all were written";
+        EXPECT_EQ(Named().size(), Stick().copied);
+        ExpectNamedFilesRight();
+        stick.reset();
+    }
+}
+
 // A file written, flushed, read back and named: the stick is asked to open it twice (to be
 // written, then to be flushed, read and named), and a large one gets writes of a size a FUSE
 // server takes whole, not the 64 KiB pieces of an in-kernel copy.

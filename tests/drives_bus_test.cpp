@@ -6,6 +6,7 @@
 #include "drives/drives.h"
 #include "drives/drivewatcher.h"
 #include "support/fakeudisks.h"
+#include "support/listdrives.h"
 #include "support/waituntil.h"
 
 // This binary's first use of the bus meets a daemon that accepts connections and never answers:

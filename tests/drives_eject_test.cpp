@@ -7,6 +7,7 @@
 #include "drives/drives.h"
 #include "support/fakeudisks.h"
 #include "support/fakeudisks_eject.h"
+#include "support/listdrives.h"
 #include "support/waituntil.h"
 
 namespace {

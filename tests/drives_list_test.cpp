@@ -8,6 +8,7 @@
 
 #include "drives/drives.h"
 #include "support/fakeudisks.h"
+#include "support/listdrives.h"
 #include "support/tempfolder.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "drives/drives.h"
+#include "support/listdrives.h"
 
 // This binary never starts the stand-in service: the system bus is not there at all.
 TEST(NoSystemBusTest, NoDrivesAreListedAndNothingWaits) {

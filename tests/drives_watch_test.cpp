@@ -14,6 +14,7 @@
 #include "drives/drives.h"
 #include "drives/drivewatcher.h"
 #include "support/fakeudisks.h"
+#include "support/listdrives.h"
 #include "support/waituntil.h"
 
 namespace {

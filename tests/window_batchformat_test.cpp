@@ -7,6 +7,7 @@
 #include "support/fakeudisks.h"
 #include "support/fakeudisks_format.h"
 #include "support/formatdialogdriver.h"
+#include "support/listdrives.h"
 #include "support/menus.h"
 #include "support/qtprint.h"
 #include "support/waituntil.h"

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "support/copywindow.h"
 #include "support/filefixtures.h"
 #include "support/fusemount.h"
 #include "support/menus.h"
@@ -164,11 +165,7 @@ TEST_F(CategoriesTest, AFolderTakenInThroughTheMenuIsSearchedAndCopiedIntoInPlac
     ui->destinationKind[1]->click();
     EXPECT_EQ(RowTexts(ui->destinationList), (QStringList{"老歌", "Album"}));
     LeftClick(ui->destinationList, 1);
-    EXPECT_EQ(ExpectMessage([&] {
-                  ui->copyButton->click();
-                  WaitForCopyEnd(*ui);
-              }),
-              QStringList{"复制完成！"});
+    EXPECT_EQ(CopyClosingEach(*ui), QStringList{"复制完成！"});
     EXPECT_EQ(ReadBytes(album + "/03.mp3"), "third song");
 
     // Off the list from the destination list's menu: the link goes, and it says the music stays.
@@ -449,11 +446,7 @@ TEST_F(CategoriesTest, OnlyTheRowLastClickedIsTheTargetAndOnlyWhileTicked) {
         ASSERT_EQ(RowTexts(list)[songs], "儿歌");
         c.act();
         EXPECT_EQ(HighlightedRows(list), QList<int>{songs});
-        EXPECT_EQ(ExpectMessage([&] {
-                      ui->copyButton->click();
-                      WaitForCopyEnd(*ui);
-                  }),
-                  c.shown);
+        EXPECT_EQ(CopyClosingEach(*ui), c.shown);
         EXPECT_EQ(EntryNames(InProgram("儿歌")), c.copied ? QList<QByteArray>{"03.mp3"} : QList<QByteArray>{});
         EXPECT_EQ(EntryNames(InProgram("newcat")), QList<QByteArray>{});
         if (!c.copied) {
@@ -482,11 +475,7 @@ TEST_F(CategoriesTest, NoTargetOnceItIsTakenOffTheListAndCopyIsRefused) {
     ui->destinationKind[1]->setFocus();
     QTest::keyClick(ui->destinationKind[1], Qt::Key_Tab);
     ASSERT_EQ(window->focusWidget(), list);
-    EXPECT_EQ(ExpectMessage([&] {
-                  ui->copyButton->click();
-                  WaitForCopyEnd(*ui);
-              }),
-              QStringList{"请选择复制到的路径！"});
+    EXPECT_EQ(CopyClosingEach(*ui), QStringList{"请选择复制到的路径！"});
     EXPECT_EQ(window->focusWidget(), list);
     EXPECT_EQ(EntryNames(InProgram("老歌")), QList<QByteArray>{"03.mp3"});
     EXPECT_EQ(AlbumOnDisk(), untouched);
@@ -517,11 +506,7 @@ TEST_F(CategoriesTest, AnAddedFolderWhoseDiskIsGoneIsNeitherSearchedNorCopiedInt
     ui->destinationKind[1]->click();
     ASSERT_EQ(RowTexts(ui->destinationList), (QStringList{"老歌", "stick（不可用）"}));
     LeftClick(ui->destinationList, 1);
-    EXPECT_EQ(ExpectMessage([&] {
-                  ui->copyButton->click();
-                  WaitForCopyEnd(*ui);
-              }),
-              QStringList{gone + "没有复制。"});
+    EXPECT_EQ(CopyClosingEach(*ui), QStringList{gone + "没有复制。"});
     EXPECT_EQ(EntryNames(root.Join("stick")), QList<QByteArray>{});
 }
 
@@ -551,11 +536,7 @@ TEST_F(CategoriesTest, AnAddedFolderThatDoesNotAnswerHoldsNothingUp) {
     ui->destinationKind[1]->click();
     ASSERT_EQ(RowTexts(ui->destinationList), (QStringList{"老歌", "Album", "Music（无响应）"}));
     LeftClick(ui->destinationList, 2);
-    EXPECT_EQ(ExpectMessage([&] {
-                  ui->copyButton->click();
-                  WaitForCopyEnd(*ui);
-              }),
-              QStringList{"“Music”所在的磁盘没有响应，没有复制。"});
+    EXPECT_EQ(CopyClosingEach(*ui), QStringList{"“Music”所在的磁盘没有响应，没有复制。"});
     stick.Thaw();
     EXPECT_EQ(EntryNames(stick.BackingPath() + "/Music"), QList<QByteArray>{});
 }

@@ -129,14 +129,7 @@ TEST_F(CopyWindow, SpaceQuestionSkipsTheShortStickOrWritesNothing) {
         TickStick(e);
         QStringList texts;
         QString defaultButton;
-        RespondToModals(
-            [&] {
-            ui->copyButton->click();
-            WaitForCopyEnd();
-            },
-            [&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            ASSERT_NE(box, nullptr);
+        CopyAnswering(*ui, [&](QMessageBox* box) {
             texts << box->text();
             if (texts.size() > 1) return box->buttons().first()->click();
             defaultButton = box->defaultButton()->text();

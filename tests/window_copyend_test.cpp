@@ -19,6 +19,7 @@
 
 #include "drives/drives.h"
 #include "support/filefixtures.h"
+#include "support/listdrives.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"

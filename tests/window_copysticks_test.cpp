@@ -14,6 +14,7 @@
 #include "fs/filecopy.h"
 #include "support/copywindow.h"
 #include "support/filefixtures.h"
+#include "support/listdrives.h"
 #include "support/logcapture.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
@@ -299,14 +300,7 @@ TEST_F(CopyWindow, FullStickListsEachFileNotWrittenWithItsReason) {
     const LogCapture log(QStringLiteral("tarn.copy=true"));
     QStringList texts;
     QString details;
-    RespondToModals(
-        [&] {
-        ui->copyButton->click();
-        WaitForCopyEnd();
-        },
-        [&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
+    CopyAnswering(*ui, [&](QMessageBox* box) {
         texts << box->text();
         if (texts.size() == 2) details = box->detailedText();
         ClickButton(box, texts.size() == 1 ? QStringLiteral("仍然复制(&Y)") : QStringLiteral("确定"));

@@ -11,9 +11,11 @@
 #include <QUrl>
 
 #include "drives/drives.h"
+#include "support/copywindow.h"
 #include "support/fakeudisks_format.h"
 #include "support/filefixtures.h"
 #include "support/formatdialogdriver.h"
+#include "support/listdrives.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
@@ -234,11 +236,7 @@ TEST_F(DriveDestination, NoFormatWhileACopyRuns) {
     ClickRow(ui->destinationList, 0);
     QStringList shownDuringTheCopy{QStringLiteral("format-or-new never clicked")};
     QTimer::singleShot(0, [&] { shownDuringTheCopy = ModalsShownBy([&] { ui->formatOrNewButton->click(); }); });
-    EXPECT_EQ(ExpectMessage([&] {
-                  ui->copyButton->click();
-                  WaitForCopyEnd(*ui);
-              }),
-              QStringList{QStringLiteral("复制完成！")});
+    EXPECT_EQ(CopyClosingEach(*ui), QStringList{QStringLiteral("复制完成！")});
     EXPECT_TRUE(shownDuringTheCopy.isEmpty()) << shownDuringTheCopy.join(',').toStdString();
     EXPECT_TRUE(fakeformat::Calls(stick).isEmpty());
 }

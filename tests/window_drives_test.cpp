@@ -22,6 +22,7 @@
 
 #include "drives/drives.h"
 #include "support/fakeudisks_eject.h"
+#include "support/listdrives.h"
 #include "support/modal.h"
 #include "support/searchwait.h"
 #include "support/slowstick.h"

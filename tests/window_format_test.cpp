@@ -11,6 +11,7 @@
 #include "support/fakeudisks.h"
 #include "support/fakeudisks_format.h"
 #include "support/formatdialogdriver.h"
+#include "support/listdrives.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/waituntil.h"

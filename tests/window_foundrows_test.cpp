@@ -53,12 +53,30 @@ TEST(FoundRows, KeepEveryPathAndSizeAcrossBatchesOfAnySize) {
     EXPECT_EQ(ticked[4].path, all[50'000].path);
     EXPECT_EQ(ticked[5].bytes, all[79'999].bytes);
 
+    // The totals the status line shows follow every tick and untick, counting no row twice.
+    qint64 allBytes = 0;
+    for (const FoundFile& file : all) allBytes += file.bytes;
+    EXPECT_EQ(list.FoundBytes(), allBytes);
+    qint64 tickedBytes = 0;
+    for (const FoundFile& file : ticked) tickedBytes += file.bytes;
+    EXPECT_EQ(list.TickedFoundBytes(), tickedBytes);
+    list.SetTicked(79'999, true);
+    list.SetTicked(0, false);
+    list.SetTicked(0, false);
+    EXPECT_EQ(list.TickedFoundBytes(), tickedBytes - all[0].bytes);
+    list.Toggle(32'767);
+    EXPECT_EQ(list.TickedFoundBytes(), tickedBytes - all[0].bytes - all[32'767].bytes);
+    list.TickAll();
+    EXPECT_EQ(list.TickedFoundBytes(), allBytes);
+
     // Cleared and filled again, the list holds only the new rows.
     list.Clear();
     list.AppendFound({{"/new.mp3", 5}});
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Row(0).native, "/new.mp3");
     EXPECT_EQ(list.TickedCount(), 0);
+    EXPECT_EQ(list.FoundBytes(), 5);
+    EXPECT_EQ(list.TickedFoundBytes(), 0);
 }
 
 // Ranges and folders are ticked a word of rows at a time: every row of the range and no other

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QToolTip>
 
+#include "support/copywindow.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
@@ -41,10 +42,7 @@ TEST_F(StatusLine, ALongTextIsShownWholeWhereTheMouseRests) {
     ui->selectAllButton->click();
     ClickRow(ui->destinationList, 0);
     QStringList end;
-    end = ExpectMessage([&] {
-        ui->copyButton->click();
-        WaitForCopyEnd(*ui);
-    });
+    end = CopyClosingEach(*ui);
     EXPECT_EQ(end, QStringList{QStringLiteral("复制完成！")});
 
     const QString target = QString::fromUtf8(stick + "/mp3/" + name);

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "drives/udisks.h"
-
 namespace {
 constexpr char16_t kFirstLetter = u'D';
 constexpr char16_t kLastLetter = u'Z';
@@ -58,11 +56,6 @@ void ForgetDrivesGone(QList<Lettered>& letters, const QList<RemovableFilesystem>
 }
 }  // namespace
 
-QList<RemovableDrive> RemovableDrives() {
-    const std::optional<QList<RemovableFilesystem>> now = QueryRemovableFilesystems();
-    return now ? LookedAt(LetteredDrives(*now)) : QList<RemovableDrive>();
-}
-
 QList<RemovableDrive> LetteredDrives(const QList<RemovableFilesystem>& now, const QList<RemovableDrive>& held) {
     LetterRegistry& registry = Registry();
     std::lock_guard lock(registry.mutex);
@@ -107,28 +100,4 @@ QList<RemovableDrive> LookedAt(QList<RemovableDrive> drives, int timeoutMs) {
         drives[i].space = looks[i].space;
     }
     return drives;
-}
-
-bool SameStick(const RemovableFilesystem& a, const RemovableFilesystem& b) {
-    return a.device == b.device && a.uuid == b.uuid && a.deviceNumber == b.deviceNumber;
-}
-
-bool Unchanged(const RemovableDrive& listed, const RemovableDrive& now) {
-    return listed.letter == now.letter && listed.blockObject == now.blockObject && SameStick(listed, now) &&
-           listed.label == now.label && listed.size == now.size;
-}
-
-MountSeen SeenAt(const RemovableDrive& listed, const MountLook& look) {
-    if (!look.answered) return MountSeen::Unknown;
-    if (look.device == 0) return MountSeen::Other;
-    if (listed.mountDevice == 0) return MountSeen::Unknown;
-    return look.device == listed.mountDevice ? MountSeen::Same : MountSeen::Other;
-}
-
-bool StillMountedAsListed(const RemovableDrive& listed, const RemovableDrive& now) {
-    if (!Unchanged(listed, now) || listed.mountPoint != now.mountPoint) return false;
-    // A file system that does not answer is said as such by the caller, not taken for another.
-    // A drive listed without its device is taken as listed even where nothing answers a stat.
-    if (listed.mountDevice == 0) return true;
-    return SeenAt(listed, {now.responding, now.mountDevice, now.space}) != MountSeen::Other;
 }

@@ -46,9 +46,9 @@ class CopyBatch {
         // read from its source before it takes its name (see Settled::written).
         bool verify = false;
         // With verify: the caller reads the first and last Fingerprint::kEndBytes of every
-        // file again once all are written (RecheckNamed). A file no longer than those two is
-        // read whole there, after every write that could have been laid over it, so it is not
-        // also read back before it is named (see Settled::checkedAtEnd).
+        // file again once all are written (RecheckNamed). A file no longer than
+        // kWholeAtEndBytes is read whole there, after every write that could have been laid
+        // over it, so it is not also read back before it is named (see Settled::checkedAtEnd).
         bool endsReadAtEnd = false;
     };
 

@@ -13,6 +13,7 @@
 #include "fs/fillfile.h"
 #include "fs/foldercache.h"
 #include "fs/foldernames.h"
+#include "fs/readback.h"
 #include "fs/staging.h"
 
 namespace {
@@ -240,8 +241,7 @@ CopyResult CopyBatch::Add(const SourceFile& source, const QByteArray& folder, co
     batchsettle::Entry entry{folder, name, {}, Fd(), tag, {}};
     const CopyResult written = s.Write(opened, into.fd, entry);
     if (written.outcome != CopyOutcome::Copied) return written;
-    entry.checkedAtEnd =
-        entry.expected && s.limits.endsReadAtEnd && entry.expected->bytes <= 2 * Fingerprint::kEndBytes;
+    entry.checkedAtEnd = entry.expected && s.limits.endsReadAtEnd && entry.expected->bytes <= kWholeAtEndBytes;
     if (s.entries.empty()) s.oldest = Clock::now();
     s.handedLast = false;
     s.entries.push_back(std::move(entry));

@@ -45,25 +45,50 @@ ReadBack ReadBackWhole(int fd, qint64 expectedBytes) {
     return {fingerprint.Value(), {}};
 }
 
+namespace {
+
+// What a second read found, or why it could not read.
+struct Found {
+    FileDigest digest;
+    Failure failure;
+};
+
+// The whole file, whose size is known to be `size`.
+Found ReadWhole(int fd, qint64 size) {
+    std::vector<char> buffer(size_t(std::max<qint64>(size, 1)));
+    Fingerprint whole(size);
+    const qint64 read = ReadInto(fd, 0, size, buffer, whole);
+    if (read < 0) return {{}, TargetFailure(int(-read))};
+    return {whole.Value(), {}};
+}
+
+// The first and the last Fingerprint::kEndBytes of a file longer than both.
+Found ReadEnds(int fd, qint64 size) {
+    std::vector<char> buffer(size_t(Fingerprint::kEndBytes));
+    Fingerprint head(size);
+    qint64 read = ReadInto(fd, 0, Fingerprint::kEndBytes, buffer, head);
+    if (read < 0) return {{}, TargetFailure(int(-read))};
+    Fingerprint end(size, size - Fingerprint::kEndBytes);
+    read = ReadInto(fd, size - Fingerprint::kEndBytes, Fingerprint::kEndBytes, buffer, end);
+    if (read < 0) return {{}, TargetFailure(int(-read))};
+    return {{{}, head.Value().head, end.Value().tail, size}, {}};
+}
+
+}  // namespace
+
 Failure CheckEnds(int fd, const FileDigest& expected, std::optional<Digest>* headRead) {
     struct stat info;
     if (fstat(fd, &info) != 0) return TargetFailure(errno);
     const qint64 size = expected.bytes;
     if (info.st_size != size) return {FailKind::Mismatch, 0};
     DropCached(fd);
-    std::vector<char> buffer(size_t(Fingerprint::kEndBytes));
-    const qint64 headEnd = std::min(Fingerprint::kEndBytes, size);
-    Fingerprint head(size);
-    qint64 read = ReadInto(fd, 0, headEnd, buffer, head);
-    Digest tail = head.Value().tail;  // a small file's tail is its head
-    if (read >= 0 && size > headEnd) {
-        Fingerprint end(size, size - Fingerprint::kEndBytes);
-        read = ReadInto(fd, size - Fingerprint::kEndBytes, Fingerprint::kEndBytes, buffer, end);
-        tail = end.Value().tail;
-    }
-    if (read < 0) return TargetFailure(int(-read));
-    if (head.Value().head == expected.head && tail == expected.tail) return {};
-    if (headRead) *headRead = head.Value().head;
+    const bool whole = size <= kWholeAtEndBytes;
+    const Found found = whole ? ReadWhole(fd, size) : ReadEnds(fd, size);
+    if (found.failure) return found.failure;
+    const bool same =
+        whole ? found.digest == expected : found.digest.head == expected.head && found.digest.tail == expected.tail;
+    if (same) return {};
+    if (headRead) *headRead = found.digest.head;
     return {FailKind::Mismatch, 0};
 }
 

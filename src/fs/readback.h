@@ -24,9 +24,15 @@ constexpr size_t kReadersAtOnce = 4;
 // Reads the whole of an open, flushed file from its start, its cached pages dropped first.
 ReadBack ReadBackWhole(int fd, qint64 expectedBytes);
 
+// A file no longer than this is read whole by the last check (CheckEnds), and only there: with
+// its ends, the kernel's read-ahead brings in the whole of such a file in one request anyway,
+// so reading it back before it is named as well would read it twice.
+constexpr qint64 kWholeAtEndBytes = qint64(64) << 10;
+
 // Whether an open, flushed file still holds what its digest was taken of: its size, and its
-// first and last Fingerprint::kEndBytes as read from the device. Mismatch when it does not;
-// headRead then gets the digest of the first bytes read, where they were read.
+// first and last Fingerprint::kEndBytes as read from the device (all of it, for a file no longer
+// than kWholeAtEndBytes). Mismatch when it does not; headRead then gets the digest of the first
+// bytes read, where they were read.
 Failure CheckEnds(int fd, const FileDigest& expected, std::optional<Digest>* headRead = nullptr);
 
 struct Recheck {

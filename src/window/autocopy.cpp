@@ -3,9 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <algorithm>
 
 #include "window/autostick.h"
@@ -19,28 +17,27 @@
 #include "window/sourcescontroller.h"
 #include "window/stickline.h"
 #include "window/stickpanel.h"
+#include "window/windowmode.h"
 
 namespace {
 // The sticks' lines are redrawn this often while any is written, as a copy's are.
 constexpr int kProgressMs = 100;
 }  // namespace
 
-AutoCopy::AutoCopy(const MainWindowLayout& ui, SearchController& search, SourcesController& sources,
-                   DrivesController& drives, StickPanel* panel, std::function<bool()> busy)
+AutoCopy::AutoCopy(const MainWindowLayout& ui, WindowMode& mode, SearchController& search, SourcesController& sources,
+                   DrivesController& drives, StickPanel* panel)
     : ui_(ui),
+      mode_(mode),
       search_(search),
       sources_(sources),
       drives_(drives),
       panel_(panel),
-      busy_(std::move(busy)),
       switch_(new QAction(AutoCopySwitchText(), ui.window)) {
     switch_->setObjectName(QStringLiteral("AutoCopy"));
     switch_->setCheckable(true);  // never kept: off at every start
     connect(switch_, &QAction::toggled, this, &AutoCopy::OnToggled);
     ui_.destinationList->AddMenuAction(switch_);
     connect(&drives_, &DrivesController::DrivesListed, this, &AutoCopy::OnDrivesListed);
-    QPointer<AutoCopy> self(this);
-    drives_.AddBusy([self](const RemovableDrive& drive) { return self && self->Writes(drive); });
     progress_.setInterval(kProgressMs);
     connect(&progress_, &QTimer::timeout, this, &AutoCopy::ShowProgress);
 }
@@ -65,7 +62,7 @@ void AutoCopy::OnToggled(bool on) {
 
 // The files are those ticked now; the sticks listed now are the ones never touched.
 bool AutoCopy::TurnOn() {
-    if (busy_()) {
+    if (!mode_.Is(WindowMode::Mode::Idle) && !mode_.Is(WindowMode::Mode::AutoCopying)) {
         ui_.statusLine->setText(AutoCopyBusyText());
         return false;
     }
@@ -73,6 +70,7 @@ bool AutoCopy::TurnOn() {
         ui_.statusLine->setText(AutoCopyNothingTickedText());
         return false;
     }
+    mode_.Enter(WindowMode::Mode::AutoCopying);
     plan_ = PlanDriveCopy(search_.TickedFiles(), {});
     TakeCopySettings(plan_, search_.SearchedRoots());
     known_ = drives_.Listed();
@@ -84,7 +82,6 @@ bool AutoCopy::TurnOn() {
         filled_ = failed_ = 0;
         recordSaid_ = false;
     }
-    Hold();
     ui_.statusLine->setText(AutoCopyOnText());
     ShowCounts();  // sticks of the last round still being filled
     return true;
@@ -154,39 +151,34 @@ void AutoCopy::ShowCounts() {
     if (filled_ + failed_ + running > 0) ui_.statusLine->setText(AutoCopyCountsText(filled_, running, failed_));
 }
 
-// What could change the files or start a search or a copy; the destination list stays, for its
-// menu (the switch) and to follow the sticks.
-void AutoCopy::Hold() {
-    QList<QWidget*> controls{ui_.sourceList, ui_.searchButton, ui_.selectAllButton, ui_.copyButton,
-                             ui_.formatOrNewButton};
-    for (QRadioButton* button : ui_.sourceKind) controls << button;
-    for (QRadioButton* button : ui_.destinationKind) controls << button;
-    for (QWidget* control : controls)
-        if (control->isEnabled()) held_ << control, control->setEnabled(false);
-}
-
 void AutoCopy::ReleaseWhenDone() {
     if (on_ || Running()) return;
-    for (QWidget* control : std::as_const(held_)) control->setEnabled(true);
-    held_.clear();
+    mode_.Leave(WindowMode::Mode::AutoCopying);
     if (filled_ + failed_ == 0) search_.ShowSelectedTotal();
 }
 
-bool AutoCopy::AskStop() {
-    if (askingStop_ || !Running()) return false;
-    askingStop_ = true;
-    const bool stop = AskYesNo(ui_.window, QCoreApplication::translate("CopyController", "确定要停止复制吗？"));
-    askingStop_ = false;
-    if (!stop) return false;
+void AutoCopy::AskStop(bool closing) {
+    if (stopQuestion_ || !Running()) return;
+    const QString text = QCoreApplication::translate("CopyController", "确定要停止复制吗？");
+    stopQuestion_ = OpenYesNo(ui_.window, text, this, [this, closing](bool stop) {
+        stopQuestion_ = nullptr;
+        if (stop) Stop(closing);
+    });
+}
+
+// The switch goes off and every stick being written stops; none is ejected.
+void AutoCopy::Stop(bool closing) {
+    closeAfter_ = closeAfter_ || closing;
     on_ = false;
     SetSwitch(false);
     for (AutoStick* stick : sticks_) stick->Stop();
-    return true;
+    if (Running()) return;  // the window closes once the last has ended
+    ReleaseWhenDone();
+    if (closeAfter_) ui_.window->close();
 }
 
 bool AutoCopy::MayClose() {
     if (!Running()) return true;
-    if (!AskStop()) return false;
-    closeAfter_ = Running();  // closes the window once they have stopped
-    return !Running();
+    AskStop(true);
+    return false;
 }

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "search/sizetext.h"
+#include "window/bytetext.h"
 #include "window/drivetexts.h"
 
 QString AutoCopySwitchText() { return QCoreApplication::translate("AutoCopy", "插入U盘后自动复制(&U)"); }

@@ -40,8 +40,10 @@ bool AsksBeforeWriting(const CopyChecks& checks) {
            !checks.manyFolders.empty() || !checks.unplayed.empty();
 }
 
-SpaceAnswer AskBeforeWriting(QWidget* owner, const CopyChecks& checks, bool drives) {
-    return AskSpace(owner, QuestionText(checks), drives && !SkippedRoots(checks).empty(), !checks.crowded.empty());
+void OpenBeforeWriting(QWidget* owner, const CopyChecks& checks, bool drives, const QObject* context,
+                       std::function<void(SpaceAnswer)> answered) {
+    OpenSpaceQuestion(owner, QuestionText(checks), drives && !SkippedRoots(checks).empty(), !checks.crowded.empty(),
+                      context, std::move(answered));
 }
 
 void KeepFolderAnswer(CopyJob& job, SpaceAnswer answer) {

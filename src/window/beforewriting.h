@@ -1,10 +1,12 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "copy/copyjob.h"
 #include "copy/copyplan.h"
 #include "window/messagebox.h"
 
+class QObject;
 class QWidget;
 
 // The one question before a copy writes anything: drives short of space, files FAT32 cannot
@@ -22,7 +24,9 @@ bool AsksBeforeWriting(const CopyChecks& checks);
 // The box, with 跳过这些驱动器(&S) when there are drives to skip. When folders would be crowded
 // and no limit was chosen, the user chooses it: 每255个分一个文件夹(&G) or 仍然放在一个文件夹(&Y)
 // (each also copies what fits); else 仍然复制(&Y). 取消(&N) is the default and the answer to Esc.
-SpaceAnswer AskBeforeWriting(QWidget* owner, const CopyChecks& checks, bool drives);
+// The box opens modal to the window; `answered` runs once it is closed, while context lives.
+void OpenBeforeWriting(QWidget* owner, const CopyChecks& checks, bool drives, const QObject* context,
+                       std::function<void(SpaceAnswer)> answered);
 
 // A limit of files a folder chosen in the answer is kept in Tarn.ini and taken by the copy.
 void KeepFolderAnswer(CopyJob& job, SpaceAnswer answer);

@@ -71,7 +71,7 @@ QItemSelectionModel::SelectionFlags CheckRowList::selectionCommand(const QModelI
 void CheckRowList::FollowDrives(const std::vector<DriveRowValue>& rows) {
     const RemovableDrive* current = CurrentRow() < 0 ? nullptr : model_.Drive(CurrentRow());
     const bool stays = current && std::any_of(rows.begin(), rows.end(), [&](const DriveRowValue& row) {
-                           return SameRowDrive(row.drive, *current);
+                           return SameStickInSlot(row.drive, *current);
                        });
     if (!stays) SetCurrentRow(-1);
     model_.FollowDrives(rows);
@@ -92,8 +92,8 @@ void CheckRowList::ClickRow(int row) {
 }
 
 void CheckRowList::TickRows(int first, int last, bool ticked) {
-    const double bytes = model_.SetTickedRange(first, last, ticked);
-    emit RowsTicked(bytes);
+    model_.SetTickedRange(first, last, ticked);
+    emit RowsTicked();
 }
 
 bool CheckRowList::TickRangeTo(int row) {

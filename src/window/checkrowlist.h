@@ -56,9 +56,9 @@ class CheckRowList : public QListView {
 
   signals:
     void RowClicked();
-    // Several rows were ticked or unticked at once (a range, a folder): what that adds to the
-    // ticked found files' sizes, negative when they were unticked.
-    void RowsTicked(double bytes);
+    // Several rows were ticked or unticked at once (a range, a folder); the model's ticked total
+    // has followed.
+    void RowsTicked();
     // A right click on a row (its tick and the current row unchanged), or the menu key on the
     // row the keyboard is on: where the menu goes, in global coordinates.
     void RowMenuRequested(int row, const QPoint& globalPos);

@@ -1,6 +1,6 @@
 #include "window/checkrowmodel.h"
 
-#include "search/sizetext.h"
+#include "window/bytetext.h"
 #include "window/drivetooltip.h"
 #include "window/resultrow.h"
 
@@ -105,8 +105,15 @@ void CheckRowModel::AppendFound(std::vector<FoundFile>&& files) {
     if (files.empty()) return;
     const int first = Count();
     beginInsertRows({}, first, first + int(files.size()) - 1);
+    for (const FoundFile& file : files) searchedBytes_ += file.bytes;
     found_.Append(std::move(files));
     endInsertRows();
+}
+
+void CheckRowModel::BeginSearch(const QList<QByteArray>& folders) {
+    Clear();
+    searched_ = folders;
+    searchedBytes_ = 0;
 }
 
 const RemovableDrive* CheckRowModel::Drive(int i) const {
@@ -171,14 +178,10 @@ void CheckRowModel::TickAll() {
 namespace {
 bool Wanted(const std::vector<DriveRowValue>& wanted, const RemovableDrive& drive) {
     for (const DriveRowValue& w : wanted)
-        if (SameRowDrive(w.drive, drive)) return true;
+        if (SameStickInSlot(w.drive, drive)) return true;
     return false;
 }
 }  // namespace
-
-bool SameRowDrive(const RemovableDrive& a, const RemovableDrive& b) {
-    return a.blockObject == b.blockObject && SameStick(a, b);
-}
 
 // Lists hold a handful of drives: row by row is quick, and lets the view keep its current row.
 void CheckRowModel::FollowDrives(const std::vector<DriveRowValue>& wanted) {
@@ -193,7 +196,7 @@ void CheckRowModel::FollowDrives(const std::vector<DriveRowValue>& wanted) {
     for (int j = 0; j < int(wanted.size()); ++j) {
         const DriveRowValue& w = wanted[size_t(j)];
         const RemovableDrive* drive = j < int(rows_.size()) ? Drive(j) : nullptr;
-        if (drive && SameRowDrive(*drive, w.drive)) {
+        if (drive && SameStickInSlot(*drive, w.drive)) {
             drives_[size_t(rows_[size_t(j)].drive)] = w.drive;
             if (rows_[size_t(j)].text != w.text) {
                 rows_[size_t(j)].text = w.text;

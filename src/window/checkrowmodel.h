@@ -26,10 +26,6 @@ struct DriveRowValue {
     RemovableDrive drive;
 };
 
-// Whether two listings are one drive row's: the same block object with the same stick on it. A
-// stick swapped for another in the same slot gets a row of its own, without the old one's tick.
-bool SameRowDrive(const RemovableDrive& a, const RemovableDrive& b);
-
 // What a drive row shows of a copy onto its drive, beside the drive's own text: while it runs,
 // the share written and how fast; then how it ended. tip adds the counts to the row's tooltip.
 struct StickStatus {
@@ -71,7 +67,7 @@ class CheckRowModel : public QAbstractListModel {
     void AddTextRow(const QString& text, const QByteArray& native = {});
     // A drive row: its text, and the drive as it was listed.
     void AddDriveRow(const QString& text, const RemovableDrive& drive);
-    // Makes a list of drive rows these, in this order: the row of a drive still there (SameRowDrive)
+    // Makes a list of drive rows these, in this order: the row of a drive still there (SameStickInSlot)
     // keeps its tick and place and takes the new text and drive; rows of drives gone
     // go; new drives come in at their place, not ticked.
     void FollowDrives(const std::vector<DriveRowValue>& wanted);
@@ -102,6 +98,12 @@ class CheckRowModel : public QAbstractListModel {
     void TickAll();
     void UntickAll();
     int TickedCount() const { return ticked_; }
+    // The bytes of all found files, and of the ticked ones: the totals the status line shows.
+    qint64 FoundBytes() const { return found_.TotalBytes(); }
+    qint64 TickedFoundBytes() const { return found_.TickedBytes(); }
+    // What the last search found in all. It stays while the list shows sources again, until the
+    // next search begins: 全选 over the sources shows it.
+    qint64 SearchedBytes() const { return searchedBytes_; }
 
     // Ticks or unticks rows first to last (either may be the greater), with one change signal.
     // Returns what that adds to the ticked found files' sizes (negative when unticking).
@@ -111,8 +113,9 @@ class CheckRowModel : public QAbstractListModel {
     // The rows of the files in the folder of found row i, as ranges first..last in row order;
     // none for other rows.
     std::vector<std::pair<int, int>> FolderRows(int i) const;
-    // The folders the found files were searched in, whose names begin each row's folder field.
-    void SetSearchedFolders(const QList<QByteArray>& folders) { searched_ = folders; }
+    // Empties the list for a search in these folders, whose names begin each found row's folder
+    // field; the last search's total goes.
+    void BeginSearch(const QList<QByteArray>& folders);
 
     // The copy's status on the row of that drive (by block object), kept while rows follow drives.
     void SetStickStatus(const QString& blockObject, const StickStatus& status);
@@ -137,4 +140,5 @@ class CheckRowModel : public QAbstractListModel {
     QString emptyText_;
     std::map<QString, StickStatus> sticks_;
     QList<QByteArray> searched_;
+    qint64 searchedBytes_ = 0;
 };

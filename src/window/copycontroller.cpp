@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTextEdit>
 #include <algorithm>
 
@@ -30,21 +29,20 @@ constexpr double kIdleTwips = 15;
 // The bar and status line are redrawn this often while a copy runs, whatever the files.
 constexpr int kProgressMs = 100;
 
-void ShowCopyEnd(QWidget* owner, const CopyReport& report) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarn"), CopyEndText(report), QMessageBox::Ok, owner);
-    box.setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("MainWindow", "确定"));
+// The final message, with each line of the report in its details.
+QMessageBox* CopyEndBox(QWidget* owner, const CopyReport& report) {
+    QMessageBox* box = MakeMessage(owner, CopyEndText(report));
     const QStringList lines = ReportLines(report);
     for (const QString& line : lines) qCInfo(lcCopy).noquote() << line;
     if (!lines.isEmpty()) {
-        box.setDetailedText(lines.join('\n'));
+        box->setDetailedText(lines.join('\n'));
         // Each line holds two paths and a reason: room enough to read most of them unbroken.
-        if (auto* details = box.findChild<QTextEdit*>()) {
+        if (auto* details = box->findChild<QTextEdit*>()) {
             details->setLineWrapMode(QTextEdit::NoWrap);
             details->setMinimumWidth(560);
         }
     }
-    box.exec();
+    return box;
 }
 
 // The width of the bar in twips (15 twips to a pixel), held inside the progress strip.
@@ -55,9 +53,9 @@ void SetBarTwips(ProgressBar* bar, double twips) {
 }
 }  // namespace
 
-CopyController::CopyController(const MainWindowLayout& ui, SourcesController& sources, SearchController& search,
-                               DestinationsController& destinations, DrivesController& drives)
-    : ui_(ui), sources_(sources), search_(search), destinations_(destinations), drives_(drives) {
+CopyController::CopyController(const MainWindowLayout& ui, WindowMode& mode, SourcesController& sources,
+                               SearchController& search, DestinationsController& destinations, DrivesController& drives)
+    : ui_(ui), mode_(mode), sources_(sources), search_(search), destinations_(destinations), drives_(drives) {
     progress_.setInterval(kProgressMs);
     connect(&progress_, &QTimer::timeout, this, &CopyController::ShowProgress);
     connect(ui_.copyButton, &QPushButton::clicked, this, &CopyController::OnCopyClick);
@@ -72,15 +70,9 @@ void CopyController::OnCopyClick() {
         AskStop();
         return;
     }
-    if (sources_.ShowsSources()) return ShowMessage(ui_.window, tr("请搜索要复制的来源！"));
-    if (ui_.sourceList->Rows().TickedCount() == 0) {
-        ShowMessage(ui_.window, tr("请选择要复制的文件！"));
-        return ui_.sourceList->setFocus();
-    }
-    if (ui_.destinationList->Rows().TickedCount() == 0) {
-        ShowMessage(ui_.window, tr("请选择复制到的路径！"));
-        return ui_.destinationList->setFocus();
-    }
+    if (sources_.ShowsSources()) return Refuse(tr("请搜索要复制的来源！"), nullptr);
+    if (ui_.sourceList->Rows().TickedCount() == 0) return Refuse(tr("请选择要复制的文件！"), ui_.sourceList);
+    if (ui_.destinationList->Rows().TickedCount() == 0) return Refuse(tr("请选择复制到的路径！"), ui_.destinationList);
     if (destinations_.ToFolder()) {
         const std::optional<QByteArray> folder = destinations_.FolderToCopyInto();
         if (!folder) return;
@@ -90,11 +82,12 @@ void CopyController::OnCopyClick() {
     // What was ticked at the click is copied, once UDisks2 has said the sticks are still those
     // listed: the check of the copy begins there, and the window goes on meanwhile.
     Hold(true);
+    phase_ = Phase::Confirming;
     confirming_ = PlanDriveCopy(search_.TickedFiles(), destinations_.TickedDrives());
     drives_.Confirm(
         ui_.destinationList, confirming_->drives,
         [this] {
-        if (confirming_) Check(*std::exchange(confirming_, std::nullopt));
+        if (phase_ == Phase::Confirming) Check(*std::exchange(confirming_, std::nullopt));
         },
         [this] {
         confirming_.reset();
@@ -102,26 +95,26 @@ void CopyController::OnCopyClick() {
     });
 }
 
-// The controls are held from the click on: first the checks run beside the window, then the writers.
+// Nothing is copied; the user is told why, and the list to tick in has the focus once the box is closed.
+void CopyController::Refuse(const QString& text, QWidget* focus) {
+    OpenMessage(ui_.window, text, this, [focus] {
+        if (focus) focus->setFocus();
+    });
+}
+
+// The window is held in its copying mode from the click on: first the checks run beside it, then the writers.
 void CopyController::Hold(bool toDrives) {
     toDrives_ = toDrives;
-    running_ = true;
     stickPanel_->GiveBack();
-    paused_.clear();
-    QList<QWidget*> controls{ui_.sourceList, ui_.destinationList, ui_.searchButton, ui_.selectAllButton,
-                             ui_.formatOrNewButton};
-    for (QRadioButton* button : ui_.sourceKind) controls << button;
-    for (QRadioButton* button : ui_.destinationKind) controls << button;
-    for (QWidget* control : controls)
-        if (control->isEnabled()) paused_ << control, control->setEnabled(false);
+    mode_.Enter(WindowMode::Mode::Copying);
     copyCaption_ = ui_.copyButton->text();
     ui_.copyButton->setText(tr("停止(&T)"));
     ui_.statusLine->setText(tr("正在检查复制目标…"));
-    emit RunningChanged(true);
 }
 
 // A copy stopped before its checks began ends as any stopped copy does, having written nothing.
 void CopyController::Check(CopyPlan plan, bool stopped) {
+    phase_ = Phase::Checking;
     TakeCopySettings(plan, search_.SearchedRoots());
     job_ = std::make_unique<CopyJob>(std::move(plan));
     ui_.destinationList->Rows().ClearStickStatuses();
@@ -138,7 +131,7 @@ void CopyController::Check(CopyPlan plan, bool stopped) {
 
 // Answered once the stop question, if open, is closed.
 void CopyController::OnChecksEnded() {
-    if (!job_ || job_->Started() || !job_->Checked() || askingStop_) return;
+    if (phase_ != Phase::Checking || !job_->Checked() || stopQuestion_) return;
     StartWriting();
 }
 
@@ -153,16 +146,25 @@ void CopyController::StartWriting() {
         return;
     }
     if (ask && AsksBeforeWriting(checks)) {
-        askingSpace_ = true;
-        const SpaceAnswer answer = AskBeforeWriting(ui_.window, checks, toDrives_);
-        askingSpace_ = false;
-        if (answer == SpaceAnswer::Cancel) return EndUnwritten();
-        KeepFolderAnswer(*job_, answer);
-        if (answer == SpaceAnswer::Skip) {
-            job_->Skip(SkippedRoots(checks));
-            if (job_->TargetCount() == 0) return EndUnwritten();
-        }
+        phase_ = Phase::Asking;
+        return OpenBeforeWriting(ui_.window, checks, toDrives_, this,
+                                 [this](SpaceAnswer answer) { OnAskedBeforeWriting(answer); });
     }
+    Write();
+}
+
+void CopyController::OnAskedBeforeWriting(SpaceAnswer answer) {
+    if (answer == SpaceAnswer::Cancel) return EndUnwritten();
+    KeepFolderAnswer(*job_, answer);
+    if (answer == SpaceAnswer::Skip) {
+        job_->Skip(SkippedRoots(job_->Checks()));
+        if (job_->TargetCount() == 0) return EndUnwritten();
+    }
+    Write();
+}
+
+void CopyController::Write() {
+    phase_ = Phase::Writing;
     // Targets show in the status line only for a copy onto drives; a folder's copy gives it back.
     if (!toDrives_) search_.ShowSelectedTotal();
     job_->Start();
@@ -173,12 +175,12 @@ void CopyController::StartWriting() {
 
 // The end is shown only once a question, if open, is answered.
 void CopyController::OnWritersEnded() {
-    if (!job_ || !job_->Finished() || askingStop_ || askingSpace_) return;
+    if (phase_ != Phase::Writing || !job_->Finished() || stopQuestion_) return;
     Finish();
 }
 
 void CopyController::ShowProgress() {
-    if (!job_ || !job_->Started()) return;
+    if (phase_ != Phase::Writing) return;
     const CopyJob& job = *job_;
     const CopyProgress& progress = job.Progress();
     const int targets = job.TargetCount();
@@ -210,7 +212,7 @@ void CopyController::ShowStickProgress() {
 
 // A drive whose writer is done says how it ended at once, while the others go on.
 void CopyController::OnDestinationEnded(int destination) {
-    if (!job_ || destination < 0 || destination >= job_->TargetCount()) return;
+    if (phase_ != Phase::Writing || destination < 0 || destination >= job_->TargetCount()) return;
     const Destination& ended = job_->Destinations()[size_t(destination)];
     if (ended.drive) ShowStick(ended.drive->blockObject, StickEnded(job_->ReportOf(destination)));
 }
@@ -223,13 +225,14 @@ void CopyController::ShowStick(const QString& blockObject, const StickStatus& st
 void CopyController::Finish() {
     ShowProgress();  // the bar at its end while the message is open
     progress_.stop();
-    const std::unique_ptr<CopyJob> job = std::move(job_);
-    job->Wait();
-    ShowCopyEnd(ui_.window, job->Report());
-    End();
-    ui_.destinationList->Rows().MoveStickEndsToToolTips();
-    drives_.ShowSpace();  // the drives written to have less room now
-    if (closeAfter_) ui_.window->close();
+    job_->Wait();
+    phase_ = Phase::Reporting;
+    OpenBox(CopyEndBox(ui_.window, job_->Report()), this, [this](QMessageBox*) {
+        End();
+        ui_.destinationList->Rows().MoveStickEndsToToolTips();
+        drives_.ShowSpace();  // the drives written to have less room now
+        if (closeAfter_) ui_.window->close();
+    });
 }
 
 void CopyController::EndUnwritten() {
@@ -239,34 +242,41 @@ void CopyController::EndUnwritten() {
 
 void CopyController::End() {
     progress_.stop();
-    for (QWidget* control : std::as_const(paused_)) control->setEnabled(true);
-    paused_.clear();
+    mode_.Leave(WindowMode::Mode::Copying);
     ui_.copyButton->setText(copyCaption_);
     SetIdleBar();
     job_.reset();
-    running_ = false;
-    emit RunningChanged(false);
+    confirming_.reset();
+    phase_ = Phase::Idle;
 }
 
 void CopyController::SetIdleBar() { SetBarTwips(ui_.progressBar, kIdleTwips); }
 
 // The writers are done, or the final message is open: nothing is left to stop.
-bool CopyController::Written() const { return !confirming_ && (!job_ || job_->Finished()); }
+bool CopyController::Written() const {
+    return phase_ == Phase::Idle || phase_ == Phase::Reporting || (phase_ == Phase::Writing && job_->Finished());
+}
 
-bool CopyController::AskStop() {
-    if (askingStop_ || askingSpace_ || Written()) return false;
-    askingStop_ = true;
-    const bool stop = AskYesNo(ui_.window, tr("确定要停止复制吗？"));
-    askingStop_ = false;
-    if (stop && job_) job_->Stop();
-    if (stop && confirming_) {  // still waiting for UDisks2: its answer is no longer wanted
+void CopyController::AskStop(bool closing) {
+    if (stopQuestion_ || phase_ == Phase::Asking || Written()) return;
+    stopQuestion_ = OpenYesNo(ui_.window, tr("确定要停止复制吗？"), this, [this, closing](bool stop) {
+        stopQuestion_ = nullptr;
+        OnStopAnswer(stop, closing);
+    });
+}
+
+// What ended while the question was open goes on now.
+void CopyController::OnStopAnswer(bool stop, bool closing) {
+    if (stop && closing) closeAfter_ = true;
+    if (stop && phase_ == Phase::Confirming) {  // still waiting for UDisks2: its answer is no longer wanted
         drives_.CancelConfirm();
         Check(*std::exchange(confirming_, std::nullopt), true);
+    } else if (stop && job_) {
+        job_->Stop();
     }
-    // What ended while the question was open goes on now.
-    if (job_ && !job_->Started() && job_->Checked()) StartWriting();
-    if (job_ && job_->Finished()) Finish();
-    return stop;
+    if (phase_ == Phase::Checking && job_->Checked()) StartWriting();
+    if (phase_ == Phase::Writing && job_->Finished()) Finish();
+    if (phase_ == Phase::Idle && closeAfter_) ui_.window->close();  // the copy had ended meanwhile
 }
 
 // 否 keeps the window, also when the copy ended while the question was open.
@@ -276,7 +286,6 @@ bool CopyController::MayClose() {
         closeAfter_ = true;  // once the final message is closed
         return false;
     }
-    if (!AskStop()) return false;
-    closeAfter_ = Running();  // ended already, or closes the window when it does
-    return !Running();
+    AskStop(true);
+    return false;
 }

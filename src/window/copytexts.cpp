@@ -5,8 +5,8 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
 
+#include "window/bytetext.h"
 #include "window/copyprogress.h"
 #include "window/errnotext.h"
 #include "window/mp3texts.h"
@@ -15,18 +15,10 @@
 
 namespace {
 
-// Hundredths of a G, rounded up or down: a shortfall rounds needs up and room down, so it never
-// reads as if the room were enough ("需要 0.00 G").
-QString Gibibytes(qint64 bytes, bool up) {
-    const double hundredths = double(bytes) * 100 / double(qint64(1) << 30);
-    return QString::number((up ? std::ceil(hundredths) : std::floor(hundredths)) / 100, 'f', 2);
-}
-
 // A size under a G in tenths of an M, rounded up: what was cleared never reads as nothing.
 QString SizeText(qint64 bytes) {
-    if (bytes >= qint64(1) << 30) return Gibibytes(bytes, true) + QStringLiteral(" G");
-    const double tenths = std::ceil(double(bytes) * 10 / double(qint64(1) << 20));
-    return QString::number(tenths / 10, 'f', 1) + QStringLiteral(" M");
+    if (bytes >= qint64(1) << 30) return InUnits(double(bytes), ByteUnit::G, 2, Rounding::Up) + QStringLiteral(" G");
+    return InUnits(double(bytes), ByteUnit::M, 1, Rounding::Up) + QStringLiteral(" M");
 }
 
 QString DestinationName(QChar letter, const QByteArray& root) {
@@ -149,8 +141,9 @@ QStringList SpaceLines(const std::vector<Shortage>& shortages, const std::vector
                          : QCoreApplication::translate("CopyTexts", "以下驱动器空间不足："));
     for (const Shortage& shortage : shortages)
         lines << QCoreApplication::translate("CopyTexts", "%1 需要 %2 G，可用 %3 G")
-                     .arg(DestinationName(shortage.letter, shortage.root), Gibibytes(shortage.needed, true),
-                          Gibibytes(shortage.available, false));
+                     .arg(DestinationName(shortage.letter, shortage.root),
+                          InUnits(double(shortage.needed), ByteUnit::G, 2, Rounding::Up),
+                          InUnits(double(shortage.available), ByteUnit::G, 2, Rounding::Down));
     if (!tooLarge.empty()) lines << QCoreApplication::translate("CopyTexts", "以下文件超过4GB，FAT32无法存放：");
     for (const TooLargeFile& file : tooLarge)
         lines << QStringLiteral("%1 %2").arg(DestinationName(file.letter, file.root), QFile::decodeName(file.source));

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <cmath>
 
-#include "search/sizetext.h"
+#include "window/bytetext.h"
 
 namespace {
 constexpr double kMebibyte = 1048576.0;

@@ -9,6 +9,7 @@
 #include "window/drivetexts.h"
 #include "window/ejectrun.h"
 #include "window/messagebox.h"
+#include "window/windowmode.h"
 
 namespace {
 std::vector<DriveRowValue> RowsFor(const QList<RemovableDrive>& drives) {
@@ -24,7 +25,8 @@ const RemovableDrive* ListedUnder(const QList<RemovableDrive>& drives, QChar let
 }
 }  // namespace
 
-DrivesController::DrivesController(QWidget* window) : window_(window), watcher_(new DriveWatcher(this)) {
+DrivesController::DrivesController(QWidget* window, const WindowMode& mode)
+    : window_(window), mode_(mode), watcher_(new DriveWatcher(this)) {
     connect(watcher_, &DriveWatcher::DrivesChanged, this, &DrivesController::FollowWatcher);
     connect(watcher_, &DriveWatcher::DrivesChanged, this, &DrivesController::DrivesListed);
     connect(watcher_, &DriveWatcher::Refreshed, this, &DrivesController::OnRefreshed);
@@ -116,10 +118,9 @@ void DrivesController::SayGone(CheckRowList* list, const RemovableDrive& drive) 
     if (const Followed* followed = Of(list)) followed->refill();
 }
 
+// While a copy runs no drive is ejected or formatted: it may be writing to any of them.
 bool DrivesController::Busy(const RemovableDrive& drive) const {
-    if (copyRunning_) return true;
-    for (const auto& busy : busy_)
-        if (busy(drive)) return true;
+    if (mode_.Is(WindowMode::Mode::Copying) || mode_.Is(WindowMode::Mode::AutoCopying)) return true;
     for (const EjectRun* run : findChildren<EjectRun*>())
         if (run->Ejects(drive)) return true;
     return false;

@@ -12,6 +12,7 @@ class CheckRowList;
 class DriveWatcher;
 class QPoint;
 class QWidget;
+class WindowMode;
 
 // The drives as both lists show them: rows that follow the sticks as they come and go, the
 // check that a row still names the drive it was made from, the drive menu (open, eject, format)
@@ -21,7 +22,7 @@ class QWidget;
 class DrivesController : public QObject {
     Q_OBJECT
   public:
-    explicit DrivesController(QWidget* window);
+    DrivesController(QWidget* window, const WindowMode& mode);
     ~DrivesController() override;
 
     // A list that shows drives at times: showsDrives says when, and refill shows the drives there
@@ -46,11 +47,6 @@ class DrivesController : public QObject {
     void SayGone(CheckRowList* list, const RemovableDrive& drive);
     // The space shown in drive rows, looked at again (after a copy, a format or an eject).
     void ShowSpace();
-    // While a copy runs no drive is ejected or formatted: it may be writing to any of them.
-    void SetCopyRunning(bool running) { copyRunning_ = running; }
-    // Another owner of writes to some drives (automatic copying): those it names are not ejected
-    // or formatted from the menus either.
-    void AddBusy(std::function<bool(const RemovableDrive&)> busy) { busy_.push_back(std::move(busy)); }
     // The drives as last heard, in letter order (see DrivesListed).
     const QList<RemovableDrive>& Listed() const;
 
@@ -92,9 +88,8 @@ class DrivesController : public QObject {
     void Eject(CheckRowList* list, const std::vector<RemovableDrive>& drives);
 
     QWidget* window_;
+    const WindowMode& mode_;
     DriveWatcher* watcher_ = nullptr;
     std::vector<Followed> lists_;
     std::optional<Confirming> confirming_;
-    bool copyRunning_ = false;
-    std::vector<std::function<bool(const RemovableDrive&)>> busy_;
 };

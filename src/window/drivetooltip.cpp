@@ -4,10 +4,11 @@
 #include <QFile>
 #include <QStringList>
 
+#include "window/bytetext.h"
 #include "window/plaintext.h"
 
 namespace {
-QString Gibibytes(double bytes) { return QString::number(bytes / 1073741824.0, 'f', 2) + QStringLiteral(" GB"); }
+QString Gibibytes(double bytes) { return InUnits(bytes, ByteUnit::G, 2) + QStringLiteral(" GB"); }
 
 QString FileSystemName(const QString& type) {
     if (type == QLatin1String("vfat")) return QStringLiteral("FAT");

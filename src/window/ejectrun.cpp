@@ -29,8 +29,7 @@ void EjectRun::Start() {
 
 bool EjectRun::Ejects(const RemovableDrive& drive) const {
     for (const RemovableDrive& d : drives_)
-        if (d.blockObject == drive.blockObject || (!d.driveObject.isEmpty() && d.driveObject == drive.driveObject))
-            return true;
+        if (OnOneDrive(d, drive)) return true;
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "drives/driveformat.h"
+#include "window/bytetext.h"
 #include "window/drivetexts.h"
 
 namespace {
@@ -24,8 +25,8 @@ constexpr int kFat32LabelLength = 11;
 constexpr int kExfatLabelLength = 15;
 
 QString SizeText(uint64_t bytes) {
-    if (bytes >= kGiB) return QStringLiteral("%1 GB").arg(double(bytes) / double(kGiB), 0, 'f', 2);
-    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 2);
+    if (bytes >= kGiB) return InUnits(double(bytes), ByteUnit::G, 2) + QStringLiteral(" GB");
+    return InUnits(double(bytes), ByteUnit::M, 2) + QStringLiteral(" MB");
 }
 }  // namespace
 

@@ -9,6 +9,7 @@ void FoundRows::Append(std::vector<FoundFile>&& files) {
         NoteFolder(file.path);
         AppendPath(file.path);
         AppendEntry(file.bytes);
+        totalBytes_ += file.bytes;
     }
     ticks_.resize((count_ + 63) / 64, 0);
     files = {};
@@ -52,6 +53,8 @@ void FoundRows::Clear() {
     pathBytes_ = 0;
     count_ = 0;
     ticks_ = {};
+    totalBytes_ = 0;
+    tickedBytes_ = 0;
     runs_ = {};
     folderIds_ = {};
     runsOfFolder_ = {};
@@ -59,6 +62,8 @@ void FoundRows::Clear() {
 }
 
 void FoundRows::SetTicked(size_t i, bool ticked) {
+    if (Ticked(i) == ticked) return;
+    tickedBytes_ += ticked ? Bytes(i) : -Bytes(i);
     const uint64_t bit = uint64_t(1) << (i % 64);
     ticks_[i / 64] = ticked ? ticks_[i / 64] | bit : ticks_[i / 64] & ~bit;
 }
@@ -67,9 +72,13 @@ void FoundRows::TickAll() {
     std::fill(ticks_.begin(), ticks_.end(), ~uint64_t(0));
     // Bits past the last row stay clear, so counts over whole words stay right.
     if (const size_t rest = Count() % 64) ticks_.back() = (uint64_t(1) << rest) - 1;
+    tickedBytes_ = totalBytes_;
 }
 
-void FoundRows::UntickAll() { std::fill(ticks_.begin(), ticks_.end(), 0); }
+void FoundRows::UntickAll() {
+    std::fill(ticks_.begin(), ticks_.end(), 0);
+    tickedBytes_ = 0;
+}
 
 // Called before the row is added, so count_ is its index. Only a new run costs a look-up.
 void FoundRows::NoteFolder(const QByteArray& path) {
@@ -103,6 +112,7 @@ FoundRows::TickChange FoundRows::SetTickedRange(size_t begin, size_t end, bool t
         change.rows += size_t(std::popcount(flips));
         word ^= flips;
     }
+    tickedBytes_ += ticked ? change.bytes : -change.bytes;
     return change;
 }
 

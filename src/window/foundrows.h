@@ -25,6 +25,9 @@ class FoundRows {
     void SetTicked(size_t i, bool ticked);
     void TickAll();
     void UntickAll();
+    // The bytes of every row, and of the ticked rows.
+    qint64 TotalBytes() const { return totalBytes_; }
+    qint64 TickedBytes() const { return tickedBytes_; }
 
     // What ticking or unticking a range changed: how many rows, and the sum of their sizes.
     struct TickChange {
@@ -59,6 +62,8 @@ class FoundRows {
     uint64_t pathBytes_ = 0;
     size_t count_ = 0;
     std::vector<uint64_t> ticks_;
+    qint64 totalBytes_ = 0;
+    qint64 tickedBytes_ = 0;
 
     // Rows come in runs of one folder: a run begins at each row whose folder differs from the
     // row before. A folder has an entry per run, not per row, so rows take no more room.

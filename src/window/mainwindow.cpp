@@ -187,11 +187,11 @@ void MainWindow::SetTabOrder() {
 }
 
 void MainWindow::Wire() {
-    drives_ = std::make_unique<DrivesController>(this);
-    sources_ = std::make_unique<SourcesController>(ui_, *drives_);
+    drives_ = std::make_unique<DrivesController>(this, mode_);
+    sources_ = std::make_unique<SourcesController>(ui_, mode_, *drives_);
     destinations_ = std::make_unique<DestinationsController>(ui_, *drives_);
-    search_ = std::make_unique<SearchController>(ui_, *sources_, *drives_);
-    copy_ = std::make_unique<CopyController>(ui_, *sources_, *search_, *destinations_, *drives_);
+    search_ = std::make_unique<SearchController>(ui_, mode_, *sources_, *drives_);
+    copy_ = std::make_unique<CopyController>(ui_, mode_, *sources_, *search_, *destinations_, *drives_);
     categories_ = std::make_unique<CategoriesController>(ui_, *sources_, *destinations_);
     drives_->Follow(
         ui_.sourceList, [this] { return sources_->ShowsDrives(); }, [this] { sources_->ShowDrivesAgain(); });
@@ -201,12 +201,10 @@ void MainWindow::Wire() {
     choices_ = std::make_unique<ChoicesKeeper>(ui_, *extensions_, *sources_, nullptr);
     connect(extensions_, &ExtensionBoxes::TicksChanged, search_.get(), &SearchController::OnExtensionClick);
     connect(extensions_, &ExtensionBoxes::BoxesChanged, this, &MainWindow::SetTabOrder);
-    connect(copy_.get(), &CopyController::RunningChanged, drives_.get(), &DrivesController::SetCopyRunning);
     new Mp3Switch(ui_, [this] {
         if (!copy_->Running() && !sources_->ShowsSources()) search_->ShowSelectedTotal();
     });
-    autoCopy_ = std::make_unique<AutoCopy>(ui_, *search_, *sources_, *drives_, copy_->Panel(),
-                                           [this] { return copy_->Running() || search_->Searching(); });
+    autoCopy_ = std::make_unique<AutoCopy>(ui_, mode_, *search_, *sources_, *drives_, copy_->Panel());
     // One Esc for the window, whatever runs: a second shortcut for the same key would make both
     // ambiguous, and neither would fire.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "window/mainwindowlayout.h"
+#include "window/windowmode.h"
 
 class AutoCopy;
 class CategoriesController;
@@ -17,7 +18,8 @@ class SourcesController;
 
 // The one window: it lays out the controls (each with its object name from window/objectnames.h)
 // and wires the controllers that act on them, each owning its own state:
-// sources, search and results, copy, destinations, and the drives both lists show.
+// sources, search and results, copy, destinations, and the drives both lists show. What the
+// window is doing, and so which controls take input, is the window mode's alone.
 class MainWindow : public QWidget {
     Q_OBJECT
   public:
@@ -40,6 +42,7 @@ class MainWindow : public QWidget {
     void OnEscape();
 
     MainWindowLayout ui_;
+    WindowMode mode_{ui_};
     bool centred_ = false;
     ExtensionBoxes* extensions_ = nullptr;  // a child of the window
     // Declared in the order they are made; each uses only those before it. They go before the

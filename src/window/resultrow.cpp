@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QList>
 
-#include "search/sizetext.h"
 #include "text/codepage.h"
 #include "text/paths.h"
+#include "window/bytetext.h"
 #include "window/plaintext.h"
 
 namespace {

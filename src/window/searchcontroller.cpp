@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <algorithm>
 #include <chrono>
 
@@ -13,8 +12,8 @@
 #include "categories/folderlook.h"
 #include "search/extfilter.h"
 #include "search/searchjob.h"
-#include "search/sizetext.h"
 #include "text/paths.h"
+#include "window/bytetext.h"
 #include "window/categorytext.h"
 #include "window/checkrowlist.h"
 #include "window/drivescontroller.h"
@@ -46,8 +45,9 @@ QByteArray AlbumNameOf(const SourceRoot& root, const QByteArray& folder) {
 }
 }  // namespace
 
-SearchController::SearchController(const MainWindowLayout& ui, SourcesController& sources, DrivesController& drives)
-    : ui_(ui), sources_(sources), drives_(drives) {
+SearchController::SearchController(const MainWindowLayout& ui, WindowMode& mode, SourcesController& sources,
+                                   DrivesController& drives)
+    : ui_(ui), mode_(mode), sources_(sources), drives_(drives) {
     pace_.setSingleShot(true);
     connect(&pace_, &QTimer::timeout, this, &SearchController::ShowFoundSoFar);
     connect(ui_.searchButton, &QPushButton::clicked, this, &SearchController::OnSearchClick);
@@ -67,10 +67,12 @@ void SearchController::OnExtensionClick() {
     extFilter_ = BuildExtFilter(ticked);
 }
 
+void SearchController::ShowSelectedTotal() { ShowTotal(ui_.sourceList->Rows().TickedFoundBytes()); }
+
 // With the MP3 switch on, what the copy will convert follows the total.
-void SearchController::ShowSelectedTotal() {
+void SearchController::ShowTotal(qint64 bytes) {
     const QString note = Mp3NoteText();
-    ui_.statusLine->setText(tr("选择文件总大小：") + FormatSize(selectedBytes_) +
+    ui_.statusLine->setText(tr("选择文件总大小：") + FormatSize(double(bytes)) +
                             (note.isEmpty() ? QString() : QStringLiteral("  ") + note));
 }
 
@@ -78,7 +80,7 @@ std::vector<FoundFile> SearchController::TickedFiles() const { return ui_.source
 
 void SearchController::OnSearchClick() {
     if (search_) return EndSearch(true);
-    if (checking_) return CancelChecking();
+    if (mode_.Is(WindowMode::Mode::CheckingDrives)) return CancelChecking();
     if (extFilter_.isEmpty()) return ShowMessage(ui_.window, tr("请选择搜索条件！"));
     QList<SourceRoot> roots = sources_.Roots();
     if (roots.isEmpty()) return ShowMessage(ui_.window, tr("请选择来源路径！"));
@@ -89,8 +91,7 @@ void SearchController::OnSearchClick() {
     }
     if (kind != SourceKind::RemovableDrives) return SearchIn(kind, roots);
     // The sticks are checked with UDisks2 first: the search begins there, and the search button is its stop.
-    checking_ = true;
-    SetSearching(true);
+    Hold(WindowMode::Mode::CheckingDrives);
     drives_.Confirm(
         ui_.sourceList, DrivesOf(roots),
         [this, kind, roots] {
@@ -120,13 +121,11 @@ QList<SourceRoot> SearchController::UsableCategories(const QList<SourceRoot>& ro
 }
 
 void SearchController::EndChecking() {
-    if (!checking_) return;
-    checking_ = false;
-    SetSearching(false);
+    if (mode_.Is(WindowMode::Mode::CheckingDrives)) Release(WindowMode::Mode::CheckingDrives);
 }
 
 void SearchController::CancelChecking() {
-    if (!checking_) return;
+    if (!mode_.Is(WindowMode::Mode::CheckingDrives)) return;
     drives_.CancelConfirm();
     EndChecking();
 }
@@ -141,11 +140,8 @@ void SearchController::SearchIn(SourceKind kind, const QList<SourceRoot>& roots)
         folders.append(*folder);
         searchedRoots_.push_back({*folder, AlbumNameOf(root, *folder)});
     }
-    sources_.Leave();
-    ui_.sourceList->Rows().Clear();
-    ui_.sourceList->Rows().SetSearchedFolders(folders);
-    foundBytes_ = 0;
-    selectedBytes_ = 0;
+    mode_.SetSourceListShows(WindowMode::SourceList::FoundFiles);
+    ui_.sourceList->Rows().BeginSearch(folders);
     StartSearch(folders);
 }
 
@@ -155,7 +151,7 @@ void SearchController::StartSearch(const QList<QByteArray>& folders) {
     connect(search_, &SearchJob::SearchEnded, this, &SearchController::OnSearchEnded, Qt::QueuedConnection);
     search_->Start();
     if (search_->WaitEnded(kQuickSearch)) return EndSearch(false);
-    SetSearching(true);
+    Hold(WindowMode::Mode::Searching);
     ShowFoundSoFar();
 }
 
@@ -170,9 +166,7 @@ void SearchController::OnFilesFound() {
 void SearchController::ShowFoundSoFar() {
     if (!search_) return;  // a late word from a search already ended
     shown_.start();
-    std::vector<FoundFile> found = search_->Take();
-    for (const FoundFile& file : found) foundBytes_ += double(file.bytes);
-    ui_.sourceList->Rows().AppendFound(std::move(found));
+    ui_.sourceList->Rows().AppendFound(search_->Take());
     ui_.statusLine->setText(tr("正在搜索，已找到%n个文件", nullptr, ui_.sourceList->Rows().Count()));
 }
 
@@ -193,19 +187,19 @@ void SearchController::EndSearch(bool stopped) {
     search->Stop();
     std::vector<FoundFile> found = search->Take();
     LetGo(search);
-    for (const FoundFile& file : found) foundBytes_ += double(file.bytes);
     ui_.sourceList->Rows().AppendFound(std::move(found));
-    SetSearching(false);
+    Release(WindowMode::Mode::Searching);
     // The found files came in batches of separately allocated paths, now packed in the list; the
     // memory they took goes back to the system rather than staying with the program.
     malloc_trim(0);
     const int count = ui_.sourceList->Rows().Count();
+    const double foundBytes = double(ui_.sourceList->Rows().FoundBytes());
     // The status line is narrow: a stopped search says it in few words, the total first and
     // without the size text's padding, so that a count of six digits still shows whole.
     if (stopped)
-        ui_.statusLine->setText(tr("已停止：共%1，%n个文件", nullptr, count).arg(FormatSize(foundBytes_).trimmed()));
+        ui_.statusLine->setText(tr("已停止：共%1，%n个文件", nullptr, count).arg(FormatSize(foundBytes).trimmed()));
     else
-        ui_.statusLine->setText(tr("共找到%n个文件，总大小：%1", nullptr, count).arg(FormatSize(foundBytes_)));
+        ui_.statusLine->setText(tr("共找到%n个文件，总大小：%1", nullptr, count).arg(FormatSize(foundBytes)));
 }
 
 // A stopped search ends in its own time (a slow or failing drive may hold a read for long): the
@@ -216,40 +210,40 @@ void SearchController::LetGo(SearchJob* search) {
     if (search->Ended()) search->deleteLater();
 }
 
-// While searching, the search button is its stop (Esc too), and what would change the sources or act on the
-// rows waits.
-void SearchController::SetSearching(bool searching) {
-    ui_.searchButton->setText(searching ? tr("停止(&T)") : tr("搜索(&S)"));
-    for (QWidget* control : std::initializer_list<QWidget*>{ui_.selectAllButton, ui_.copyButton, ui_.formatOrNewButton,
-                                                            ui_.destinationList})
-        control->setEnabled(!searching);
-    for (QRadioButton* option : ui_.sourceKind) option->setEnabled(!searching);
+// While searching, the search button is its stop (Esc too); the mode holds what would change the
+// sources or act on the rows.
+void SearchController::Hold(WindowMode::Mode mode) {
+    mode_.Enter(mode);
+    ui_.searchButton->setText(tr("停止(&T)"));
+}
+
+void SearchController::Release(WindowMode::Mode mode) {
+    mode_.Leave(mode);
+    ui_.searchButton->setText(tr("搜索(&S)"));
 }
 
 void SearchController::OnSourceRowClick() {
     if (sources_.ShowsSources()) return;  // a source ticked, not a file
     const int current = ui_.sourceList->CurrentRow();
     if (current < 0) return;
-    const CheckRow& row = ui_.sourceList->Rows().Row(current);
-    selectedBytes_ += row.ticked ? row.bytes : -row.bytes;
     ShowSelectedTotal();
 }
 
-void SearchController::OnSourceRowsTicked(double bytes) {
+// Rows ticked at once (a folder's files, a Shift range): the model has their bytes already.
+void SearchController::OnSourceRowsTicked() {
     if (sources_.ShowsSources()) return;
-    selectedBytes_ += bytes;
     ShowSelectedTotal();
 }
 
 // A second press, with every row ticked, unticks them all.
 void SearchController::OnSelectAllClick() {
-    // Ticking from here is not a click on each row; the totals are set once below.
     CheckRowModel& rows = ui_.sourceList->Rows();
     const bool untick = rows.Count() > 0 && rows.TickedCount() == rows.Count();
     if (untick)
         rows.UntickAll();
     else
         rows.TickAll();
-    selectedBytes_ = untick ? 0 : foundBytes_;
+    // Over the sources, what is selected is taken to be all that the last search found.
+    if (sources_.ShowsSources()) return ShowTotal(untick ? 0 : rows.SearchedBytes());
     ShowSelectedTotal();
 }

@@ -9,6 +9,7 @@
 #include "search/foundfile.h"
 #include "search/searchroots.h"
 #include "window/mainwindowlayout.h"
+#include "window/windowmode.h"
 
 class DrivesController;
 class SearchJob;
@@ -20,10 +21,10 @@ class SourcesController;
 class SearchController : public QObject {
     Q_OBJECT
   public:
-    SearchController(const MainWindowLayout& ui, SourcesController& sources, DrivesController& drives);
+    SearchController(const MainWindowLayout& ui, WindowMode& mode, SourcesController& sources,
+                     DrivesController& drives);
     ~SearchController() override;
 
-    bool Searching() const { return search_ != nullptr || checking_; }
     // Stops the running search; what it found stays listed.
     void Stop();
     // The ticked found files, in list order.
@@ -48,20 +49,20 @@ class SearchController : public QObject {
     void OnSearchEnded();
     void EndSearch(bool stopped);
     void LetGo(SearchJob* search);
-    void SetSearching(bool searching);
+    void Hold(WindowMode::Mode mode);
+    void Release(WindowMode::Mode mode);
     void OnSourceRowClick();
-    void OnSourceRowsTicked(double bytes);
+    void ShowTotal(qint64 bytes);
+    void OnSourceRowsTicked();
     void OnSelectAllClick();
 
     const MainWindowLayout& ui_;
+    WindowMode& mode_;
     SourcesController& sources_;
     DrivesController& drives_;
     QString extFilter_;
     std::vector<SearchedRoot> searchedRoots_;
-    double foundBytes_ = 0;
-    double selectedBytes_ = 0;
     SearchJob* search_ = nullptr;  // the running search, a child of this
-    bool checking_ = false;        // the drives to search are being checked with UDisks2
     QTimer pace_;                  // the next batch of found files shown
     QElapsedTimer shown_;          // since the last batch was shown
 };

@@ -21,7 +21,8 @@ SourceRoot RootOfRow(const CheckRowModel& rows, int i) {
 }
 }  // namespace
 
-SourcesController::SourcesController(const MainWindowLayout& ui, DrivesController& drives) : ui_(ui), drives_(drives) {
+SourcesController::SourcesController(const MainWindowLayout& ui, WindowMode& mode, DrivesController& drives)
+    : ui_(ui), mode_(mode), drives_(drives) {
     auto* group = new QButtonGroup(this);
     for (int i = 0; i < ui_.sourceKind.size(); ++i) group->addButton(ui_.sourceKind[i], i);
     connect(group, &QButtonGroup::idClicked, this, &SourcesController::OnFmClick);
@@ -32,7 +33,7 @@ SourcesController::SourcesController(const MainWindowLayout& ui, DrivesControlle
     connect(rows, &QAbstractItemModel::rowsRemoved, this, &SourcesController::RebuildRoots);
 }
 
-bool SourcesController::ShowsDrives() const { return showsSources_ && Kind() == SourceKind::RemovableDrives; }
+bool SourcesController::ShowsDrives() const { return ShowsSources() && Kind() == SourceKind::RemovableDrives; }
 
 // Read from the source-kind options whenever it is needed, not remembered from a click.
 SourceKind SourcesController::Kind() const {
@@ -42,14 +43,14 @@ SourceKind SourcesController::Kind() const {
 }
 
 void SourcesController::ShowChosen() {
-    showsSources_ = true;
+    mode_.SetSourceListShows(WindowMode::SourceList::Sources);
     if (Kind() == SourceKind::CategoryFolders) ShowCategoryFolders(ui_.sourceList->Rows());
     if (Kind() == SourceKind::RemovableDrives) drives_.Fill(ui_.sourceList);
 }
 
 void SourcesController::ShowDrivesAgain() {
     roots_.clear();
-    showsSources_ = true;
+    mode_.SetSourceListShows(WindowMode::SourceList::Sources);
     drives_.Fill(ui_.sourceList);
 }
 
@@ -65,7 +66,7 @@ void SourcesController::OnFmClick(int index) {
 }
 
 void SourcesController::RebuildRoots() {
-    if (!showsSources_) return;
+    if (!ShowsSources()) return;
     roots_.clear();
     const CheckRowModel& rows = ui_.sourceList->Rows();
     for (int i = 0; i < rows.Count(); ++i)

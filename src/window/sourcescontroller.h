@@ -4,6 +4,7 @@
 
 #include "search/searchroots.h"
 #include "window/mainwindowlayout.h"
+#include "window/windowmode.h"
 
 class DrivesController;
 
@@ -13,28 +14,27 @@ class DrivesController;
 class SourcesController : public QObject {
     Q_OBJECT
   public:
-    SourcesController(const MainWindowLayout& ui, DrivesController& drives);
+    SourcesController(const MainWindowLayout& ui, WindowMode& mode, DrivesController& drives);
 
     // Shows the sources of the kind the source-kind options choose (category folders at start).
     void ShowChosen();
     // Shows the drives there now to choose again from, none ticked: one ticked was gone.
     void ShowDrivesAgain();
     // Whether the source list shows sources rather than found files; and whether they are drives.
-    bool ShowsSources() const { return showsSources_; }
+    bool ShowsSources() const { return mode_.SourceListShows() == WindowMode::SourceList::Sources; }
     bool ShowsDrives() const;
     // The kind the source-kind options choose now, which decides what the sources name when searched.
     SourceKind Kind() const;
+    // The sources ticked last: they stay while the source list shows the files found in them.
     const QList<SourceRoot>& Roots() const { return roots_; }
-    // The source list is about to show found files; the sources ticked last stay.
-    void Leave() { showsSources_ = false; }
 
   private:
     void OnFmClick(int index);
     void RebuildRoots();
 
     const MainWindowLayout& ui_;
+    WindowMode& mode_;
     DrivesController& drives_;
-    bool showsSources_ = false;
     int chosen_ = 0;  // the source-kind option last taken: 网络资源 is refused and goes back to it
     QList<SourceRoot> roots_;
 };

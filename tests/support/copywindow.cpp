@@ -1,4 +1,5 @@
 #include "support/copywindow.h"
+#include "support/listdrives.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -47,6 +48,28 @@ void ClickButton(QMessageBox* box, const QString& text) {
     for (QAbstractButton* button : box->buttons())
         if (button->text() == text) return button->click();
     ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+void CopyAnswering(const WindowControls& ui, const std::function<void(QMessageBox*)>& answer) {
+    RespondToModals(
+        [&] {
+        ui.copyButton->click();
+        WaitForCopyEnd(ui);
+        },
+        [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr) << "a " << modal->metaObject()->className() << " instead of a message";
+        answer(box);
+    });
+}
+
+QStringList CopyClosingEach(const WindowControls& ui) {
+    QStringList texts;
+    CopyAnswering(ui, [&](QMessageBox* box) {
+        texts << box->text();
+        box->buttons().first()->click();
+    });
+    return texts;
 }
 
 void CopyWindow::SetUp() {
@@ -110,14 +133,7 @@ void CopyWindow::WaitForCopyEnd() {
 
 AtMessage CopyWindow::Copy() {
     AtMessage seen;
-    RespondToModals(
-        [&] {
-        ui->copyButton->click();
-        WaitForCopyEnd();
-        },
-        [&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
+    CopyAnswering(*ui, [&](QMessageBox* box) {
         seen.texts.append(box->text());
         seen.details.append(box->detailedText());
         seen.barWidth = ShownBarWidth(ui->progressStrip);
@@ -127,6 +143,7 @@ AtMessage CopyWindow::Copy() {
             if (button->text() == QStringLiteral("仍然复制(&Y)")) return button->click();
         box->buttons().first()->click();
     });
+    EXPECT_EQ(ui->copyButton->text(), QStringLiteral("复制(&C)"));
     return seen;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,12 @@ struct AtMessage {
 
 // Clicks the button of a message box with that text.
 void ClickButton(QMessageBox* box, const QString& text);
+
+// Clicks the copy button, waits for the copy's end, and hands each message box shown meanwhile
+// (a question, the final message) to answer, which must close it.
+void CopyAnswering(const WindowControls& ui, const std::function<void(QMessageBox*)>& answer);
+// The same, closing each box with its first button; the texts shown, in order.
+QStringList CopyClosingEach(const WindowControls& ui);
 
 // The window on a program folder with the category folders "来源" (where the files to copy lie),
 // "流行金曲" and "经典老歌", and the steps a user takes to copy.

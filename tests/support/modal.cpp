@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "support/waituntil.h"
+
 namespace {
 constexpr int kPollMs = 10;
 constexpr int kGiveUpMs = 5000;
@@ -25,6 +27,7 @@ void CloseLeftOpen(QWidget* modal) {
 }  // namespace
 
 void RespondToModals(const std::function<void()>& action, const std::function<void(QWidget*)>& respond) {
+    const QPointer<QWidget> before = QApplication::activeModalWidget();
     QPointer<QWidget> seen;
     QElapsedTimer openFor;
     QTimer poll;
@@ -35,6 +38,10 @@ void RespondToModals(const std::function<void()>& action, const std::function<vo
         if (modal != seen) {
             seen = modal;
             openFor.start();
+            // What the window posted as the box opened (a paint, a look at it) is done before the
+            // answer, as it is before a user's click.
+            QCoreApplication::sendPostedEvents();
+            if (modal != QApplication::activeModalWidget()) return;
             respond(modal);
         } else if (openFor.elapsed() > kGiveUpMs) {
             CloseLeftOpen(modal);
@@ -42,6 +49,13 @@ void RespondToModals(const std::function<void()>& action, const std::function<vo
     });
     poll.start();
     action();
+    // A box opened modal to its window (QDialog::open) is still open when the action returns: it
+    // is answered here, and so is each box its answer opens.
+    // A box that was open before (the dialog a nested call answers) is not waited for.
+    WaitUntil([&] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return !modal || !modal->isVisible() || modal == before.data();
+    });
     poll.stop();
 }
 

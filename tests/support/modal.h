@@ -5,8 +5,9 @@
 
 class QWidget;
 
-// Runs action; every modal box it opens (QMessageBox::exec, QInputDialog, any modal dialog)
-// is handed to respond, which may fill it in and must close it. A box still open five seconds
+// Runs action; every modal box it opens (QMessageBox::exec or open, QInputDialog, any modal dialog)
+// is handed to respond, which may fill it in and must close it. A box still open when action
+// returns (opened modal to its window) is waited for and answered before this returns. A box still open five seconds
 // after respond saw it is rejected and the test fails, so a forgotten box never hangs a test.
 void RespondToModals(const std::function<void()>& action, const std::function<void(QWidget*)>& respond);
 

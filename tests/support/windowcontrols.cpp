@@ -37,24 +37,26 @@ QList<T*> Array(QWidget* window, const char* row) {
 
 using namespace objectnames;
 
-WindowControls::WindowControls(QWidget* window)
-    : sourceFrame(Named<QGroupBox>(window, kSourceFrame)),
-      extensionFrame(Named<QGroupBox>(window, kExtensionFrame)),
-      destinationFrame(Named<QGroupBox>(window, kDestinationFrame)),
-      sourceKind(Array<QRadioButton>(window, kSourceKind)),
-      extensionBoxes(Array<QCheckBox>(window, kExtensionBoxes)),
-      destinationKind(Array<QRadioButton>(window, kDestinationKind)),
-      sourceList(Named<CheckRowList>(window, kSourceList)),
-      destinationList(Named<CheckRowList>(window, kDestinationList)),
-      searchButton(Named<QPushButton>(window, kSearchButton)),
-      selectAllButton(Named<QPushButton>(window, kSelectAllButton)),
-      copyButton(Named<QPushButton>(window, kCopyButton)),
-      openButton(Named<QPushButton>(window, kOpenButton)),
-      formatOrNewButton(Named<QPushButton>(window, kFormatOrNewButton)),
-      instructions(Named<QLabel>(window, kInstructions)),
-      statusLine(Named<QLabel>(window, kStatusLine)),
-      progressStrip(Named<QWidget>(window, kProgressStrip)),
-      progressBar(Named<QWidget>(window, kProgressBar)) {}
+WindowControls::WindowControls(QWidget* window) {
+    this->window = window;
+    sourceFrame = Named<QGroupBox>(window, kSourceFrame);
+    extensionFrame = Named<QGroupBox>(window, kExtensionFrame);
+    destinationFrame = Named<QGroupBox>(window, kDestinationFrame);
+    sourceKind = Array<QRadioButton>(window, kSourceKind);
+    extensionBoxes = Array<QCheckBox>(window, kExtensionBoxes);  // the first one "mp3"
+    destinationKind = Array<QRadioButton>(window, kDestinationKind);
+    sourceList = Named<CheckRowList>(window, kSourceList);
+    destinationList = Named<CheckRowList>(window, kDestinationList);
+    searchButton = Named<QPushButton>(window, kSearchButton);
+    selectAllButton = Named<QPushButton>(window, kSelectAllButton);
+    copyButton = Named<QPushButton>(window, kCopyButton);
+    openButton = Named<QPushButton>(window, kOpenButton);
+    formatOrNewButton = Named<QPushButton>(window, kFormatOrNewButton);
+    instructions = Named<QLabel>(window, kInstructions);
+    statusLine = Named<QLabel>(window, kStatusLine);
+    progressStrip = Named<QWidget>(window, kProgressStrip);
+    progressBar = Named<ProgressBar>(window, kProgressBar);
+}
 
 void ClickRow(CheckRowList* list, int row) {
     const QModelIndex at = list->Rows().index(row);

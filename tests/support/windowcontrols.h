@@ -8,29 +8,14 @@
 #include <QWidget>
 
 #include "window/checkrowlist.h"
+#include "window/mainwindowlayout.h"
+#include "window/progressbar.h"
 
-// The window's controls as a user meets them, found by their object names (window/objectnames.h).
-// Tests read and drive the window through these, never through its internal state.
-struct WindowControls {
+// The window's controls as a user meets them, found by their object names (window/objectnames.h),
+// with the window's own roles (MainWindowLayout). Tests read and drive the window through these,
+// never through its internal state.
+struct WindowControls : MainWindowLayout {
     explicit WindowControls(QWidget* window);
-
-    QGroupBox* sourceFrame = nullptr;
-    QGroupBox* extensionFrame = nullptr;
-    QGroupBox* destinationFrame = nullptr;
-    QList<QRadioButton*> sourceKind;
-    QList<QCheckBox*> extensionBoxes;  // every extension box, the first one "mp3"
-    QList<QRadioButton*> destinationKind;
-    CheckRowList* sourceList = nullptr;  // the sources to search, then the files found
-    CheckRowList* destinationList = nullptr;
-    QPushButton* searchButton = nullptr;
-    QPushButton* selectAllButton = nullptr;
-    QPushButton* copyButton = nullptr;
-    QPushButton* openButton = nullptr;
-    QPushButton* formatOrNewButton = nullptr;
-    QLabel* instructions = nullptr;
-    QLabel* statusLine = nullptr;
-    QWidget* progressStrip = nullptr;
-    QWidget* progressBar = nullptr;
 };
 
 // A left click on a row of a check-row list, as the mouse gives it.

@@ -1,4 +1,5 @@
 #include "support/windowfixture.h"
+#include "support/listdrives.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/sizetext.h"
+#include "window/bytetext.h"
 
 namespace {
 struct SizeCase {
@@ -26,6 +26,27 @@ INSTANTIATE_TEST_SUITE_P(Units, FormatSizeTable,
 TEST(FormatSize, IsTwelveCharactersUpToNineCharacterCores) {
     for (double bytes : {0.0, 999.0, 1023.99 * 1024, 9999.99 * 1073741824.0})
         EXPECT_EQ(FormatSize(bytes).size(), 12) << bytes;
+}
+
+// Rounded at the last decimal as asked: a need never reads smaller, nor room larger, than it is.
+TEST(InUnits, RoundsAtTheLastDecimalShown) {
+    const double gib = 1073741824.0;
+    const struct {
+        double bytes;
+        ByteUnit unit;
+        int decimals;
+        Rounding rounding;
+        const char* text;
+    } cases[] = {
+        {1.5 * gib, ByteUnit::G, 2, Rounding::Nearest, "1.50"},
+        {1, ByteUnit::G, 2, Rounding::Up, "0.01"},
+        {gib - 1, ByteUnit::G, 2, Rounding::Down, "0.99"},
+        {gib, ByteUnit::G, 2, Rounding::Up, "1.00"},
+        {1, ByteUnit::M, 1, Rounding::Up, "0.1"},
+        {0, ByteUnit::M, 1, Rounding::Up, "0.0"},
+        {3 * 1048576.0, ByteUnit::M, 2, Rounding::Nearest, "3.00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(InUnits(c.bytes, c.unit, c.decimals, c.rounding).toStdString(), c.text);
 }
 
 }  // namespace
