@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <variant>
+#include <expected>
 
 #include "categories/addedfolders.h"
 #include "categories/categoryfolders.h"
@@ -34,9 +34,8 @@ class AddedFoldersTest : public ::testing::Test {
     // The name it was listed under, or "refused" with the kind.
     static QByteArray Add(const QByteArray& folder) {
         const auto added = AddExistingFolder(folder);
-        if (const auto* failure = std::get_if<AddFailure>(&added))
-            return "refused " + QByteArray::number(int(failure->kind)) + ' ' + failure->listedAs;
-        return std::get<AddedFolder>(added).name;
+        if (!added) return "refused " + QByteArray::number(int(added.error().kind)) + ' ' + added.error().listedAs;
+        return added->name;
     }
     static QByteArray Refused(AddRefusal kind, const QByteArray& listedAs = {}) {
         return "refused " + QByteArray::number(int(kind)) + ' ' + listedAs;
@@ -139,9 +138,9 @@ TEST_F(AddedFoldersTest, AProgramFolderThatTakesNoLinkGivesTheSystemsReason) {
     TmpfsMount readOnly(program, "size=1m", true);
     if (!readOnly.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
     const auto added = AddExistingFolder(disk.Join("Music"));
-    ASSERT_TRUE(std::holds_alternative<AddFailure>(added));
-    EXPECT_EQ(std::get<AddFailure>(added).kind, AddRefusal::NotMade);
-    EXPECT_EQ(std::get<AddFailure>(added).error, EROFS);
+    ASSERT_FALSE(added.has_value());
+    EXPECT_EQ(added.error().kind, AddRefusal::NotMade);
+    EXPECT_EQ(added.error().error, EROFS);
 }
 
 // Taking a folder off the list removes the link and nothing it leads to; a category folder of
@@ -152,15 +151,15 @@ TEST_F(AddedFoldersTest, RemovingTakesOnlyTheLink) {
     ASSERT_EQ(Add(disk.Join("Music")), "Music");
     EXPECT_FALSE(IsAddedFolder("老歌"));
 
-    EXPECT_EQ(RemoveAddedFolder("Music"), std::nullopt);
+    EXPECT_TRUE(RemoveAddedFolder("Music").has_value());
     EXPECT_EQ(ListCategoryFolders(), QList<QByteArray>{"老歌"});
     EXPECT_EQ(ReadBytes(disk.Join("Music/Album/01.mp3")), "one");
 
     for (const QByteArray& name : {QByteArray("老歌"), QByteArray("Music"), QByteArray(".."), QByteArray()}) {
         SCOPED_TRACE(name.toStdString());
-        const std::optional<RemoveFailure> failure = RemoveAddedFolder(name);
-        ASSERT_TRUE(failure.has_value());
-        EXPECT_EQ(failure->kind, RemoveRefusal::NotAnAddedFolder);
+        const std::expected<void, RemoveFailure> removed = RemoveAddedFolder(name);
+        ASSERT_FALSE(removed.has_value());
+        EXPECT_EQ(removed.error().kind, RemoveRefusal::NotAnAddedFolder);
     }
     EXPECT_EQ(ReadBytes(disk.Join("Tarn/老歌/02.mp3")), "two");
     EXPECT_EQ(ReadBytes(disk.Join("Music/Album/01.mp3")), "one");
@@ -191,7 +190,7 @@ TEST_F(AddedFoldersTest, AFolderOnAnotherFileSystemNowIsListedAsElsewhere) {
     EXPECT_EQ(WhereCategoryIs("Music"), disk.Join("stick/Music"));
 
     // Taken off the list and in again, it is the folder there now.
-    EXPECT_EQ(RemoveAddedFolder("Music"), std::nullopt);
+    EXPECT_TRUE(RemoveAddedFolder("Music").has_value());
     EXPECT_EQ(Add(disk.Join("stick/Music")), "Music");
     EXPECT_EQ(states(), (QList<QByteArray>{"老歌", "Music", "Old elsewhere"}));
 }

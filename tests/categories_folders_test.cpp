@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <expected>
 #include <optional>
 
 #include "categories/categoryfolders.h"
@@ -91,10 +92,10 @@ TEST_F(CategoryFoldersTest, ANewFolderIsMadeOrRefusedWithItsReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const QList<QByteArray> before = ListCategoryFolders();
-        const std::optional<CategoryFailure> failure = MakeCategoryFolder(c.name);
-        EXPECT_EQ(failure ? std::optional(failure->kind) : std::nullopt, c.refusal);
-        if (failure) {
-            EXPECT_EQ(failure->error, 0);
+        const std::expected<void, CategoryFailure> made = MakeCategoryFolder(c.name);
+        EXPECT_EQ(made ? std::nullopt : std::optional(made.error().kind), c.refusal);
+        if (!made) {
+            EXPECT_EQ(made.error().error, 0);
             EXPECT_EQ(ListCategoryFolders(), before);
         } else {
             EXPECT_TRUE(ListCategoryFolders().contains(c.name));
@@ -106,11 +107,13 @@ TEST_F(CategoryFoldersTest, ANewFolderIsMadeOrRefusedWithItsReason) {
 TEST_F(CategoryFoldersTest, AProgramFolderThatTakesNoNewFolderGivesTheSystemsReason) {
     TmpfsMount readOnly(program.Path(), "size=1m", true);
     if (!readOnly.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
-    const std::optional<CategoryFailure> failure = MakeCategoryFolder("新歌");
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->kind, CategoryRefusal::NotMade);
-    EXPECT_EQ(failure->error, EROFS);
+    const std::expected<void, CategoryFailure> made = MakeCategoryFolder("新歌");
+    ASSERT_FALSE(made.has_value());
+    EXPECT_EQ(made.error().kind, CategoryRefusal::NotMade);
+    EXPECT_EQ(made.error().error, EROFS);
 
     SetProgramFolder(program.Join("gone"));
-    EXPECT_EQ(MakeCategoryFolder("新歌")->error, ENOENT);
+    const std::expected<void, CategoryFailure> gone = MakeCategoryFolder("新歌");
+    ASSERT_FALSE(gone.has_value());
+    EXPECT_EQ(gone.error().error, ENOENT);
 }

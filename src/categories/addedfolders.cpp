@@ -70,13 +70,13 @@ std::optional<AddFailure> Overlap(const FolderLook& look, int timeoutMs) {
     return std::nullopt;
 }
 
-std::variant<AddedFolder, AddFailure> Refused(AddRefusal kind, int error, const char* why, const QByteArray& folder) {
+std::unexpected<AddFailure> Refused(AddRefusal kind, int error, const char* why, const QByteArray& folder) {
     qCWarning(lcSettings) << "folder not added:" << why << folder << (error ? strerror(error) : "");
-    return AddFailure{kind, error, {}};
+    return std::unexpected(AddFailure{kind, error, {}});
 }
 
 // Makes the link under the first free name; the folder's own name first.
-std::variant<AddedFolder, AddFailure> Link(const QByteArray& target, const QByteArray& name) {
+std::expected<AddedFolder, AddFailure> Link(const QByteArray& target, const QByteArray& name) {
     const int program = open(ProgramFolder().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (program < 0) return Refused(AddRefusal::NotMade, errno, "the program folder cannot be opened", target);
     int error = 0;
@@ -94,7 +94,7 @@ std::variant<AddedFolder, AddFailure> Link(const QByteArray& target, const QByte
 }
 }  // namespace
 
-std::variant<AddedFolder, AddFailure> AddExistingFolder(const QByteArray& folder, int timeoutMs) {
+std::expected<AddedFolder, AddFailure> AddExistingFolder(const QByteArray& folder, int timeoutMs) {
     const FolderLook look = LookAtFolder(folder, timeoutMs);
     if (!look.answered) return Refused(AddRefusal::NotAnswering, 0, "does not answer", folder);
     if (look.error) return Refused(AddRefusal::NotAFolder, look.error, "cannot be read", folder);
@@ -103,10 +103,10 @@ std::variant<AddedFolder, AddFailure> AddExistingFolder(const QByteArray& folder
     if (!IsPlainEntryName(name)) return Refused(AddRefusal::NoName, 0, "has no name", folder);
     if (const std::optional<AddFailure> overlap = Overlap(look, timeoutMs)) {
         qCInfo(lcSettings) << "folder not added:" << folder << "overlaps" << int(overlap->kind) << overlap->listedAs;
-        return *overlap;
+        return std::unexpected(*overlap);
     }
-    std::variant<AddedFolder, AddFailure> added = Link(look.canonical, name);
-    if (const auto* made = std::get_if<AddedFolder>(&added)) RecordFileSystem(made->name, look.fileSystem);
+    std::expected<AddedFolder, AddFailure> added = Link(look.canonical, name);
+    if (added) RecordFileSystem(added->name, look.fileSystem);
     return added;
 }
 
@@ -125,18 +125,18 @@ QByteArray AddedFolderTarget(const QByteArray& name) {
 }
 
 // unlink never removes a folder, so a link swapped for a real folder meanwhile stays whole.
-std::optional<RemoveFailure> RemoveAddedFolder(const QByteArray& name) {
+std::expected<void, RemoveFailure> RemoveAddedFolder(const QByteArray& name) {
     const std::optional<QByteArray> path = CategoryFolderPath(name);
     struct stat info {};
     if (!path || lstat(path->constData(), &info) != 0 || !S_ISLNK(info.st_mode)) {
         qCWarning(lcSettings) << "not removed: not an added folder" << name;
-        return RemoveFailure{RemoveRefusal::NotAnAddedFolder, 0};
+        return std::unexpected(RemoveFailure{RemoveRefusal::NotAnAddedFolder, 0});
     }
     if (unlink(path->constData()) == 0) {
         ForgetFileSystem(name);
-        return std::nullopt;
+        return {};
     }
     const int error = errno;
     qCWarning(lcSettings) << "added folder not removed:" << name << strerror(error);
-    return RemoveFailure{RemoveRefusal::NotRemoved, error};
+    return std::unexpected(RemoveFailure{RemoveRefusal::NotRemoved, error});
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include <QByteArray>
-#include <optional>
-#include <variant>
+#include <expected>
 
 #include "categories/folderlook.h"
 
@@ -36,7 +35,8 @@ struct AddedFolder {
 // Takes in the folder at that absolute path as a category, and remembers the file system it is
 // on. The folder and the categories are looked at off the calling thread, each waited for at
 // most timeoutMs, so a file system that does not answer holds no one.
-std::variant<AddedFolder, AddFailure> AddExistingFolder(const QByteArray& folder, int timeoutMs = kFolderLookTimeoutMs);
+std::expected<AddedFolder, AddFailure> AddExistingFolder(const QByteArray& folder,
+                                                         int timeoutMs = kFolderLookTimeoutMs);
 
 // Whether the category of that name is a folder taken in this way (a link in the program
 // folder). Looks at the program folder only.
@@ -56,4 +56,4 @@ struct RemoveFailure {
 };
 
 // Removes the link of an added folder; the folder it leads to and all it holds stay.
-std::optional<RemoveFailure> RemoveAddedFolder(const QByteArray& name);
+std::expected<void, RemoveFailure> RemoveAddedFolder(const QByteArray& name);

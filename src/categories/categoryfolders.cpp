@@ -130,13 +130,14 @@ std::optional<QByteArray> WhereCategoryIs(const QByteArray& name) {
     return target.isEmpty() ? path : target;
 }
 
-std::optional<CategoryFailure> MakeCategoryFolder(const QByteArray& name) {
-    if (const auto refusal = RefusalOfName(name)) return CategoryFailure{*refusal, 0};
+std::expected<void, CategoryFailure> MakeCategoryFolder(const QByteArray& name) {
+    const auto refused = [](CategoryRefusal kind, int error) { return std::unexpected(CategoryFailure{kind, error}); };
+    if (const auto refusal = RefusalOfName(name)) return refused(*refusal, 0);
     const std::optional<QByteArray> path = CategoryFolderPath(name);
-    if (!path) return CategoryFailure{CategoryRefusal::HoldsSlash, 0};
-    if (mkdir(path->constData(), 0777) == 0) return std::nullopt;
+    if (!path) return refused(CategoryRefusal::HoldsSlash, 0);
+    if (mkdir(path->constData(), 0777) == 0) return {};
     const int error = errno;
-    if (error == EEXIST) return CategoryFailure{CategoryRefusal::Exists, 0};
-    if (error == ENAMETOOLONG) return CategoryFailure{CategoryRefusal::TooLong, 0};
-    return CategoryFailure{CategoryRefusal::NotMade, error};
+    if (error == EEXIST) return refused(CategoryRefusal::Exists, 0);
+    if (error == ENAMETOOLONG) return refused(CategoryRefusal::TooLong, 0);
+    return refused(CategoryRefusal::NotMade, error);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <expected>
 #include <optional>
 
 #include "text/numberedname.h"
@@ -60,5 +61,5 @@ struct CategoryFailure {
 // The longest name, in bytes, that the file systems Tarn meets take for one entry.
 inline constexpr int kMaxCategoryNameBytes = int(kEntryNameMaxBytes);
 
-// Makes a new, empty category folder of that name; nullopt when it was made.
-std::optional<CategoryFailure> MakeCategoryFolder(const QByteArray& name);
+// Makes a new, empty category folder of that name; or why not.
+std::expected<void, CategoryFailure> MakeCategoryFolder(const QByteArray& name);

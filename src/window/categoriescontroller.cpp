@@ -6,7 +6,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QStandardPaths>
-#include <variant>
+#include <expected>
 
 #include "categories/addedfolders.h"
 #include "categories/categoryfolders.h"
@@ -105,12 +105,12 @@ void CategoriesController::ChooseAndAdd() {
 void CategoriesController::Add(const QList<QByteArray>& folders) {
     QStringList refusals;
     for (const QByteArray& folder : folders) {
-        const std::variant<AddedFolder, AddFailure> added = AddExistingFolder(folder, kFolderLookTimeoutMs);
-        if (const auto* failure = std::get_if<AddFailure>(&added)) {
-            refusals.append(AddFailureText(*failure, QFile::decodeName(folder)));
+        const std::expected<AddedFolder, AddFailure> added = AddExistingFolder(folder, kFolderLookTimeoutMs);
+        if (!added) {
+            refusals.append(AddFailureText(added.error(), QFile::decodeName(folder)));
             continue;
         }
-        const QByteArray name = std::get<AddedFolder>(added).name;
+        const QByteArray name = added->name;
         for (CheckRowList* list : ListsShowingCategories()) list->Rows().AddTextRow(QFile::decodeName(name), name);
     }
     if (!refusals.isEmpty()) ShowMessage(ui_.window, refusals.join(QLatin1Char('\n')));
@@ -118,8 +118,8 @@ void CategoriesController::Add(const QList<QByteArray>& folders) {
 
 void CategoriesController::Remove(const QByteArray& name) {
     const QByteArray target = AddedFolderTarget(name);
-    if (const std::optional<RemoveFailure> failure = RemoveAddedFolder(name))
-        return ShowMessage(ui_.window, RemoveFailureText(*failure, QFile::decodeName(name)));
+    if (const std::expected<void, RemoveFailure> removed = RemoveAddedFolder(name); !removed)
+        return ShowMessage(ui_.window, RemoveFailureText(removed.error(), QFile::decodeName(name)));
     for (CheckRowList* list : ListsShowingCategories()) list->RemoveRow(RowNamed(list->Rows(), name));
     ShowMessage(ui_.window, RemovedText(QFile::decodeName(name), QFile::decodeName(target)));
 }

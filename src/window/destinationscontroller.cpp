@@ -107,8 +107,8 @@ void DestinationsController::MakeFolder() {
     const QString name = AskCategoryName(ui_.window);
     if (name.isEmpty()) return;
     const QByteArray bytes = QFile::encodeName(name);
-    if (const std::optional<CategoryFailure> failure = MakeCategoryFolder(bytes))
-        return ShowMessage(ui_.window, CategoryFailureText(*failure, name));
+    if (const std::expected<void, CategoryFailure> made = MakeCategoryFolder(bytes); !made)
+        return ShowMessage(ui_.window, CategoryFailureText(made.error(), name));
     ui_.destinationList->Rows().AddTextRow(name, bytes);
 }
 
