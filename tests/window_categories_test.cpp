@@ -35,8 +35,8 @@ const QString kEmptyText = QStringLiteral(
     "还没有分类目录。右击这里添加已有的音乐文件夹，或在\"输出选择\"中选\"本地目录\"，再点击\"新建\"建立一个。");
 const QStringList kMenu = {QStringLiteral("打开(&O)"), QStringLiteral("添加已有文件夹(&A)…")};
 const QStringList kMenuOfAdded = kMenu + QStringList{QStringLiteral("从列表中移除(&R)")};
-// The destination list's menus end with the MP3 switch, whatever the list shows.
-const QStringList kMp3 = {QStringLiteral("复制时转换为MP3(&M)")};
+// The destination list's menus end with the MP3 and automatic copy switches, whatever the list shows.
+const QStringList kMp3 = {QStringLiteral("复制时转换为MP3(&M)"), QStringLiteral("插入U盘后自动复制(&U)")};
 QStringList MenuIn(const CheckRowList* list, const QStringList& entries) {
     return list->objectName() == QLatin1String("List2") ? entries + kMp3 : entries;
 }

@@ -25,22 +25,7 @@ class CopyRecord : public CopyWindow {
         return fake.MountPoint(blocks.back());
     }
     QByteArray RecordPath() const { return InProgram(QFile::encodeName(CopyRecordName())); }
-    // The record's lines after its head, the time column cut off, in letter order.
-    QStringList Lines() const {
-        const QByteArray bytes = ReadBytes(RecordPath());
-        EXPECT_TRUE(bytes.startsWith(CopyRecordHead()));
-        QStringList lines = QString::fromUtf8(bytes.mid(CopyRecordHead().size())).split(QStringLiteral("\r\n"));
-        EXPECT_EQ(lines.takeLast(), QString());
-        for (QString& line : lines) {
-            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,"))
-                            .match(line)
-                            .hasMatch())
-                << line.toStdString();
-            line = line.section(QLatin1Char(','), 1);
-        }
-        std::sort(lines.begin(), lines.end());
-        return lines;
-    }
+    QStringList Lines() const { return RecordLines(); }
     static QList<QMessageBox*> Notices() {
         QList<QMessageBox*> shown;
         for (QWidget* widget : QApplication::topLevelWidgets())

@@ -198,8 +198,9 @@ TEST_F(DrivesTest, TheMenuOfADriveRowOffersOpenEjectFormatAndEjectingTheTickedOn
     OpenWindow();
     ExpectRows(ui->destinationList, {"D:", "E:"});
     const QStringList single = {"打开(&O)", "弹出(&E)", "格式化(&D)…"};
-    // The destination list's drive menus end with the album and MP3 switches; the source list's do not.
-    const QStringList mp3 = {"按专辑文件夹存放(&L)", "复制时转换为MP3(&M)"};
+    // The destination list's drive menus end with the album, MP3 and automatic copy switches; the
+    // source list's do not.
+    const QStringList mp3 = {"按专辑文件夹存放(&L)", "复制时转换为MP3(&M)", "插入U盘后自动复制(&U)"};
     EXPECT_EQ(UseMenu(ui->destinationList, 1, false), single + mp3);
     ExpectRows(ui->destinationList, {"D:", "E:"});  // a right click changes neither the current row nor a tick
     EXPECT_EQ(UseMenu(ui->destinationList, 0, true), single + mp3);
@@ -209,8 +210,8 @@ TEST_F(DrivesTest, TheMenuOfADriveRowOffersOpenEjectFormatAndEjectingTheTickedOn
     ui->sourceKind[1]->click();
     EXPECT_EQ(UseMenu(ui->sourceList, 0, true), single);
     ui->destinationKind[1]->click();  // category folders have their own menu, without the drive commands
-    EXPECT_EQ(UseMenu(ui->destinationList, 0, false),
-              (QStringList{"打开(&O)", "添加已有文件夹(&A)…"} + QStringList{"复制时转换为MP3(&M)"}));
+    EXPECT_EQ(UseMenu(ui->destinationList, 0, false), (QStringList{"打开(&O)", "添加已有文件夹(&A)…"} +
+                                                       QStringList{"复制时转换为MP3(&M)", "插入U盘后自动复制(&U)"}));
 }
 
 TEST_F(DrivesTest, EjectUnmountsThenPowersOffTheRowsDriveAndSaysItCanBePulledOut) {
@@ -316,7 +317,7 @@ TEST_F(DrivesTest, WhileACopyRunsTheRowsFollowButNoEjectOrFormatIsOffered) {
     EXPECT_EQ(fake.TakeCalls(), QStringList());
     EXPECT_EQ(UseMenu(ui->destinationList, 0, false),
               (QStringList{"打开(&O)", "弹出(&E)", "格式化(&D)…", "弹出所有勾选的驱动器(&J)", "按专辑文件夹存放(&L)",
-                           "复制时转换为MP3(&M)"}));
+                           "复制时转换为MP3(&M)", "插入U盘后自动复制(&U)"}));
 }
 
 TEST_F(DrivesTest, SpaceTicksTheFocusedRowBeforeAnyClick) {

@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>AutoCopy</name>
+    <message>
+        <source>插入U盘后自动复制(&amp;U)</source>
+        <translation>Fill sticks as they are pl&amp;ugged in</translation>
+    </message>
+    <message>
+        <source>自动复制已开启，请插入U盘</source>
+        <translation>Automatic copying is on: plug in sticks</translation>
+    </message>
+    <message>
+        <source>自动复制：请先搜索并勾选要复制的文件</source>
+        <translation>Automatic copying: search and tick the files to copy first</translation>
+    </message>
+    <message>
+        <source>自动复制：请等搜索或复制结束后再开启</source>
+        <translation>Automatic copying: wait until the search or copy has ended</translation>
+    </message>
+    <message>
+        <source>自动复制：已完成 %1 个，正在复制 %2 个</source>
+        <translation>Automatic copying: %1 done, %2 being copied</translation>
+    </message>
+    <message>
+        <source>，失败 %1 个</source>
+        <translation>, %1 failed</translation>
+    </message>
+    <message>
+        <source>空间不足，未复制</source>
+        <translation>Not enough space, nothing copied</translation>
+    </message>
+    <message>
+        <source>需要 %1，可用 %2</source>
+        <translation>%1 needed, %2 free</translation>
+    </message>
+    <message>
+        <source>U盘没有响应，未复制</source>
+        <translation>The stick does not answer, nothing copied</translation>
+    </message>
+    <message>
+        <source>完成，正在弹出…</source>
+        <translation>Done, ejecting…</translation>
+    </message>
+    <message>
+        <source>完成，已弹出，可以拔出</source>
+        <translation>Done, ejected: it can be pulled out</translation>
+    </message>
+    <message>
+        <source>完成，但无法弹出：%1</source>
+        <translation>Done, but it could not be ejected: %1</translation>
+    </message>
+</context>
+<context>
     <name>CategoriesController</name>
     <message>
         <source>添加已有文件夹</source>

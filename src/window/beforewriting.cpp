@@ -4,6 +4,9 @@
 
 #include "copy/playerchecks.h"
 #include "settings/drivelayoutsetting.h"
+#include "settings/mp3setting.h"
+#include "settings/programfolder.h"
+#include "settings/verifysetting.h"
 #include "window/copytexts.h"
 #include "window/playertexts.h"
 
@@ -23,6 +26,13 @@ void TakeDriveLayout(CopyPlan& plan, const std::vector<SearchedRoot>& roots) {
     plan.layout = AlbumFoldersSetting() ? DriveLayout::ByAlbum : DriveLayout::ByExtension;
     plan.filesPerFolder = FilesPerFolderSetting();
     plan.roots = roots;
+}
+
+void TakeCopySettings(CopyPlan& plan, const std::vector<SearchedRoot>& roots) {
+    plan.verify = VerifyCopies();
+    TakeDriveLayout(plan, roots);
+    plan.mp3Kbps = ConvertToMp3() ? Mp3Kbps() : 0;
+    plan.recordFolder = ProgramFolder();
 }
 
 bool AsksBeforeWriting(const CopyChecks& checks) {

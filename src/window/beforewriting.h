@@ -14,6 +14,9 @@ class QWidget;
 
 // The layout Tarn.ini asks for, and where the files were searched for, into the plan.
 void TakeDriveLayout(CopyPlan& plan, const std::vector<SearchedRoot>& roots);
+// What every copy takes from Tarn.ini and the MP3 switch (verify, layout, conversion), and where
+// its record goes: a copy started by the copy button and one started by a stick plugged in alike.
+void TakeCopySettings(CopyPlan& plan, const std::vector<SearchedRoot>& roots);
 
 // Whether the checks found anything to ask about.
 bool AsksBeforeWriting(const CopyChecks& checks);

@@ -10,9 +10,6 @@
 
 #include "copy/copyjob.h"
 #include "copy/copylog.h"
-#include "settings/mp3setting.h"
-#include "settings/programfolder.h"
-#include "settings/verifysetting.h"
 #include "window/beforewriting.h"
 #include "window/checkrowlist.h"
 #include "window/copyprogress.h"
@@ -117,11 +114,8 @@ void CopyController::Hold(bool toDrives) {
 
 // A copy stopped before its checks began ends as any stopped copy does, having written nothing.
 void CopyController::Check(CopyPlan plan, bool stopped) {
-    plan.verify = VerifyCopies();
     phase_ = Phase::Checking;
-    TakeDriveLayout(plan, search_.SearchedRoots());
-    plan.mp3Kbps = ConvertToMp3() ? Mp3Kbps() : 0;
-    plan.recordFolder = ProgramFolder();
+    TakeCopySettings(plan, search_.SearchedRoots());
     job_ = std::make_unique<CopyJob>(std::move(plan));
     ui_.destinationList->Rows().ClearStickStatuses();
     rates_.clear();

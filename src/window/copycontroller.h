@@ -56,6 +56,8 @@ class CopyController : public QObject {
     // Whether the window may close now: with a copy running it asks first, and on 是 closes
     // the window once the writers have ended.
     bool MayClose();
+    // Every stick's line, in the found files' place; automatic copying adds its sticks there too.
+    StickPanel* Panel() const { return stickPanel_; }
 
   private:
     enum class Phase {

@@ -28,6 +28,7 @@ const RemovableDrive* ListedUnder(const QList<RemovableDrive>& drives, QChar let
 DrivesController::DrivesController(QWidget* window, const WindowMode& mode)
     : window_(window), mode_(mode), watcher_(new DriveWatcher(this)) {
     connect(watcher_, &DriveWatcher::DrivesChanged, this, &DrivesController::FollowWatcher);
+    connect(watcher_, &DriveWatcher::DrivesChanged, this, &DrivesController::DrivesListed);
     connect(watcher_, &DriveWatcher::Refreshed, this, &DrivesController::OnRefreshed);
 }
 
@@ -40,6 +41,8 @@ void DrivesController::Follow(CheckRowList* list, std::function<bool()> showsDri
 }
 
 void DrivesController::Start() { watcher_->Start(); }
+
+const QList<RemovableDrive>& DrivesController::Listed() const { return watcher_->Drives(); }
 
 const DrivesController::Followed* DrivesController::Of(const CheckRowList* list) const {
     for (const Followed& followed : lists_)

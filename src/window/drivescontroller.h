@@ -47,6 +47,8 @@ class DrivesController : public QObject {
     void SayGone(CheckRowList* list, const RemovableDrive& drive);
     // The space shown in drive rows, looked at again (after a copy, a format or an eject).
     void ShowSpace();
+    // The drives as last heard, in letter order (see DrivesListed).
+    const QList<RemovableDrive>& Listed() const;
 
     void Open(CheckRowList* list, const RemovableDrive& drive);
     void Format(CheckRowList* list, const RemovableDrive& drive);
@@ -54,6 +56,10 @@ class DrivesController : public QObject {
     // Ejects a stick whose copy has ended, also while the copy goes on onto others; done gets how
     // it went instead of a message box.
     void EjectEnded(const RemovableDrive& drive, std::function<void(const EjectResult&)> done);
+
+  signals:
+    // The drives listed, or what is known of one of them, changed: a stick came, went or was looked at.
+    void DrivesListed();
 
   private:
     struct Followed {

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include "window/autocopy.h"
 #include "window/categoriescontroller.h"
 #include "window/checkrowlist.h"
 #include "window/choiceskeeper.h"
@@ -203,6 +204,7 @@ void MainWindow::Wire() {
     new Mp3Switch(ui_, [this] {
         if (!copy_->Running() && !sources_->ShowsSources()) search_->ShowSelectedTotal();
     });
+    autoCopy_ = std::make_unique<AutoCopy>(ui_, mode_, *search_, *sources_, *drives_, copy_->Panel());
     // One Esc for the window, whatever runs: a second shortcut for the same key would make both
     // ambiguous, and neither would fire.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -215,12 +217,15 @@ void MainWindow::Wire() {
 void MainWindow::OnEscape() {
     if (copy_->Running())
         copy_->AskStop();
+    else if (autoCopy_->Running())
+        autoCopy_->AskStop();
     else
         search_->Stop();
 }
 
-// Closing during a copy asks first; on 是 the window closes once the writers are done.
+// Closing during a copy, or while sticks are filled, asks first; on 是 the window closes once the
+// writers are done.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!copy_->MayClose()) return event->ignore();
+    if (!copy_->MayClose() || !autoCopy_->MayClose()) return event->ignore();
     QWidget::closeEvent(event);
 }

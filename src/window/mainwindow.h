@@ -5,6 +5,7 @@
 #include "window/mainwindowlayout.h"
 #include "window/windowmode.h"
 
+class AutoCopy;
 class CategoriesController;
 class ChoicesKeeper;
 class CopyController;
@@ -51,6 +52,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<DestinationsController> destinations_;
     std::unique_ptr<SearchController> search_;
     std::unique_ptr<CopyController> copy_;
+    std::unique_ptr<AutoCopy> autoCopy_;
     std::unique_ptr<CategoriesController> categories_;
     std::unique_ptr<FoundListMenu> foundMenu_;
     std::unique_ptr<ChoicesKeeper> choices_;

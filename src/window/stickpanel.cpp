@@ -58,15 +58,35 @@ int StickPanel::LineHeight() const {
 }
 
 void StickPanel::Begin(const std::vector<Destination>& destinations) {
-    for (StickLine* line : Lines()) delete line;
-    for (const Destination& destination : destinations) {
-        if (!destination.drive) continue;
-        auto* line = new StickLine(*destination.drive, lines_);
-        line->setFixedHeight(LineHeight());
-        connect(line, &StickLine::EjectClicked, this, &StickPanel::EjectClicked);
-        linesLayout_->insertWidget(linesLayout_->count() - 1, line);
-    }
+    Clear();
+    for (const Destination& destination : destinations)
+        if (destination.drive) MakeLine(*destination.drive, linesLayout_->count() - 1);
     AlignColumns();
+    ShowInPlace();
+}
+
+void StickPanel::Clear() {
+    for (StickLine* line : Lines()) delete line;
+}
+
+StickLine* StickPanel::Add(const RemovableDrive& drive, StickLine* replacing) {
+    const int replaced = replacing ? linesLayout_->indexOf(replacing) : -1;
+    if (replaced >= 0) delete replacing;
+    StickLine* line = MakeLine(drive, replaced >= 0 ? replaced : linesLayout_->count() - 1);
+    AlignColumns();
+    ShowInPlace();
+    return line;
+}
+
+StickLine* StickPanel::MakeLine(const RemovableDrive& drive, int at) {
+    auto* line = new StickLine(drive, lines_);
+    line->setFixedHeight(LineHeight());
+    connect(line, &StickLine::EjectClicked, this, &StickPanel::EjectClicked);
+    linesLayout_->insertWidget(at, line);
+    return line;
+}
+
+void StickPanel::ShowInPlace() {
     covered_->hide();
     show();
     raise();

@@ -24,6 +24,11 @@ class StickPanel : public QWidget {
 
     // One line for each drive written to, in order, and the panel shown in the list's place.
     void Begin(const std::vector<Destination>& destinations);
+    // Every line taken away.
+    void Clear();
+    // A line for one more drive, in the place of `replacing` (deleted) or last, and the panel
+    // shown: a stick plugged in while automatic copying is on.
+    StickLine* Add(const RemovableDrive& drive, StickLine* replacing = nullptr);
     // What the copy onto the drive with that block object says now.
     void SetStatus(const QString& blockObject, const StickStatus& status);
     // The line's eject ended.
@@ -40,6 +45,8 @@ class StickPanel : public QWidget {
 
   private:
     StickLine* LineOf(const QString& blockObject) const;
+    StickLine* MakeLine(const RemovableDrive& drive, int at);
+    void ShowInPlace();
     int LineHeight() const;
     void AlignColumns();
 

@@ -3,8 +3,12 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QRegularExpression>
+#include <algorithm>
 
 #include "drives/drives.h"
+#include "settings/copyrecord.h"
+#include "support/filefixtures.h"
 #include "support/modal.h"
 #include "support/searchwait.h"
 
@@ -146,4 +150,19 @@ AtMessage CopyWindow::Copy() {
 void CopyWindow::ExpectIdle() {
     EXPECT_TRUE(ui->sourceList->isEnabled());
     EXPECT_EQ(ShownBarWidth(ui->progressStrip), 1);
+}
+
+QStringList CopyWindow::RecordLines() const {
+    const QByteArray bytes = ReadBytes(InProgram(QFile::encodeName(CopyRecordName())));
+    EXPECT_TRUE(bytes.startsWith(CopyRecordHead()));
+    QStringList lines = QString::fromUtf8(bytes.mid(CopyRecordHead().size())).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.takeLast(), QString());
+    for (QString& line : lines) {
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,")).match(line).hasMatch())
+            << line.toStdString();
+        line = line.section(QLatin1Char(','), 1);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }

@@ -87,6 +87,9 @@ class CopyWindow : public WindowFixture {
     // stood then.
     AtMessage Copy();
     void ExpectIdle();
+    // The copy record's lines after its head (checked to be there once, with its byte-order
+    // mark), each checked to begin with a time, which is cut off; in sorted order.
+    QStringList RecordLines() const;
 
     std::vector<QString> blocks;
 };
