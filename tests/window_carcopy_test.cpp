@@ -63,6 +63,8 @@ class CarCopy : public CopyWindow {
             // A mnemonic reaches its button only once the box is the active window.
             box->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+            const QString shots = qEnvironmentVariable("TARN_SCREENSHOTS");
+            if (!shots.isEmpty()) box->grab().save(shots + QStringLiteral("/car-question.png"));
             QTest::keyClick(box, key, alt ? Qt::AltModifier : Qt::NoModifier);
         });
         return boxes;
