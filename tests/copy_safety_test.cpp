@@ -129,8 +129,11 @@ TEST_F(CopySafety, ExtensionFolderSwappedForALinkMidCopySendsNothingOffTheStick)
     // The songs' folder was swapped before their last check, so they cannot be checked where they
     // were named: they count as failed, saying it is no folder now, though they lie whole in the
     // moved folder.
-    for (const NotCopied& failed : report.destinations[0].failed)
-        if (FileNameOf(failed.source) != "film.avi") EXPECT_EQ(failed.failure.error, ENOTDIR);
+    for (const NotCopied& failed : report.destinations[0].failed) {
+        if (FileNameOf(failed.source) != "film.avi") {
+            EXPECT_EQ(failed.failure.error, ENOTDIR);
+        }
+    }
     EXPECT_LE(report.destinations[0].copied, whole) << "every file counted as copied is on the stick, whole";
     EXPECT_EQ(report.destinations[0].copied + report.Failed(), int(files.size()));
 }
