@@ -13,10 +13,7 @@
 namespace {
 class EjectTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        fake.Reset();
-        RemovableDrives();  // the letters of an earlier test's drives are freed now
-    }
+    void SetUp() override { fake.Reset(); }
 
     RemovableDrive Listed(const QString& block) {
         for (const RemovableDrive& d : RemovableDrives())

@@ -60,14 +60,15 @@ const char* StepName(FormatStep step) {
     return "?";
 }
 
-// The drive as UDisks2 lists it now under the letter the run gave it; nullopt when it is not
-// listed as a mounted removable drive any more.
-std::optional<RemovableDrive> ListedNow(const QList<RemovableFilesystem>& now, const QString& blockObject) {
+// The drive as UDisks2 lists it now under the letter it was given; nullopt when it is not listed
+// as a mounted removable drive any more.
+std::optional<RemovableDrive> ListedNow(const QList<RemovableFilesystem>& now, const QString& blockObject,
+                                        const DriveLetters& letters) {
     for (const RemovableFilesystem& fs : now) {
         if (fs.blockObject != blockObject) continue;
         RemovableDrive drive;
         static_cast<RemovableFilesystem&>(drive) = fs;
-        drive.letter = LetterOf(fs).value_or(QChar());
+        drive.letter = letters.Of(fs).value_or(QChar());
         return drive;
     }
     return std::nullopt;
@@ -101,8 +102,8 @@ void FormatTypesQuery::OnAnswer(int i, QDBusPendingCallWatcher* call) {
     emit Answered(available, unanswered_);
 }
 
-DriveFormatJob::DriveFormatJob(FormatRequest request, QObject* parent)
-    : UdisksJob(parent), request_(std::move(request)) {}
+DriveFormatJob::DriveFormatJob(FormatRequest request, const DriveLetters& letters, QObject* parent)
+    : UdisksJob(parent), request_(std::move(request)), letters_(letters) {}
 
 // Just before anything is done to it, the drive must be the one the user chose: a stick swapped
 // for another reuses the kernel's name and the freed letter, and must never be formatted.
@@ -114,7 +115,7 @@ void DriveFormatJob::OnListed(QDBusPendingCallWatcher* call) {
     if (call->isError()) return Fail(FormatStep::CheckDrive, BusErrorOf(call->error()));
     const std::optional<QList<RemovableFilesystem>> now = RemovableFilesystemsIn(call->reply());
     if (!now) return Fail(FormatStep::CheckDrive);
-    const std::optional<RemovableDrive> listed = ListedNow(*now, request_.drive.blockObject);
+    const std::optional<RemovableDrive> listed = ListedNow(*now, request_.drive.blockObject, letters_);
     if (!listed || !Unchanged(request_.drive, *listed)) return Fail(FormatStep::CheckDrive);
     UnmountNext();
 }

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "drives/buserror.h"
+#include "drives/driveletters.h"
 #include "drives/drives.h"
 #include "drives/udisksjob.h"
 
@@ -63,11 +64,12 @@ struct FormatResult {
 // that UDisks2 lists the drive just as the request names it (letter, block object, device and
 // its number, file-system UUID, label and size), unmounts every mount point of its file system,
 // formats it, and mounts it again (also when the format failed, as the old file system is often
-// still whole). Finished is emitted once.
+// still whole). The letter is the one `letters` gives the drive listed then: the letters of the
+// watcher that listed the drive, which must outlive the job. Finished is emitted once.
 class DriveFormatJob : public UdisksJob {
     Q_OBJECT
   public:
-    explicit DriveFormatJob(FormatRequest request, QObject* parent = nullptr);
+    DriveFormatJob(FormatRequest request, const DriveLetters& letters, QObject* parent = nullptr);
     void Start();
 
   signals:
@@ -83,4 +85,5 @@ class DriveFormatJob : public UdisksJob {
     void Fail(FormatStep step, const BusError& error = {});
 
     FormatRequest request_;
+    const DriveLetters& letters_;
 };

@@ -167,7 +167,7 @@ void DriveWatcher::OnAnswer(QDBusPendingCallWatcher* call) {
         return;
     }
     owner_ = reply.service();
-    const QList<RemovableDrive> lettered = LetteredDrives(*now, held_);
+    const QList<RemovableDrive> lettered = letters_.Give(*now, held_);
     held_.removeIf([&](const RemovableDrive& h) {
         return std::any_of(lettered.begin(), lettered.end(), [&](const RemovableDrive& d) { return SameStick(h, d); });
     });

@@ -25,7 +25,7 @@ void FormatDialog::OnStart() {
         if (targets_[i].done) continue;
         FormatRequest request{targets_[i].drive, FileSystem->currentData().toString(), VolumeLabel->text(),
                               !QuickFormat->isChecked()};
-        auto* job = new DriveFormatJob(std::move(request), this);
+        auto* job = new DriveFormatJob(std::move(request), letters_, this);
         connect(job, &DriveFormatJob::Finished, this, [this, i](const FormatResult& result) { OnFinished(i, result); });
         connect(job, &DriveFormatJob::Finished, job, &QObject::deleteLater);
         targets_[i].result = tr("正在格式化……");

@@ -4,7 +4,12 @@
 
 #include "drives/udisks.h"
 
-QList<RemovableDrive> RemovableDrives() {
+QList<RemovableDrive> RemovableDrives(DriveLetters& letters) {
     const std::optional<QList<RemovableFilesystem>> now = QueryRemovableFilesystems();
-    return now ? LookedAt(LetteredDrives(*now)) : QList<RemovableDrive>();
+    return now ? LookedAt(letters.Give(*now)) : QList<RemovableDrive>();
+}
+
+QList<RemovableDrive> RemovableDrives() {
+    DriveLetters letters;
+    return RemovableDrives(letters);
 }
