@@ -4,6 +4,8 @@
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QSet>
+#include <cerrno>
+#include <expected>
 #include <functional>
 
 #include "drives/drives.h"
@@ -219,7 +221,7 @@ TEST(DriveSpaceTest, ReportsTheSizeAndFreeSpaceOfTheFilesystem) {
     if (mount("tarn-test", folder.Path().constData(), "tmpfs", 0, "size=4m") != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
     folder.WriteFile("one-mebibyte", QByteArray(1 << 20, 'x'));
-    const std::optional<DriveSpace> space = QueryDriveSpace(folder.Path());
+    const std::expected<DriveSpace, int> space = QueryDriveSpace(folder.Path());
     umount2(folder.Path().constData(), MNT_DETACH);
     ASSERT_TRUE(space.has_value());
     EXPECT_EQ(space->TotalBytes(), uint64_t(4) << 20);
@@ -228,8 +230,8 @@ TEST(DriveSpaceTest, ReportsTheSizeAndFreeSpaceOfTheFilesystem) {
 
 TEST(DriveSpaceTest, FailsForAFolderThatIsNotThere) {
     TempFolder folder;
-    EXPECT_EQ(QueryDriveSpace(folder.Join("gone")), std::nullopt);
-    EXPECT_EQ(QueryDriveSpace(QByteArray()), std::nullopt);
+    EXPECT_EQ(QueryDriveSpace(folder.Join("gone")), std::unexpected(ENOENT));
+    EXPECT_EQ(QueryDriveSpace(QByteArray()), std::unexpected(ENOENT));
 }
 
 // A copy writes only where the look confirmed the device listed; a click takes a drive as listed

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <expected>
+
 #include "drives/buserror.h"
 #include "drives/driveletters.h"
 #include "drives/drives.h"
@@ -45,7 +47,6 @@ struct FormatRequest {
 
 // The step of a format that went wrong.
 enum class FormatStep {
-    None,        // nothing did
     CheckDrive,  // the drive is no longer the one the request names (error set: UDisks2 did not say)
     ReadMounts,  // its mount points could not be read
     Unmount,     // it could not be unmounted (error empty: still mounted after every try)
@@ -53,12 +54,20 @@ enum class FormatStep {
     MountAgain,  // the new file system was made but could not be mounted again
 };
 
-// How a format ended: plain values, worded by the window.
-struct FormatResult {
-    bool formatted = false;  // the new file system was made (also when mounting it again failed)
-    FormatStep failedAt = FormatStep::None;
+// Why a format did not end with the drive formatted and mounted again: plain values, worded by
+// the window.
+struct FormatFailure {
+    FormatStep step = FormatStep::Format;
     BusError error;  // what the service said at that step, when it said anything
+
+    bool operator==(const FormatFailure&) const = default;
 };
+
+// Formatted and mounted again, or why not.
+using FormatResult = std::expected<void, FormatFailure>;
+
+// The new file system was made: also when mounting it again failed.
+inline bool Formatted(const FormatResult& result) { return result || result.error().step == FormatStep::MountAgain; }
 
 // Formats one removable drive through UDisks2 without blocking the caller's event loop: checks
 // that UDisks2 lists the drive just as the request names it (letter, block object, device and

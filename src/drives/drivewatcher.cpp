@@ -150,10 +150,10 @@ void DriveWatcher::OnAnswer(QDBusPendingCallWatcher* call) {
     call->deleteLater();
     asking_ = false;
     const QDBusMessage reply = call->reply();
-    const std::optional<QList<RemovableFilesystem>> now = RemovableFilesystemsIn(reply);
+    const std::expected<QList<RemovableFilesystem>, BusError> now = RemovableFilesystemsIn(reply);
     if (!now) {
         askAgain_ = false;  // a service that did not answer is not asked again at once
-        const BusError error = BusErrorOf(call->error());
+        const BusError& error = now.error();
         if (!UdisksBusIfConnected().isConnected()) {
             Absent();
             Connect();  // the bus went away: follow the new one when it comes

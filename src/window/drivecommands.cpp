@@ -92,7 +92,7 @@ void DrivesController::EjectEnded(const RemovableDrive& drive, std::function<voi
     // A stick pulled already is said on its line, not in a box that would hold the copy's window.
     const QList<RemovableDrive>& now = watcher_->Drives();
     if (std::none_of(now.begin(), now.end(), [&](const RemovableDrive& listed) { return Unchanged(drive, listed); }))
-        return done({false, EjectStep::NotListed, {}});
+        return done(std::unexpected(EjectFailure{EjectStep::NotListed, {}}));
     auto* run = new EjectRun({drive}, this);
     connect(run, &EjectRun::Done, this, [this, run, done](const QList<EjectOutcome>& outcomes) {
         run->deleteLater();

@@ -68,14 +68,16 @@ void FormatDialog::SetBusy(bool busy) {
 
 void FormatDialog::OnFinished(size_t i, const FormatResult& result) {
     Target& target = targets_[i];
-    if (result.formatted) {
+    const bool formatted = ::Formatted(result);
+    if (formatted) {
         formatted_ = true;
         target.drive.label = VolumeLabel->text();
     }
     // A new file system, or another stick: the drive is no longer the one this dialog was opened
     // for, and is chosen again from the list before it is formatted again.
-    target.done = result.formatted || (result.failedAt == FormatStep::CheckDrive && !result.error.NoAnswer());
-    anyFailed_ = anyFailed_ || result.failedAt != FormatStep::None;
+    target.done =
+        formatted || (!result && result.error().step == FormatStep::CheckDrive && !result.error().error.NoAnswer());
+    anyFailed_ = anyFailed_ || !result;
     target.result = FormatResultText(result, target.drive.letter);
     if (--running_ > 0) return ShowResults();
     SetBusy(false);

@@ -1,11 +1,11 @@
 #include "support/listdrives.h"
 
-#include <optional>
+#include <expected>
 
 #include "drives/udisks.h"
 
 QList<RemovableDrive> RemovableDrives(DriveLetters& letters) {
-    const std::optional<QList<RemovableFilesystem>> now = QueryRemovableFilesystems();
+    const std::expected<QList<RemovableFilesystem>, BusError> now = QueryRemovableFilesystems();
     return now ? LookedAt(letters.Give(*now)) : QList<RemovableDrive>();
 }
 
