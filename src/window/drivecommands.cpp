@@ -113,7 +113,7 @@ void DrivesController::Eject(CheckRowList* list, const std::vector<RemovableDriv
         run->deleteLater();
         run->setParent(nullptr);  // no longer counts as busy
         ShowSpace();
-        ShowMessage(window_, EjectMessage(outcomes));
+        OpenMessage(window_, EjectMessage(outcomes), this, {});
     });
     run->Start();
 }

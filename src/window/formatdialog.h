@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+#include <functional>
 #include <vector>
 
 #include "drives/driveformat.h"
@@ -64,7 +65,9 @@ class FormatDialog : public QDialog {
     void FillFileSystems(const QStringList& available, const BusError& unanswered);
     void OnFileSystemChanged();
     void OnStart();
-    bool ConfirmErase();
+    // Opens the erase question modal to the dialog; `answered` runs once it is closed.
+    void AskErase(std::function<void(bool yes)> answered);
+    void StartFormats();
     void SetBusy(bool busy);
     void OnFinished(size_t target, const FormatResult& result);
     void ShowResults();
@@ -77,5 +80,6 @@ class FormatDialog : public QDialog {
     const DriveLetters& letters_;
     bool formatted_ = false;
     bool anyFailed_ = false;
+    bool asking_ = false;  // the erase question is open
     int running_ = 0;
 };
