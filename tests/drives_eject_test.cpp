@@ -13,10 +13,7 @@
 namespace {
 class EjectTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        fake.Reset();
-        RemovableDrives();  // the letters of an earlier test's drives are freed now
-    }
+    void SetUp() override { fake.Reset(); }
 
     RemovableDrive Listed(const QString& block) {
         for (const RemovableDrive& d : RemovableDrives())
@@ -70,8 +67,7 @@ TEST_F(EjectTest, UnmountsEveryMountPointThenPowersOffOrEjectsTheDrive) {
 
         const EjectResult outcome = Eject(Listed(block));
 
-        EXPECT_TRUE(outcome.ejected);
-        EXPECT_EQ(outcome.failedAt, EjectStep::None);
+        EXPECT_TRUE(outcome.has_value());
         QStringList expected;
         for (int i = 0; i < c.mountPoints; ++i) expected << block + QStringLiteral(" Unmount");
         if (c.last) expected << drive + QLatin1Char(' ') + QLatin1String(c.last);
@@ -90,10 +86,10 @@ TEST_F(EjectTest, ABusyStickIsRefusedWithTheServicesReasonAndStaysMounted) {
 
     const EjectResult outcome = Eject(Listed(block));
 
-    EXPECT_FALSE(outcome.ejected);
-    EXPECT_EQ(outcome.failedAt, EjectStep::Unmount);
-    EXPECT_EQ(outcome.error, (BusError{QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy"),
-                                       QStringLiteral("Error unmounting /dev/sdb1: target is busy")}));
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().step, EjectStep::Unmount);
+    EXPECT_EQ(outcome.error().error, (BusError{QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy"),
+                                               QStringLiteral("Error unmounting /dev/sdb1: target is busy")}));
     EXPECT_EQ(fake.TakeCalls(), QStringList{block + QStringLiteral(" Unmount")});  // never powered off
     ASSERT_EQ(RemovableDrives().size(), 1);
 }
@@ -107,7 +103,7 @@ TEST_F(EjectTest, APowerOffRefusedAfterUnmountingStillEjects) {
 
     const EjectResult outcome = Eject(Listed(block));
 
-    EXPECT_TRUE(outcome.ejected);
+    EXPECT_TRUE(outcome.has_value());
     EXPECT_EQ(fake.TakeCalls(),
               (QStringList{block + QStringLiteral(" Unmount"), fake.DriveObject(block) + QStringLiteral(" PowerOff")}));
 }
@@ -119,8 +115,8 @@ TEST_F(EjectTest, AStickPulledOutBeforeTheEjectIsRefused) {
 
     const EjectResult outcome = Eject(drive);
 
-    EXPECT_FALSE(outcome.ejected);
-    EXPECT_EQ(outcome.failedAt, EjectStep::NotListed);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().step, EjectStep::NotListed);
 }
 
 TEST_F(EjectTest, AServiceThatDoesNotAnswerEndsTheEjectWithAReason) {
@@ -129,9 +125,9 @@ TEST_F(EjectTest, AServiceThatDoesNotAnswerEndsTheEjectWithAReason) {
     fake.PauseService();
 
     const EjectResult outcome = Eject(drive);
-
-    EXPECT_FALSE(outcome.ejected);
-    EXPECT_EQ(outcome.failedAt, EjectStep::Look);
-    EXPECT_EQ(outcome.error.name, QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
     fake.ResumeService();
+
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().step, EjectStep::Look);
+    EXPECT_EQ(outcome.error().error.name, QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
 }

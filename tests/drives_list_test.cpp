@@ -4,6 +4,8 @@
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QSet>
+#include <cerrno>
+#include <expected>
 #include <functional>
 
 #include "drives/drives.h"
@@ -14,11 +16,9 @@
 namespace {
 class DrivesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        fake.Reset();
-        RemovableDrives();  // the letters of an earlier test's drives are freed now
-    }
+    void SetUp() override { fake.Reset(); }
     FakeUdisks& fake = FakeUdisks::Instance();
+    DriveLetters letters;  // kept from one listing to the next, as a watcher keeps its own
 };
 
 QString Letters(const QList<RemovableDrive>& drives) {
@@ -60,7 +60,7 @@ TEST_F(DrivesTest, OnlyMountedFilesystemsOnDrivesAUserCanUnplugAreListed) {
         if (kind.listed) expected.insert(block);
     }
 
-    const QList<RemovableDrive> drives = RemovableDrives();
+    const QList<RemovableDrive> drives = RemovableDrives(letters);
     QSet<QString> listed;
     for (const RemovableDrive& d : drives) listed.insert(d.blockObject);
     for (const Kind& kind : kinds) {
@@ -79,7 +79,7 @@ TEST_F(DrivesTest, ReportsMountPointDeviceLabelAndSize) {
         .name = "sdb", .mountPoint = media.Join("\xff\xfe stick"), .size = 7999999999, .label = QStringLiteral("音乐")};
     const QString block = fake.AddDrive(spec);
 
-    const QList<RemovableDrive> drives = RemovableDrives();
+    const QList<RemovableDrive> drives = RemovableDrives(letters);
     ASSERT_EQ(drives.size(), 1);
     EXPECT_EQ(drives[0].letter, QChar('D'));
     EXPECT_EQ(drives[0].blockObject, block);
@@ -92,29 +92,29 @@ TEST_F(DrivesTest, ReportsMountPointDeviceLabelAndSize) {
 TEST_F(DrivesTest, LettersStayWhileMountedAndFreedLettersGoToNewDrivesLowestFirst) {
     const QString stick = fake.AddDrive({.name = "sdb"});
     const QString card = fake.AddDrive({.name = "sdc", .bus = "sdio"});
-    QList<RemovableDrive> drives = RemovableDrives();
+    QList<RemovableDrive> drives = RemovableDrives(letters);
     EXPECT_EQ(LetterOf(drives, stick), QStringLiteral("D"));
     EXPECT_EQ(LetterOf(drives, card), QStringLiteral("E"));
 
     fake.RemoveDrive(stick);
-    drives = RemovableDrives();
+    drives = RemovableDrives(letters);
     EXPECT_EQ(Letters(drives), QStringLiteral("E"));
     EXPECT_EQ(LetterOf(drives, card), QStringLiteral("E"));
 
     const QString later = fake.AddDrive({.name = "sdd"});
-    drives = RemovableDrives();
+    drives = RemovableDrives(letters);
     EXPECT_EQ(LetterOf(drives, later), QStringLiteral("D"));
     EXPECT_EQ(LetterOf(drives, card), QStringLiteral("E"));
 
     // Unmounting frees the letter just as unplugging does.
     const QByteArray cardMount = fake.MountPoint(card);
     fake.SetMountPoints(card, {});
-    EXPECT_EQ(Letters(RemovableDrives()), QStringLiteral("D"));
+    EXPECT_EQ(Letters(RemovableDrives(letters)), QStringLiteral("D"));
     const QString another = fake.AddDrive({.name = "sde"});
-    drives = RemovableDrives();
+    drives = RemovableDrives(letters);
     EXPECT_EQ(LetterOf(drives, another), QStringLiteral("E"));
     fake.SetMountPoints(card, {cardMount});
-    drives = RemovableDrives();
+    drives = RemovableDrives(letters);
     EXPECT_EQ(LetterOf(drives, card), QStringLiteral("F"));
     EXPECT_EQ(Letters(drives), QStringLiteral("DEF"));
 }
@@ -164,14 +164,14 @@ TEST_F(DrivesTest, ADriveAsListedIsStillMountedOnlyWhileNothingAboutItChanged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fake.Reset();
-        RemovableDrives();
+        letters = DriveLetters();
         const QString stick =
             fake.AddDrive({.name = "sdb", .label = QStringLiteral("MUSIC"), .uuid = QStringLiteral("A0A0-0001")});
-        const QList<RemovableDrive> listed = RemovableDrives();
+        const QList<RemovableDrive> listed = RemovableDrives(letters);
         ASSERT_EQ(listed.size(), 1);
         const QByteArray mountPoint = listed.front().mountPoint;
         c.change(stick);
-        const QList<RemovableDrive> now = RemovableDrives();
+        const QList<RemovableDrive> now = RemovableDrives(letters);
         EXPECT_EQ(!now.isEmpty() && StillMountedAsListed(listed.front(), now.front()), c.still);
         umount2(mountPoint.constData(), MNT_DETACH);
     }
@@ -181,26 +181,26 @@ TEST_F(DrivesTest, DrivesBeyondZWaitForALetterToBeFreed) {
     QStringList blocks;
     for (int i = 0; i < 24; ++i)
         blocks.append(fake.AddDrive({.name = QStringLiteral("u%1").arg(i, 2, 10, QChar('0'))}));
-    QList<RemovableDrive> drives = RemovableDrives();
+    QList<RemovableDrive> drives = RemovableDrives(letters);
     EXPECT_EQ(Letters(drives), QStringLiteral("DEFGHIJKLMNOPQRSTUVWXYZ"));
     EXPECT_EQ(LetterOf(drives, blocks.last()), QString());
 
     fake.RemoveDrive(blocks[5]);  // it had I
-    drives = RemovableDrives();
+    drives = RemovableDrives(letters);
     EXPECT_EQ(LetterOf(drives, blocks.last()), QStringLiteral("I"));
     EXPECT_EQ(drives.size(), 23);
 }
 
 TEST_F(DrivesTest, WithoutTheServiceNothingIsListedAndLaterCallsRecover) {
     const QString stick = fake.AddDrive({.name = "sdb"});
-    ASSERT_EQ(RemovableDrives().size(), 1);
+    ASSERT_EQ(RemovableDrives(letters).size(), 1);
 
     fake.StopService();
-    EXPECT_TRUE(RemovableDrives().isEmpty());
+    EXPECT_TRUE(RemovableDrives(letters).isEmpty());
 
     fake.StartService();
     fake.AddDrive({.name = "sdc"});
-    EXPECT_EQ(Letters(RemovableDrives()), QStringLiteral("D"));
+    EXPECT_EQ(Letters(RemovableDrives(letters)), QStringLiteral("D"));
 }
 
 TEST_F(DrivesTest, AServiceThatDoesNotAnswerDoesNotHangTheCaller) {
@@ -208,7 +208,7 @@ TEST_F(DrivesTest, AServiceThatDoesNotAnswerDoesNotHangTheCaller) {
     fake.PauseService();
     QElapsedTimer clock;
     clock.start();
-    const QList<RemovableDrive> drives = RemovableDrives();
+    const QList<RemovableDrive> drives = RemovableDrives(letters);
     const qint64 waited = clock.elapsed();
     fake.ResumeService();
     EXPECT_TRUE(drives.isEmpty());
@@ -221,7 +221,7 @@ TEST(DriveSpaceTest, ReportsTheSizeAndFreeSpaceOfTheFilesystem) {
     if (mount("tarn-test", folder.Path().constData(), "tmpfs", 0, "size=4m") != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
     folder.WriteFile("one-mebibyte", QByteArray(1 << 20, 'x'));
-    const std::optional<DriveSpace> space = QueryDriveSpace(folder.Path());
+    const std::expected<DriveSpace, int> space = QueryDriveSpace(folder.Path());
     umount2(folder.Path().constData(), MNT_DETACH);
     ASSERT_TRUE(space.has_value());
     EXPECT_EQ(space->TotalBytes(), uint64_t(4) << 20);
@@ -230,8 +230,8 @@ TEST(DriveSpaceTest, ReportsTheSizeAndFreeSpaceOfTheFilesystem) {
 
 TEST(DriveSpaceTest, FailsForAFolderThatIsNotThere) {
     TempFolder folder;
-    EXPECT_EQ(QueryDriveSpace(folder.Join("gone")), std::nullopt);
-    EXPECT_EQ(QueryDriveSpace(QByteArray()), std::nullopt);
+    EXPECT_EQ(QueryDriveSpace(folder.Join("gone")), std::unexpected(ENOENT));
+    EXPECT_EQ(QueryDriveSpace(QByteArray()), std::unexpected(ENOENT));
 }
 
 // A copy writes only where the look confirmed the device listed; a click takes a drive as listed

@@ -18,10 +18,7 @@ QString Letters(const QList<RemovableDrive>& drives) {
 
 class RemovableDrivesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        fake.Reset();
-        RemovableDrives();  // the letters of an earlier test's drives are freed now
-    }
+    void SetUp() override { fake.Reset(); }
     FakeUdisks& fake = FakeUdisks::Instance();
 };
 

@@ -14,16 +14,12 @@
 #include "drives/drives.h"
 #include "drives/drivewatcher.h"
 #include "support/fakeudisks.h"
-#include "support/listdrives.h"
 #include "support/waituntil.h"
 
 namespace {
 class DriveWatchTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        fake.Reset();
-        RemovableDrives();  // the letters of an earlier test's drives are freed now
-    }
+    void SetUp() override { fake.Reset(); }
 
     // "D:<block>" for each drive the watcher lists, in its order.
     static QStringList Seen(const DriveWatcher& watcher) {
@@ -61,6 +57,28 @@ TEST_F(DriveWatchTest, FollowsSticksPluggedInAndPulledOutWithTheLettersOfTheRun)
     const QString charlie = fake.AddDrive({.name = "sdd"});  // takes the lowest free letter
     ExpectSeen(watcher, {Entry('D', charlie), Entry('E', bravo)});
     EXPECT_EQ(changes, 4);
+}
+
+// Each watcher gives its own letters (two windows side by side): one started later letters the
+// sticks as they are then, whatever the other gave earlier, and neither moves the other's.
+TEST_F(DriveWatchTest, EachWatcherGivesItsOwnLetters) {
+    const QString alpha = fake.AddDrive({.name = "sdb"});
+    const QString bravo = fake.AddDrive({.name = "sdc"});
+    DriveWatcher first;
+    first.Start();
+    ExpectSeen(first, {Entry('D', alpha), Entry('E', bravo)});
+    fake.RemoveDrive(alpha);
+    ExpectSeen(first, {Entry('E', bravo)});
+
+    DriveWatcher second;
+    second.Start();
+    ExpectSeen(second, {Entry('D', bravo)});
+
+    const QString charlie = fake.AddDrive({.name = "sdd"});
+    ExpectSeen(first, {Entry('D', charlie), Entry('E', bravo)});
+    ExpectSeen(second, {Entry('D', bravo), Entry('E', charlie)});
+    EXPECT_EQ(first.Letters().Of(first.Drives().first()), QChar(u'D'));
+    EXPECT_EQ(second.Letters().Of(first.Drives().first()), QChar(u'E'));
 }
 
 TEST_F(DriveWatchTest, FollowsMountPointsAsTheyChange) {

@@ -7,7 +7,6 @@
 #include "support/fakeudisks.h"
 #include "support/fakeudisks_format.h"
 #include "support/formatdialogdriver.h"
-#include "support/listdrives.h"
 #include "support/menus.h"
 #include "support/qtprint.h"
 #include "support/waituntil.h"
@@ -20,7 +19,6 @@ class BatchFormat : public WindowFixture {
   protected:
     void SetUp() override {
         WindowFixture::SetUp();
-        RemovableDrives();  // the letters of an earlier test's drives are freed now
         for (const char* name : {"sdb", "sdc", "sdd"}) sticks << AddStick(QString::fromLatin1(name), 8 * kGiB);
         OpenWindow();
         WaitUntil([&] { return ui->destinationList->Rows().Count() == 3; });
@@ -55,7 +53,8 @@ TEST_F(BatchFormat, EachStickIsFormattedOnItsOwnAndASwappedOneIsRefused) {
     QString swapped;
     const auto swap = [&] {
         fake.RemoveDrive(sticks[1]);
-        RemovableDrives();  // the freed letter goes to the stick in the same slot
+        // Once the window has seen it go, its freed letter goes to the stick in the same slot.
+        ASSERT_TRUE(WaitUntil([&] { return ui->destinationList->Rows().Count() == 2; }));
         swapped = AddStick(QStringLiteral("sdc"), 8 * kGiB, QStringLiteral("OTHER"));
     };
     FormatDialogSeen seen;

@@ -19,7 +19,6 @@
 
 #include "drives/drives.h"
 #include "support/filefixtures.h"
-#include "support/listdrives.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
@@ -71,9 +70,8 @@ class CopyEnd : public WindowFixture {
         QTest::mouseClick(ui->selectAllButton, Qt::LeftButton);
     }
     int StickRow(const QByteArray& mountPoint) {
-        for (const RemovableDrive& drive : RemovableDrives())
-            if (drive.mountPoint == mountPoint)
-                return RowStartingWith(ui->destinationList, QString(drive.letter) + ":\\");
+        const int row = DriveRowAt(ui->destinationList, mountPoint);
+        if (row >= 0) return row;
         ADD_FAILURE() << "no drive at " << mountPoint.toStdString();
         return 0;
     }

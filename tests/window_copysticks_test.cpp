@@ -14,7 +14,6 @@
 #include "fs/filecopy.h"
 #include "support/copywindow.h"
 #include "support/filefixtures.h"
-#include "support/listdrives.h"
 #include "support/logcapture.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
@@ -234,12 +233,7 @@ TEST_F(CopyWindow, EachStickRowShowsItsOwnProgressAndEnd) {
     SearchAndTickAll();
     TickStick(fast.Path());
     TickStick(slow.Path());
-    const auto rowOf = [&](const SlowStick& stick) {
-        for (const RemovableDrive& drive : RemovableDrives())
-            if (drive.mountPoint == stick.Path())
-                return RowStartingWith(ui->destinationList, QString(drive.letter) + ":\\");
-        return -1;
-    };
+    const auto rowOf = [&](const SlowStick& stick) { return DriveRowAt(ui->destinationList, stick.Path()); };
     const auto shown = [&](const SlowStick& stick, int role) {
         return ui->destinationList->Rows().index(rowOf(stick)).data(role);
     };

@@ -15,7 +15,6 @@
 #include "support/fakeudisks_format.h"
 #include "support/filefixtures.h"
 #include "support/formatdialogdriver.h"
-#include "support/listdrives.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/searchwait.h"
@@ -25,13 +24,6 @@
 
 namespace {
 // The native path bytes a file URL stands for, percent-escapes undone byte by byte.
-// The letter the window gives the drive of a block object now.
-QChar LetterOfBlock(const QString& block) {
-    for (const RemovableDrive& drive : RemovableDrives())
-        if (drive.blockObject == block) return drive.letter;
-    return QChar();
-}
-
 QByteArray PathBytes(const QUrl& url) {
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
@@ -306,7 +298,6 @@ TEST_F(DriveDestination, ARowWhoseDriveChangedActsOnNoDrive) {
             if (change == Change::Replaced) {
                 other = fake.AddDrive({.name = "sdc", .label = "BRAVO"});
                 fakeformat::AddFormatMethods(other);
-                ASSERT_EQ(LetterOfBlock(other), letter) << "the new stick takes the freed letter";
             }
             const QString refusal = QStringLiteral("驱动器%1:已拔出或已更换，请重新选择。").arg(letter);
             QStringList shown;
@@ -339,6 +330,8 @@ TEST_F(DriveDestination, ARowWhoseDriveChangedActsOnNoDrive) {
             const int listed = change == Change::Replaced ? 1 : 0;
             WaitUntil([&] { return ui->destinationList->Rows().Count() == listed; });
             EXPECT_EQ(ui->destinationList->Rows().Count(), listed) << "listed anew";
+            if (listed)
+                EXPECT_EQ(ui->destinationList->Rows().Text(0).at(0), letter) << "the new stick took the freed letter";
             EXPECT_EQ(ui->destinationList->Rows().TickedCount(), 0);
             EXPECT_TRUE(catcher.urls.isEmpty());
             if (!other.isEmpty()) {

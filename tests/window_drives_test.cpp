@@ -22,7 +22,6 @@
 
 #include "drives/drives.h"
 #include "support/fakeudisks_eject.h"
-#include "support/listdrives.h"
 #include "support/modal.h"
 #include "support/searchwait.h"
 #include "support/slowstick.h"
@@ -96,7 +95,6 @@ class DrivesTest : public WindowFixture {
   protected:
     void SetUp() override {
         WindowFixture::SetUp();
-        RemovableDrives();  // the letters of an earlier test's drives are freed now
         root.MakeFolder("Tarn/老歌");
     }
     // Waits until the list shows these rows; the test fails with what it shows otherwise.
@@ -129,7 +127,6 @@ TEST_F(DrivesTest, RowsFollowTheSticksAndKeepTheirTicksAndTheCurrentRow) {
     for (bool sources : {false, true}) {
         SCOPED_TRACE(sources ? "source list" : "destination list");
         fake.Reset();
-        RemovableDrives();
         const QString alpha = fake.AddDrive({.name = "sdb"});
         fake.AddDrive({.name = "sdc"});
         OpenWindow();

@@ -22,22 +22,11 @@ constexpr uint64_t kGiB = uint64_t(1) << 30;
 const QString kDriveInterface = QString::fromLatin1(FakeUdisks::kDriveInterface);
 const QString kBlockInterface = QString::fromLatin1(FakeUdisks::kBlockInterface);
 
-QChar LetterOf(const QString& block) {
-    for (const RemovableDrive& drive : RemovableDrives())
-        if (drive.blockObject == block) return drive.letter;
-    return QChar();
-}
-
-RemovableDrive DriveOf(const QString& block) {
-    for (const RemovableDrive& drive : RemovableDrives())
-        if (drive.blockObject == block) return drive;
-    return {};
-}
-
 class FormatDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
         udisks.Reset();
+        letters = DriveLetters();
         // Two sticks, so that formatting the second shows the first is left alone.
         first = AddStick(QStringLiteral("sdb"), 8 * kGiB, QStringLiteral("OLD"));
         second = AddStick(QStringLiteral("sdc"), 16 * kGiB, QStringLiteral("SONGS"));
@@ -54,14 +43,23 @@ class FormatDialogTest : public ::testing::Test {
         return block;
     }
 
+    // The drive of a block object as listed now, lettered as a watcher following the sticks would.
+    RemovableDrive DriveOf(const QString& block) {
+        for (const RemovableDrive& drive : RemovableDrives(letters))
+            if (drive.blockObject == block) return drive;
+        return {};
+    }
+    QChar LetterOf(const QString& block) { return DriveOf(block).letter; }
+
     FormatDialogResult Run(const QString& block, const FormatAnswers& answers, int options = kFormatOptionFull) {
         const RemovableDrive drive = DriveOf(block);
         FormatDialogResult result = FormatDialogResult::NotFormatted;
-        seen = RunFormatDialog([&] { result = FormatDriveDialog(nullptr, drive, options); }, answers);
+        seen = RunFormatDialog([&] { result = FormatDriveDialog(nullptr, drive, letters, options); }, answers);
         return result;
     }
 
     FakeUdisks& udisks = FakeUdisks::Instance();
+    DriveLetters letters;  // the dialog checks the drive against these, as against its watcher's
     QString first, second;
     FormatDialogSeen seen;
 };
@@ -172,7 +170,7 @@ TEST_F(FormatDialogTest, ADriveThatChangedSinceTheDialogOpenedIsNeverFormatted) 
     QString newcomer;
     const auto swapIn = [&](uint64_t size, const QString& label, const QString& uuid) {
         udisks.RemoveDrive(second);
-        RemovableDrives();  // the freed letter goes to the stick in the same slot
+        RemovableDrives(letters);  // the freed letter goes to the stick in the same slot
         ASSERT_EQ(AddStick(QStringLiteral("sdc"), size, label, uuid), second);
         ASSERT_EQ(LetterOf(second), QChar(u'E'));
     };
@@ -193,7 +191,7 @@ TEST_F(FormatDialogTest, ADriveThatChangedSinceTheDialogOpenedIsNeverFormatted) 
                                                         {"letter taken by another stick",
                                                          [&] {
         udisks.RemoveDrive(second);
-        RemovableDrives();  // frees the letter, which the next stick then gets
+        RemovableDrives(letters);  // frees the letter, which the next stick then gets
         newcomer = AddStick(QStringLiteral("sdd"), 8 * kGiB, QStringLiteral("NEW"));
         ASSERT_EQ(LetterOf(newcomer), QChar(u'E'));
                                                          }},
@@ -261,7 +259,7 @@ TEST_F(FormatDialogTest, StaysOpenWhileTheFormatRuns) {
                      QStringLiteral("import time\ntime.sleep(0.5)\n"));
     const RemovableDrive drive = DriveOf(second);
     bool stayedOpen = false;
-    RespondToModals([&] { FormatDriveDialog(nullptr, drive, 0); },
+    RespondToModals([&] { FormatDriveDialog(nullptr, drive, letters, 0); },
                     [&](QWidget* modal) {
         auto* dialog = qobject_cast<FormatDialog*>(modal);
         if (!dialog) {
@@ -301,7 +299,7 @@ TEST_F(FormatDialogTest, DISABLED_LooksRight) {
         EXPECT_EQ(QProcess::execute(QStringLiteral("import"), {"-window", "root", path}), 0);
     };
     const RemovableDrive drive = DriveOf(second);
-    RespondToModals([&] { FormatDriveDialog(nullptr, drive, kFormatOptionFull); },
+    RespondToModals([&] { FormatDriveDialog(nullptr, drive, letters, kFormatOptionFull); },
                     [&](QWidget* modal) {
         auto* dialog = qobject_cast<FormatDialog*>(modal);
         if (!dialog) {

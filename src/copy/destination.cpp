@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringDecoder>
+#include <expected>
 
 #include "copy/targetnames.h"
 #include "fs/filecopy.h"
@@ -62,7 +63,7 @@ std::vector<Shortage> Shortages(const CopyPlan& plan, const std::vector<Destinat
     std::vector<Shortage> shortages;
     for (const Destination& destination : destinations) {
         if (destination.root.isEmpty()) continue;
-        const std::optional<DriveSpace> space = QueryDriveSpace(destination.root);
+        const std::expected<DriveSpace, int> space = QueryDriveSpace(destination.root);
         if (!space) continue;
         // An interrupted copy's temporaries are cleared before anything is written.
         const qint64 available = qint64(space->FreeBytes()) + AbandonedBytes(destination.root);

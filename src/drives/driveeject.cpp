@@ -26,8 +26,6 @@ QMap<QString, int> MountedOn(const QString& driveObject, const UdisksObjects& ob
 
 const char* StepName(EjectStep step) {
     switch (step) {
-        case EjectStep::None:
-            return "nothing";
         case EjectStep::Look:
             return "asking what is mounted";
         case EjectStep::NotListed:
@@ -52,9 +50,8 @@ void DriveEjectJob::Look() {
 }
 
 void DriveEjectJob::OnLook(QDBusPendingCallWatcher* call) {
-    if (call->isError()) return Fail(EjectStep::Look, BusErrorOf(call->error()));
-    const std::optional<UdisksObjects> listed = UdisksObjectsIn(call->reply());
-    if (!listed) return Fail(EjectStep::Look);
+    const std::expected<UdisksObjects, BusError> listed = UdisksObjectsIn(call->reply());
+    if (!listed) return Fail(EjectStep::Look, listed.error());
     const UdisksObjects& objects = *listed;
     if (drive_.driveObject.isEmpty() || !objects.contains(drive_.driveObject)) return Fail(EjectStep::NotListed);
     const QMap<QString, int> mounted = MountedOn(drive_.driveObject, objects);
@@ -77,7 +74,7 @@ void DriveEjectJob::OnLook(QDBusPendingCallWatcher* call) {
 
 void DriveEjectJob::PowerOff(bool canPowerOff, bool ejectable) {
     if (!canPowerOff && !ejectable) {
-        emit Finished({true, EjectStep::None, {}});  // unmounted is all that can be done: it is safe to pull out
+        emit Finished({});  // unmounted is all that can be done: it is safe to pull out
         return;
     }
     const QString method = canPowerOff ? QStringLiteral("PowerOff") : QStringLiteral("Eject");
@@ -86,11 +83,11 @@ void DriveEjectJob::PowerOff(bool canPowerOff, bool ejectable) {
         if (w->isError())
             qCWarning(lcDrives) << method << "of" << drive_.driveObject
                                 << "failed after unmounting:" << w->error().name() << w->error().message();
-        emit Finished({true, EjectStep::None, {}});
+        emit Finished({});
     });
 }
 
 void DriveEjectJob::Fail(EjectStep step, const BusError& error) {
     LogFailure("eject", drive_.driveObject, StepName(step), error);
-    emit Finished({false, step, error});
+    emit Finished(std::unexpected(EjectFailure{step, error}));
 }

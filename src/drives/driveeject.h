@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <expected>
+
 #include "drives/buserror.h"
 #include "drives/drives.h"
 #include "drives/udisksjob.h"
@@ -9,19 +11,22 @@ class QDBusPendingCallWatcher;
 
 // The step of an eject that went wrong.
 enum class EjectStep {
-    None,          // nothing did
     Look,          // the service could not be asked what is mounted (error says why)
     NotListed,     // the service no longer lists the drive
     StillMounted,  // something of it is still mounted after every unmount
     Unmount,       // the service refused to unmount (error says why)
 };
 
-// How an eject ended: plain values, worded by the window.
-struct EjectResult {
-    bool ejected = false;  // nothing of the drive is mounted: it can be pulled out safely
-    EjectStep failedAt = EjectStep::None;
-    BusError error;
+// Why an eject left the drive unsafe to pull out: plain values, worded by the window.
+struct EjectFailure {
+    EjectStep step = EjectStep::Look;
+    BusError error;  // what the service said at that step, when it said anything
+
+    bool operator==(const EjectFailure&) const = default;
 };
+
+// Ejected (nothing of the drive is mounted: it can be pulled out safely), or why not.
+using EjectResult = std::expected<void, EjectFailure>;
 
 // Ejects one removable drive through UDisks2 without blocking the caller's event loop: unmounts
 // every mounted filesystem of the drive it is on (a stick with two partitions loses both, as it

@@ -2,10 +2,12 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QVariantMap>
+#include <expected>
 #include <optional>
 
 #include "drives/driveslog.h"
@@ -36,16 +38,19 @@ std::optional<bool> CanFormatIn(const QDBusMessage& reply) {
     return available;
 }
 
-// The mount points in a reply to Properties.Get; nullopt for another reply.
-std::optional<QList<QByteArray>> MountPointsIn(const QDBusMessage& reply) {
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-    return ByteStringList(qvariant_cast<QDBusVariant>(reply.arguments().first()).variant());
+// The mount points in a reply to Properties.Get; or the error the reply is (empty for another
+// answer).
+std::expected<QList<QByteArray>, BusError> MountPointsIn(const QDBusMessage& reply) {
+    if (reply.type() == QDBusMessage::ErrorMessage) return std::unexpected(BusErrorOf(QDBusError(reply)));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::unexpected(BusError{});
+    const std::optional<QList<QByteArray>> points =
+        ByteStringList(qvariant_cast<QDBusVariant>(reply.arguments().first()).variant());
+    if (!points) return std::unexpected(BusError{});
+    return *points;
 }
 
 const char* StepName(FormatStep step) {
     switch (step) {
-        case FormatStep::None:
-            return "nothing";
         case FormatStep::CheckDrive:
             return "checking the drive";
         case FormatStep::ReadMounts:
@@ -60,14 +65,15 @@ const char* StepName(FormatStep step) {
     return "?";
 }
 
-// The drive as UDisks2 lists it now under the letter the run gave it; nullopt when it is not
-// listed as a mounted removable drive any more.
-std::optional<RemovableDrive> ListedNow(const QList<RemovableFilesystem>& now, const QString& blockObject) {
+// The drive as UDisks2 lists it now under the letter it was given; nullopt when it is not listed
+// as a mounted removable drive any more.
+std::optional<RemovableDrive> ListedNow(const QList<RemovableFilesystem>& now, const QString& blockObject,
+                                        const DriveLetters& letters) {
     for (const RemovableFilesystem& fs : now) {
         if (fs.blockObject != blockObject) continue;
         RemovableDrive drive;
         static_cast<RemovableFilesystem&>(drive) = fs;
-        drive.letter = LetterOf(fs).value_or(QChar());
+        drive.letter = letters.Of(fs).value_or(QChar());
         return drive;
     }
     return std::nullopt;
@@ -101,8 +107,8 @@ void FormatTypesQuery::OnAnswer(int i, QDBusPendingCallWatcher* call) {
     emit Answered(available, unanswered_);
 }
 
-DriveFormatJob::DriveFormatJob(FormatRequest request, QObject* parent)
-    : UdisksJob(parent), request_(std::move(request)) {}
+DriveFormatJob::DriveFormatJob(FormatRequest request, const DriveLetters& letters, QObject* parent)
+    : UdisksJob(parent), request_(std::move(request)), letters_(letters) {}
 
 // Just before anything is done to it, the drive must be the one the user chose: a stick swapped
 // for another reuses the kernel's name and the freed letter, and must never be formatted.
@@ -111,10 +117,9 @@ void DriveFormatJob::Start() {
 }
 
 void DriveFormatJob::OnListed(QDBusPendingCallWatcher* call) {
-    if (call->isError()) return Fail(FormatStep::CheckDrive, BusErrorOf(call->error()));
-    const std::optional<QList<RemovableFilesystem>> now = RemovableFilesystemsIn(call->reply());
-    if (!now) return Fail(FormatStep::CheckDrive);
-    const std::optional<RemovableDrive> listed = ListedNow(*now, request_.drive.blockObject);
+    const std::expected<QList<RemovableFilesystem>, BusError> now = RemovableFilesystemsIn(call->reply());
+    if (!now) return Fail(FormatStep::CheckDrive, now.error());
+    const std::optional<RemovableDrive> listed = ListedNow(*now, request_.drive.blockObject, letters_);
     if (!listed || !Unchanged(request_.drive, *listed)) return Fail(FormatStep::CheckDrive);
     UnmountNext();
 }
@@ -126,9 +131,8 @@ void DriveFormatJob::UnmountNext() {
 }
 
 void DriveFormatJob::OnMountPoints(QDBusPendingCallWatcher* call) {
-    if (call->isError()) return Fail(FormatStep::ReadMounts, BusErrorOf(call->error()));
-    const std::optional<QList<QByteArray>> points = MountPointsIn(call->reply());
-    if (!points) return Fail(FormatStep::ReadMounts);
+    const std::expected<QList<QByteArray>, BusError> points = MountPointsIn(call->reply());
+    if (!points) return Fail(FormatStep::ReadMounts, points.error());
     switch (Looked(int(points->size()))) {
         case AfterLook::NothingMounted:
             return Format();
@@ -148,8 +152,8 @@ void DriveFormatJob::Format() {
          [this](QDBusPendingCallWatcher* w) {
         // Often the old file system is untouched after a failure (say, the user refused the
         // password): mount it again so the drive stays usable, and report the format's error.
-        if (w->isError()) return MountAgain({false, FormatStep::Format, BusErrorOf(w->error())});
-        MountAgain({true, FormatStep::None, {}});
+        if (w->isError()) return MountAgain(std::unexpected(FormatFailure{FormatStep::Format, BusErrorOf(w->error())}));
+        MountAgain({});
     });
 }
 
@@ -157,18 +161,18 @@ void DriveFormatJob::Format() {
 void DriveFormatJob::MountAgain(const FormatResult& result) {
     Call(request_.drive.blockObject, kFilesystem, QStringLiteral("Mount"), {QVariantMap{}}, kMountTimeoutMs,
          [this, result](QDBusPendingCallWatcher* w) {
-        if (result.formatted && w->isError()) {
+        if (result && w->isError()) {
             qCWarning(lcDrives) << "formatted" << request_.drive.blockObject
                                 << "but mounting it again failed:" << w->error().name() << w->error().message();
-            emit Finished({true, FormatStep::MountAgain, BusErrorOf(w->error())});
+            emit Finished(std::unexpected(FormatFailure{FormatStep::MountAgain, BusErrorOf(w->error())}));
             return;
         }
-        if (!result.formatted) return Fail(result.failedAt, result.error);
+        if (!result) return Fail(result.error().step, result.error().error);
         emit Finished(result);
     });
 }
 
 void DriveFormatJob::Fail(FormatStep step, const BusError& error) {
     LogFailure("format", request_.drive.blockObject, StepName(step), error);
-    emit Finished({false, step, error});
+    emit Finished(std::unexpected(FormatFailure{step, error}));
 }

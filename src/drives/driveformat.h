@@ -2,7 +2,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <expected>
+
 #include "drives/buserror.h"
+#include "drives/driveletters.h"
 #include "drives/drives.h"
 #include "drives/udisksjob.h"
 
@@ -44,7 +47,6 @@ struct FormatRequest {
 
 // The step of a format that went wrong.
 enum class FormatStep {
-    None,        // nothing did
     CheckDrive,  // the drive is no longer the one the request names (error set: UDisks2 did not say)
     ReadMounts,  // its mount points could not be read
     Unmount,     // it could not be unmounted (error empty: still mounted after every try)
@@ -52,22 +54,31 @@ enum class FormatStep {
     MountAgain,  // the new file system was made but could not be mounted again
 };
 
-// How a format ended: plain values, worded by the window.
-struct FormatResult {
-    bool formatted = false;  // the new file system was made (also when mounting it again failed)
-    FormatStep failedAt = FormatStep::None;
+// Why a format did not end with the drive formatted and mounted again: plain values, worded by
+// the window.
+struct FormatFailure {
+    FormatStep step = FormatStep::Format;
     BusError error;  // what the service said at that step, when it said anything
+
+    bool operator==(const FormatFailure&) const = default;
 };
+
+// Formatted and mounted again, or why not.
+using FormatResult = std::expected<void, FormatFailure>;
+
+// The new file system was made: also when mounting it again failed.
+inline bool Formatted(const FormatResult& result) { return result || result.error().step == FormatStep::MountAgain; }
 
 // Formats one removable drive through UDisks2 without blocking the caller's event loop: checks
 // that UDisks2 lists the drive just as the request names it (letter, block object, device and
 // its number, file-system UUID, label and size), unmounts every mount point of its file system,
 // formats it, and mounts it again (also when the format failed, as the old file system is often
-// still whole). Finished is emitted once.
+// still whole). The letter is the one `letters` gives the drive listed then: the letters of the
+// watcher that listed the drive, which must outlive the job. Finished is emitted once.
 class DriveFormatJob : public UdisksJob {
     Q_OBJECT
   public:
-    explicit DriveFormatJob(FormatRequest request, QObject* parent = nullptr);
+    DriveFormatJob(FormatRequest request, const DriveLetters& letters, QObject* parent = nullptr);
     void Start();
 
   signals:
@@ -83,4 +94,5 @@ class DriveFormatJob : public UdisksJob {
     void Fail(FormatStep step, const BusError& error = {});
 
     FormatRequest request_;
+    const DriveLetters& letters_;
 };

@@ -150,10 +150,10 @@ void DriveWatcher::OnAnswer(QDBusPendingCallWatcher* call) {
     call->deleteLater();
     asking_ = false;
     const QDBusMessage reply = call->reply();
-    const std::optional<QList<RemovableFilesystem>> now = RemovableFilesystemsIn(reply);
+    const std::expected<QList<RemovableFilesystem>, BusError> now = RemovableFilesystemsIn(reply);
     if (!now) {
         askAgain_ = false;  // a service that did not answer is not asked again at once
-        const BusError error = BusErrorOf(call->error());
+        const BusError& error = now.error();
         if (!UdisksBusIfConnected().isConnected()) {
             Absent();
             Connect();  // the bus went away: follow the new one when it comes
@@ -167,7 +167,7 @@ void DriveWatcher::OnAnswer(QDBusPendingCallWatcher* call) {
         return;
     }
     owner_ = reply.service();
-    const QList<RemovableDrive> lettered = LetteredDrives(*now, held_);
+    const QList<RemovableDrive> lettered = letters_.Give(*now, held_);
     held_.removeIf([&](const RemovableDrive& h) {
         return std::any_of(lettered.begin(), lettered.end(), [&](const RemovableDrive& d) { return SameStick(h, d); });
     });

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include "drives/driveletters.h"
 #include "drives/drives.h"
 
 class QDBusMessage;
@@ -17,8 +18,8 @@ class QDBusPendingCallWatcher;
 // nor a stick that does not answer ever holds up the caller's thread.
 //
 // Silence is not absence: while UDisks2 does not answer, the drives stay as last heard; only a
-// service that is not there (or no bus) leaves no drives, and the run's letters are kept for
-// when it comes back.
+// service that is not there (or no bus) leaves no drives, and their letters are kept for when
+// it comes back. Each watcher gives its own letters.
 class DriveWatcher : public QObject {
     Q_OBJECT
   public:
@@ -28,6 +29,9 @@ class DriveWatcher : public QObject {
     void Start();
     // The drives as last heard, in letter order, their mount points looked at.
     const QList<RemovableDrive>& Drives() const { return drives_; }
+    // The letters this watcher gave: a job that checks a drive against UDisks2 asks them what
+    // letter the drive listed now has.
+    const DriveLetters& Letters() const { return letters_; }
     // Asks UDisks2 for the drives now, and looks at their mount points; Refreshed follows once
     // that is done, or once UDisks2 has not answered in time.
     void Refresh();
@@ -57,6 +61,7 @@ class DriveWatcher : public QObject {
     void SetDrives(const QList<RemovableDrive>& drives);
 
     QList<RemovableDrive> drives_;
+    DriveLetters letters_;
     QString owner_;               // the unique bus name of UDisks2 as last heard: signals count only from it
     QTimer retry_;                // connecting again after the bus did not answer
     QTimer settle_;               // one question for a burst of signals

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <cerrno>
+
 #include "drives/boundedlooks.h"
 
 namespace {
@@ -11,14 +13,15 @@ MountLook Look(const QByteArray& mountPoint) {
     look.answered = true;
     struct stat info {};
     if (stat(mountPoint.constData(), &info) == 0) look.device = info.st_dev;
-    look.space = QueryDriveSpace(mountPoint);
+    if (const std::expected<DriveSpace, int> space = QueryDriveSpace(mountPoint)) look.space = *space;
     return look;
 }
 }  // namespace
 
-std::optional<DriveSpace> QueryDriveSpace(const QByteArray& mountPoint) {
+std::expected<DriveSpace, int> QueryDriveSpace(const QByteArray& mountPoint) {
     struct statvfs info {};
-    if (mountPoint.isEmpty() || statvfs(mountPoint.constData(), &info) != 0) return std::nullopt;
+    if (mountPoint.isEmpty()) return std::unexpected(ENOENT);
+    if (statvfs(mountPoint.constData(), &info) != 0) return std::unexpected(errno);
     DriveSpace space;
     space.blockBytes = info.f_frsize;
     space.freeBlocks = info.f_bavail;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <cstdint>
+#include <expected>
 #include <optional>
 
 // A file system's size and the room it has for Tarn, in its blocks (statvfs).
@@ -15,7 +16,8 @@ struct DriveSpace {
     uint64_t TotalBytes() const { return totalBlocks * blockBytes; }
     bool operator==(const DriveSpace&) const = default;
 };
-std::optional<DriveSpace> QueryDriveSpace(const QByteArray& mountPoint);
+// The space of the file system mounted at mountPoint; or statvfs's errno.
+std::expected<DriveSpace, int> QueryDriveSpace(const QByteArray& mountPoint);
 
 // What a look at a mount point found.
 struct MountLook {

@@ -2,6 +2,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDeadlineTimer>
@@ -97,10 +98,11 @@ std::optional<QList<QByteArray>> ByteStringList(const QVariant& value) {
     return strings;
 }
 
-std::optional<UdisksObjects> UdisksObjectsIn(const QDBusMessage& reply) {
+std::expected<UdisksObjects, BusError> UdisksObjectsIn(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{oa{sa{sv}}}")) {
         qCWarning(lcDrives) << "UDisks2 does not list its objects:" << reply.errorName() << reply.errorMessage();
-        return std::nullopt;
+        if (reply.type() == QDBusMessage::ErrorMessage) return std::unexpected(BusErrorOf(QDBusError(reply)));
+        return std::unexpected(BusError{});
     }
     const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
     Objects objects;
@@ -162,15 +164,16 @@ QDBusPendingCallWatcher* AskManagedObjects(const QDBusConnection& bus, QObject* 
     return new QDBusPendingCallWatcher(bus.asyncCall(GetManagedObjectsCall(), kUdisksCallTimeoutMs), owner);
 }
 
-std::optional<QList<RemovableFilesystem>> QueryRemovableFilesystems() {
+std::expected<QList<RemovableFilesystem>, BusError> QueryRemovableFilesystems() {
     QDBusConnection bus = UdisksBus();
-    if (!bus.isConnected()) return std::nullopt;
+    if (!bus.isConnected())
+        return std::unexpected(BusError{QStringLiteral("org.freedesktop.DBus.Error.Disconnected"), {}});
     return RemovableFilesystemsIn(bus.call(GetManagedObjectsCall(), QDBus::Block, kUdisksCallTimeoutMs));
 }
 
-std::optional<QList<RemovableFilesystem>> RemovableFilesystemsIn(const QDBusMessage& reply) {
-    const std::optional<Objects> listed = UdisksObjectsIn(reply);
-    if (!listed) return std::nullopt;
+std::expected<QList<RemovableFilesystem>, BusError> RemovableFilesystemsIn(const QDBusMessage& reply) {
+    const std::expected<Objects, BusError> listed = UdisksObjectsIn(reply);
+    if (!listed) return std::unexpected(listed.error());
     const Objects& objects = *listed;
     QList<RemovableFilesystem> found;
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {

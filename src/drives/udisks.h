@@ -9,25 +9,28 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <cstdint>
+#include <expected>
 #include <optional>
 
+#include "drives/buserror.h"
 #include "drives/removablefilesystem.h"
 
-// Asks UDisks2 on the system bus once (at most kUdisksCallTimeoutMs), blocking the caller.
-// nullopt when the bus or the service cannot be reached or answers with something unexpected.
-std::optional<QList<RemovableFilesystem>> QueryRemovableFilesystems();
+// Asks UDisks2 on the system bus once (at most kUdisksCallTimeoutMs), blocking the caller; or
+// why not: the bus or the service cannot be reached, or it answers with something unexpected.
+std::expected<QList<RemovableFilesystem>, BusError> QueryRemovableFilesystems();
 
-// The removable filesystems in a reply to ObjectManager.GetManagedObjects; nullopt for an error
-// or an unexpected reply.
-std::optional<QList<RemovableFilesystem>> RemovableFilesystemsIn(const QDBusMessage& reply);
+// The removable filesystems in a reply to ObjectManager.GetManagedObjects; or the error the
+// reply is (empty for an answer that is not a list of objects).
+std::expected<QList<RemovableFilesystem>, BusError> RemovableFilesystemsIn(const QDBusMessage& reply);
 QDBusMessage GetManagedObjectsCall();
 // The same call without waiting (at most kUdisksCallTimeoutMs): its answer comes to the
 // returned watcher, owned by `owner`.
 QDBusPendingCallWatcher* AskManagedObjects(const QDBusConnection& bus, QObject* owner);
 
-// A reply to GetManagedObjects as object path -> interface -> properties; nullopt for an error.
+// A reply to GetManagedObjects as object path -> interface -> properties; or the error the reply
+// is (empty for an answer that is not a list of objects).
 using UdisksObjects = QMap<QString, QMap<QString, QVariantMap>>;
-std::optional<UdisksObjects> UdisksObjectsIn(const QDBusMessage& reply);
+std::expected<UdisksObjects, BusError> UdisksObjectsIn(const QDBusMessage& reply);
 
 // A list of byte strings as UDisks2 sends them ("aay", such as MountPoints), each cut at its
 // closing NUL; nullopt when the value is no such list.

@@ -91,10 +91,10 @@ void AutoStick::OnWritersEnded() {
 // A stick UDisks2 no longer lists was pulled out before it could be ejected: its last check of
 // the files may not have ended, so it does not count as filled.
 void AutoStick::OnEjected(const EjectResult& result) {
-    const bool pulled = !result.ejected && result.failedAt == EjectStep::NotListed;
+    const bool pulled = !result && result.error().step == EjectStep::NotListed;
     if (line_ && pulled) line_->Show(Bad(AutoStickGoneText(false)));
     if (line_ && !pulled)
-        line_->Ejected(result.ejected ? AutoStickEjectedText() : AutoStickNotEjectedText(result), !result.ejected);
+        line_->Ejected(result ? AutoStickEjectedText() : AutoStickNotEjectedText(result.error()), !result);
     End(!pulled);
 }
 

@@ -34,6 +34,6 @@ QString AutoStickGoneText(bool stillListed) {
 QString AutoStickEjectingText() { return QCoreApplication::translate("AutoCopy", "完成，正在弹出…"); }
 QString AutoStickEjectedText() { return QCoreApplication::translate("AutoCopy", "完成，已弹出，可以拔出"); }
 
-QString AutoStickNotEjectedText(const EjectResult& result) {
-    return QCoreApplication::translate("AutoCopy", "完成，但无法弹出：%1").arg(EjectFailureText(result));
+QString AutoStickNotEjectedText(const EjectFailure& failure) {
+    return QCoreApplication::translate("AutoCopy", "完成，但无法弹出：%1").arg(EjectFailureText(failure));
 }

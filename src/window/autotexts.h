@@ -21,4 +21,4 @@ QString AutoStickNoRoomTip(qint64 needed, qint64 available);
 QString AutoStickGoneText(bool stillListed);
 QString AutoStickEjectingText();
 QString AutoStickEjectedText();
-QString AutoStickNotEjectedText(const EjectResult& result);
+QString AutoStickNotEjectedText(const EjectFailure& failure);

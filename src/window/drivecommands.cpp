@@ -71,7 +71,7 @@ void DrivesController::Open(CheckRowList* list, const RemovableDrive& drive) {
 void DrivesController::Format(CheckRowList* list, const RemovableDrive& drive) {
     // A copy handles clicks between its files: never wipe a drive it may be writing to.
     if (Busy(drive) || !StillMountedThere(list, drive, false)) return;
-    FormatDriveDialog(window_, drive, kFormatOptionFull);
+    FormatDriveDialog(window_, drive, watcher_->Letters(), kFormatOptionFull);
     // A new file system is a new device at the mount point, and drives may have come or gone
     // while the dialog was open: the rows follow what UDisks2 says now.
     watcher_->Refresh();
@@ -81,7 +81,7 @@ void DrivesController::Format(CheckRowList* list, const RemovableDrive& drive) {
 void DrivesController::FormatTicked(CheckRowList* list, const std::vector<RemovableDrive>& drives) {
     for (const RemovableDrive& drive : drives)
         if (Busy(drive) || !StillMountedThere(list, drive, false)) return;
-    FormatDrivesDialog(window_, drives, kFormatOptionFull);
+    FormatDrivesDialog(window_, drives, watcher_->Letters(), kFormatOptionFull);
     watcher_->Refresh();
 }
 
@@ -92,7 +92,7 @@ void DrivesController::EjectEnded(const RemovableDrive& drive, std::function<voi
     // A stick pulled already is said on its line, not in a box that would hold the copy's window.
     const QList<RemovableDrive>& now = watcher_->Drives();
     if (std::none_of(now.begin(), now.end(), [&](const RemovableDrive& listed) { return Unchanged(drive, listed); }))
-        return done({false, EjectStep::NotListed, {}});
+        return done(std::unexpected(EjectFailure{EjectStep::NotListed, {}}));
     auto* run = new EjectRun({drive}, this);
     connect(run, &EjectRun::Done, this, [this, run, done](const QList<EjectOutcome>& outcomes) {
         run->deleteLater();
@@ -113,7 +113,7 @@ void DrivesController::Eject(CheckRowList* list, const std::vector<RemovableDriv
         run->deleteLater();
         run->setParent(nullptr);  // no longer counts as busy
         ShowSpace();
-        ShowMessage(window_, EjectMessage(outcomes));
+        OpenMessage(window_, EjectMessage(outcomes), this, {});
     });
     run->Start();
 }

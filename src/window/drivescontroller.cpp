@@ -92,7 +92,7 @@ void DrivesController::OnRefreshed(bool answered) {
     const Confirming confirming = std::move(*confirming_);
     confirming_.reset();
     if (answered && StillListed(confirming.list, confirming.drives, true)) return confirming.then();
-    if (!answered) ShowMessage(window_, NoAnswerText());  // silence is not absence: rows and ticks stay
+    if (!answered) OpenMessage(window_, NoAnswerText(), this, {});  // silence is not absence: rows and ticks stay
     if (confirming.otherwise) confirming.otherwise();
 }
 
@@ -106,15 +106,17 @@ bool DrivesController::StillListed(CheckRowList* list, const std::vector<Removab
             return false;
         }
         if (mounted && !listed->responding) {
-            ShowMessage(window_, NotRespondingText(drive.letter));
+            OpenMessage(window_, NotRespondingText(drive.letter), this, {});
             return false;
         }
     }
     return true;
 }
 
+// The messages open modal to the window and hold it, with no loop of their own: the caller goes
+// on at once (a copy back to idle, the list refilled) while the user reads them.
 void DrivesController::SayGone(CheckRowList* list, const RemovableDrive& drive) {
-    ShowMessage(window_, DriveGoneText(drive.letter));
+    OpenMessage(window_, DriveGoneText(drive.letter), this, {});
     if (const Followed* followed = Of(list)) followed->refill();
 }
 

@@ -21,15 +21,15 @@ QString BusErrorText(const BusError& error) {
 }
 
 QString FormatResultText(const FormatResult& result, QChar letter) {
-    const QString why = BusErrorText(result.error);
-    switch (result.failedAt) {
-        case FormatStep::None:
-            break;
+    if (result) return DriveTexts::tr("格式化完毕。");
+    const BusError& error = result.error().error;
+    const QString why = BusErrorText(error);
+    switch (result.error().step) {
         case FormatStep::CheckDrive:
-            if (result.error.NoAnswer()) return DriveTexts::tr("UDisks2 没有响应，未进行格式化。");
+            if (error.NoAnswer()) return DriveTexts::tr("UDisks2 没有响应，未进行格式化。");
             return DriveGoneText(letter);
         case FormatStep::ReadMounts:
-            if (result.error.NoAnswer()) return DriveTexts::tr("UDisks2 没有响应，未进行格式化。");
+            if (error.NoAnswer()) return DriveTexts::tr("UDisks2 没有响应，未进行格式化。");
             return DriveTexts::tr("无法读取驱动器 %1: 的挂载信息，未进行格式化。").arg(letter);
         case FormatStep::Unmount:
             if (why.isEmpty()) return DriveTexts::tr("无法卸载驱动器 %1:，未进行格式化。").arg(letter);
@@ -39,19 +39,18 @@ QString FormatResultText(const FormatResult& result, QChar letter) {
         case FormatStep::MountAgain:
             return DriveTexts::tr("格式化已完成，但未能重新挂载驱动器：%1").arg(why);
     }
-    return DriveTexts::tr("格式化完毕。");
+    return why;
 }
 
-QString EjectFailureText(const EjectResult& result) {
-    switch (result.failedAt) {
+QString EjectFailureText(const EjectFailure& failure) {
+    switch (failure.step) {
         case EjectStep::NotListed:
             return DriveTexts::tr("UDisks2 不再列出这个驱动器。");
         case EjectStep::StillMounted:
             return DriveTexts::tr("卸载后仍有挂载点。");
-        case EjectStep::None:
         case EjectStep::Look:
         case EjectStep::Unmount:
             break;
     }
-    return BusErrorText(result.error);
+    return BusErrorText(failure.error);
 }

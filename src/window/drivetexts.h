@@ -25,4 +25,4 @@ QString BusErrorText(const BusError& error);
 QString FormatResultText(const FormatResult& result, QChar letter);
 
 // Why one drive could not be ejected.
-QString EjectFailureText(const EjectResult& result);
+QString EjectFailureText(const EjectFailure& failure);

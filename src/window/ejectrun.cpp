@@ -37,12 +37,12 @@ QString EjectMessage(const QList<EjectOutcome>& outcomes) {
     QStringList gone;
     QStringList lines;
     for (const EjectOutcome& o : outcomes) {
-        if (o.result.ejected)
+        if (o.result)
             gone << QStringLiteral("%1:").arg(o.letter);
         else
             lines << QCoreApplication::translate("EjectRun", "驱动器%1:无法弹出：%2")
                          .arg(o.letter)
-                         .arg(EjectFailureText(o.result));
+                         .arg(EjectFailureText(o.result.error()));
     }
     if (!gone.isEmpty())
         lines.prepend(QCoreApplication::translate("EjectRun", "现在可以安全地拔出驱动器%1了。")

@@ -30,17 +30,20 @@ QString SizeText(uint64_t bytes) {
 }
 }  // namespace
 
-FormatDialogResult FormatDrivesDialog(QWidget* owner, const std::vector<RemovableDrive>& drives, int options) {
-    FormatDialog dialog(drives, options, owner);
+FormatDialogResult FormatDrivesDialog(QWidget* owner, const std::vector<RemovableDrive>& drives,
+                                      const DriveLetters& letters, int options) {
+    FormatDialog dialog(drives, letters, options, owner);
     dialog.exec();
     return dialog.Formatted() ? FormatDialogResult::Formatted : FormatDialogResult::NotFormatted;
 }
 
-FormatDialogResult FormatDriveDialog(QWidget* owner, const RemovableDrive& drive, int options) {
-    return FormatDrivesDialog(owner, {drive}, options);
+FormatDialogResult FormatDriveDialog(QWidget* owner, const RemovableDrive& drive, const DriveLetters& letters,
+                                     int options) {
+    return FormatDrivesDialog(owner, {drive}, letters, options);
 }
 
-FormatDialog::FormatDialog(std::vector<RemovableDrive> drives, int options, QWidget* owner) : QDialog(owner) {
+FormatDialog::FormatDialog(std::vector<RemovableDrive> drives, const DriveLetters& letters, int options, QWidget* owner)
+    : QDialog(owner), letters_(letters) {
     for (RemovableDrive& drive : drives) targets_.push_back({std::move(drive), false, {}});
     const RemovableDrive& first = targets_.front().drive;
     setWindowTitle(Several() ? tr("格式化 %n 个驱动器", nullptr, int(targets_.size()))

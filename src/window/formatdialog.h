@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+#include <functional>
 #include <vector>
 
 #include "drives/driveformat.h"
@@ -19,17 +20,20 @@ constexpr int kFormatOptionFull = 1;
 enum class FormatDialogResult { Formatted, NotFormatted };
 
 // Shows the format dialog for a removable drive, owned by `owner`, until the user closes it.
-FormatDialogResult FormatDriveDialog(QWidget* owner, const RemovableDrive& drive, int options);
+// `letters` are those of the watcher that listed the drive: the drive is checked against them.
+FormatDialogResult FormatDriveDialog(QWidget* owner, const RemovableDrive& drive, const DriveLetters& letters,
+                                     int options);
 // The same for several drives at once: one choice for all of them, one confirmation naming
 // each, then every drive formatted side by side, each with its own result.
-FormatDialogResult FormatDrivesDialog(QWidget* owner, const std::vector<RemovableDrive>& drives, int options);
+FormatDialogResult FormatDrivesDialog(QWidget* owner, const std::vector<RemovableDrive>& drives,
+                                      const DriveLetters& letters, int options);
 
 // The modal dialog itself: names the drives, lets the user choose file system, volume label
 // and quick format, and formats only after a second confirmation.
 class FormatDialog : public QDialog {
     Q_OBJECT
   public:
-    FormatDialog(std::vector<RemovableDrive> drives, int options, QWidget* owner);
+    FormatDialog(std::vector<RemovableDrive> drives, const DriveLetters& letters, int options, QWidget* owner);
 
     QLabel* DriveName = nullptr;
     QLabel* Capacity = nullptr;
@@ -61,7 +65,9 @@ class FormatDialog : public QDialog {
     void FillFileSystems(const QStringList& available, const BusError& unanswered);
     void OnFileSystemChanged();
     void OnStart();
-    bool ConfirmErase();
+    // Opens the erase question modal to the dialog; `answered` runs once it is closed.
+    void AskErase(std::function<void(bool yes)> answered);
+    void StartFormats();
     void SetBusy(bool busy);
     void OnFinished(size_t target, const FormatResult& result);
     void ShowResults();
@@ -71,7 +77,9 @@ class FormatDialog : public QDialog {
     bool Several() const { return targets_.size() > 1; }
 
     std::vector<Target> targets_;
+    const DriveLetters& letters_;
     bool formatted_ = false;
     bool anyFailed_ = false;
+    bool asking_ = false;  // the erase question is open
     int running_ = 0;
 };

@@ -14,18 +14,28 @@
 #include "drives/driveformat.h"
 #include "window/drivetexts.h"
 #include "window/formatdialog.h"
+#include "window/messagebox.h"
+
+// The formats start in the answer to the erase question, which holds the dialog meanwhile.
+void FormatDialog::OnStart() {
+    if (Busy() || asking_ || FileSystem->count() == 0) return;
+    asking_ = true;
+    AskErase([this](bool yes) {
+        asking_ = false;
+        if (yes) StartFormats();
+    });
+}
 
 // Each drive is checked by its own job just before it is formatted: one swapped meanwhile is
 // refused, and the others go on.
-void FormatDialog::OnStart() {
-    if (Busy() || FileSystem->count() == 0 || !ConfirmErase()) return;
+void FormatDialog::StartFormats() {
     anyFailed_ = false;
     std::vector<DriveFormatJob*> jobs;
     for (size_t i = 0; i < targets_.size(); ++i) {
         if (targets_[i].done) continue;
         FormatRequest request{targets_[i].drive, FileSystem->currentData().toString(), VolumeLabel->text(),
                               !QuickFormat->isChecked()};
-        auto* job = new DriveFormatJob(std::move(request), this);
+        auto* job = new DriveFormatJob(std::move(request), letters_, this);
         connect(job, &DriveFormatJob::Finished, this, [this, i](const FormatResult& result) { OnFinished(i, result); });
         connect(job, &DriveFormatJob::Finished, job, &QObject::deleteLater);
         targets_[i].result = tr("正在格式化……");
@@ -38,7 +48,7 @@ void FormatDialog::OnStart() {
     for (DriveFormatJob* job : jobs) job->Start();
 }
 
-bool FormatDialog::ConfirmErase() {
+void FormatDialog::AskErase(std::function<void(bool yes)> answered) {
     QString text;
     if (Several()) {
         QStringList lines;
@@ -49,13 +59,15 @@ bool FormatDialog::ConfirmErase() {
         text = tr("格式化将删除驱动器 %1 上的所有数据，且无法恢复。\n\n确定要格式化吗？")
                    .arg(DriveTitle(targets_.front().drive));
     }
-    QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Yes | QMessageBox::No, this);
-    box.setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Yes)->setText(tr("是(&Y)"));
-    box.button(QMessageBox::No)->setText(tr("否(&N)"));
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Yes | QMessageBox::No, this);
+    box->setTextFormat(Qt::PlainText);
+    box->button(QMessageBox::Yes)->setText(tr("是(&Y)"));
+    box->button(QMessageBox::No)->setText(tr("否(&N)"));
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    OpenBox(box, this, [answered = std::move(answered)](QMessageBox* closed) {
+        answered(closed->clickedButton() == closed->button(QMessageBox::Yes));
+    });
 }
 
 void FormatDialog::SetBusy(bool busy) {
@@ -68,14 +80,16 @@ void FormatDialog::SetBusy(bool busy) {
 
 void FormatDialog::OnFinished(size_t i, const FormatResult& result) {
     Target& target = targets_[i];
-    if (result.formatted) {
+    const bool formatted = ::Formatted(result);
+    if (formatted) {
         formatted_ = true;
         target.drive.label = VolumeLabel->text();
     }
     // A new file system, or another stick: the drive is no longer the one this dialog was opened
     // for, and is chosen again from the list before it is formatted again.
-    target.done = result.formatted || (result.failedAt == FormatStep::CheckDrive && !result.error.NoAnswer());
-    anyFailed_ = anyFailed_ || result.failedAt != FormatStep::None;
+    target.done =
+        formatted || (!result && result.error().step == FormatStep::CheckDrive && !result.error().error.NoAnswer());
+    anyFailed_ = anyFailed_ || !result;
     target.result = FormatResultText(result, target.drive.letter);
     if (--running_ > 0) return ShowResults();
     SetBusy(false);

@@ -16,10 +16,11 @@ StickPanel* MakeStickPanel(const MainWindowLayout& ui, DrivesController& drives)
         QObject::connect(kind, &QRadioButton::clicked, panel, &StickPanel::GiveBack);
     QObject::connect(panel, &StickPanel::EjectClicked, panel, [panel, &drives](const RemovableDrive& drive) {
         drives.EjectEnded(drive, [panel, drive](const EjectResult& result) {
-            if (result.ejected)
+            if (result)
                 return panel->SetEjected(drive, QCoreApplication::translate("StickPanel", "已弹出，可以拔出"), false);
             panel->SetEjected(
-                drive, QCoreApplication::translate("StickPanel", "无法弹出：%1").arg(EjectFailureText(result)), true);
+                drive, QCoreApplication::translate("StickPanel", "无法弹出：%1").arg(EjectFailureText(result.error())),
+                true);
         });
     });
     return panel;

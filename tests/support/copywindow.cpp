@@ -1,5 +1,4 @@
 #include "support/copywindow.h"
-#include "support/listdrives.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -108,10 +107,9 @@ void CopyWindow::TickFolder(const char* name) {
 }
 
 void CopyWindow::TickStick(const QByteArray& mountPoint) {
-    for (const RemovableDrive& drive : RemovableDrives())
-        if (drive.mountPoint == mountPoint)
-            return ClickRow(ui->destinationList, RowStartingWith(ui->destinationList, QString(drive.letter) + ":\\"));
-    ADD_FAILURE() << "no drive at " << mountPoint.toStdString();
+    const int row = DriveRowAt(ui->destinationList, mountPoint);
+    if (row < 0) return ADD_FAILURE() << "no drive at " << mountPoint.toStdString();
+    ClickRow(ui->destinationList, row);
 }
 
 std::pair<QByteArray, QByteArray> CopyWindow::TwoSticksReady() {

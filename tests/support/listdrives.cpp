@@ -1,10 +1,15 @@
 #include "support/listdrives.h"
 
-#include <optional>
+#include <expected>
 
 #include "drives/udisks.h"
 
+QList<RemovableDrive> RemovableDrives(DriveLetters& letters) {
+    const std::expected<QList<RemovableFilesystem>, BusError> now = QueryRemovableFilesystems();
+    return now ? LookedAt(letters.Give(*now)) : QList<RemovableDrive>();
+}
+
 QList<RemovableDrive> RemovableDrives() {
-    const std::optional<QList<RemovableFilesystem>> now = QueryRemovableFilesystems();
-    return now ? LookedAt(LetteredDrives(*now)) : QList<RemovableDrive>();
+    DriveLetters letters;
+    return RemovableDrives(letters);
 }

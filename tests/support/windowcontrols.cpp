@@ -85,6 +85,12 @@ QStringList RowTexts(const CheckRowList* list) {
     return texts;
 }
 
+int DriveRowAt(const CheckRowList* list, const QByteArray& mountPoint) {
+    for (int i = 0; i < list->Rows().Count(); ++i)
+        if (const RemovableDrive* drive = list->Rows().Drive(i); drive && drive->mountPoint == mountPoint) return i;
+    return -1;
+}
+
 QByteArray ShownPath(const CheckRowList* list, int row) {
     return QFile::encodeName(list->Rows().Text(row).section(QLatin1Char('|'), -1));
 }

@@ -32,6 +32,10 @@ QString DrawnRowText(const CheckRowList* list, int row);
 // The texts of every row of a list, in order.
 QStringList RowTexts(const CheckRowList* list);
 
+// The row of a list that stands for the drive mounted at mountPoint, as the window listed it
+// (under the letter its own watcher gave); -1 when no row does.
+int DriveRowAt(const CheckRowList* list, const QByteArray& mountPoint);
+
 // The full path a found file's row shows at its end (after its last "|"), as native bytes.
 QByteArray ShownPath(const CheckRowList* list, int row);
 
