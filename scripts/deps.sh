@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6dbus6
       libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth imagemagick xdotool libxcb1-dev
-      dbus-daemon python3-dbusmock python3-gi fd-find
+      dbus-daemon python3-dbusmock python3-gi fd-find rsync
       fuse3 libfuse3-dev dosfstools fusefat exfat-fuse exfatprogs
       clang-format lintian desktop-file-utils appstream udisks2 qt6-l10n-tools qt6-tools-dev
       qt6-translations-l10n libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg)
