@@ -2,7 +2,8 @@
 #include <QCheckBox>
 #include <QInputDialog>
 #include <QMenu>
-#include <variant>
+
+#include <expected>
 
 #include "settings/extensionlist.h"
 #include "window/extensionboxes.h"
@@ -54,13 +55,11 @@ void ExtensionBoxes::OnMenu(int box, const QPoint& at) {
 void ExtensionBoxes::Add() {
     const QString typed = AskExtension(ui_.window);
     if (typed.isEmpty()) return;
-    const std::variant<QString, ExtensionRefusal> ext = ExtensionFromTyped(typed);
-    if (const auto* refusal = std::get_if<ExtensionRefusal>(&ext))
-        return ShowMessage(ui_.window, RefusalText(*refusal, typed));
-    const std::variant<QStringList, ExtensionRefusal> added = AddExtension(std::get<QString>(ext));
-    if (const auto* refusal = std::get_if<ExtensionRefusal>(&added))
-        return ShowMessage(ui_.window, RefusalText(*refusal, std::get<QString>(ext)));
-    Build(std::get<QStringList>(added));
+    const std::expected<QString, ExtensionRefusal> ext = ExtensionFromTyped(typed);
+    if (!ext) return ShowMessage(ui_.window, RefusalText(ext.error(), typed));
+    const std::expected<QStringList, ExtensionRefusal> added = AddExtension(*ext);
+    if (!added) return ShowMessage(ui_.window, RefusalText(added.error(), *ext));
+    Build(*added);
     ui_.extensionBoxes.last()->setChecked(true);
     ShowBox(int(ui_.extensionBoxes.size()) - 1);
     emit BoxesChanged();
@@ -69,10 +68,9 @@ void ExtensionBoxes::Add() {
 
 void ExtensionBoxes::Remove(int box) {
     const QString ext = ui_.extensionBoxes[box]->text();
-    const std::variant<QStringList, ExtensionRefusal> left = RemoveExtension(ext);
-    if (const auto* refusal = std::get_if<ExtensionRefusal>(&left))
-        return ShowMessage(ui_.window, RefusalText(*refusal, ext));
-    Build(std::get<QStringList>(left));
+    const std::expected<QStringList, ExtensionRefusal> left = RemoveExtension(ext);
+    if (!left) return ShowMessage(ui_.window, RefusalText(left.error(), ext));
+    Build(*left);
     emit BoxesChanged();
     emit TicksChanged();
 }
