@@ -1,27 +1,18 @@
 #include <QAction>
 #include <QCheckBox>
-#include <QInputDialog>
 #include <QMenu>
 
 #include <expected>
 
 #include "settings/extensionlist.h"
 #include "window/extensionboxes.h"
+#include "window/linequestion.h"
 #include "window/messagebox.h"
 
 // The extension frame's menu: add an extension to Tarn.ini's list, or remove the one of the box
 // under the mouse. Each writes 扩展名= at once, in the file's own encoding and line ends.
 
 namespace {
-QString AskExtension(QWidget* owner) {
-    QInputDialog dialog(owner);
-    dialog.setWindowTitle(ExtensionBoxes::tr("添加扩展名"));
-    dialog.setLabelText(ExtensionBoxes::tr("要搜索的扩展名（如 flac）："));
-    dialog.setOkButtonText(ExtensionBoxes::tr("确定"));
-    dialog.setCancelButtonText(ExtensionBoxes::tr("取消"));
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
-}
-
 QString RefusalText(ExtensionRefusal refusal, const QString& typed) {
     switch (refusal) {
         case ExtensionRefusal::Empty:
@@ -51,9 +42,13 @@ void ExtensionBoxes::OnMenu(int box, const QPoint& at) {
     if (chosen && chosen == remove) Remove(box);
 }
 
-// The new box comes ticked and in sight: the user wants to search for it.
 void ExtensionBoxes::Add() {
-    const QString typed = AskExtension(ui_.window);
+    OpenLineQuestion(ui_.window, {tr("添加扩展名"), tr("要搜索的扩展名（如 flac）："), {}}, this,
+                     [this](const QString& typed) { AddTyped(typed); });
+}
+
+// The new box comes ticked and in sight: the user wants to search for it.
+void ExtensionBoxes::AddTyped(const QString& typed) {
     if (typed.isEmpty()) return;
     const std::expected<QString, ExtensionRefusal> ext = ExtensionFromTyped(typed);
     if (!ext) return ShowMessage(ui_.window, RefusalText(ext.error(), typed));
