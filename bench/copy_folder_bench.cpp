@@ -116,11 +116,11 @@ double TimeOneByOne(const std::vector<FoundFile>& files, const fs::path& target)
     FreshTarget(target);
     const QByteArray folder = QByteArray::fromStdString(target.string());
     const auto start = Clock::now();
-    const RootOpening opening = CopyRoot::Open(folder, std::nullopt);
-    if (!opening.root) return 0;
+    const std::expected<std::shared_ptr<const CopyRoot>, Failure> opened = CopyRoot::Open(folder, std::nullopt);
+    if (!opened) return 0;
     CopyBatch::Limits limits;
     limits.flushEachFile = true;
-    CopyBatch batch(opening.root, limits);
+    CopyBatch batch(*opened, limits);
     for (const FoundFile& file : files) {
         batch.Add({file.path, file.bytes}, {}, file.path.mid(file.path.lastIndexOf('/') + 1));
         batch.Settle();

@@ -46,9 +46,9 @@ QByteArray LinkText(const QByteArray& path) {
 // A source as the search found it: its size now (0 when it cannot be had).
 SourceFile Found(const QByteArray& path) {
     const auto [folder, name] = SplitPath(path);
-    const Opened opened = OpenFolder(folder, LastLink::Follow);
+    const std::expected<Fd, int> opened = OpenFolder(folder, LastLink::Follow);
     struct stat info;
-    const bool known = opened.fd.valid() && fstatat(opened.fd.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool known = opened && fstatat(opened->get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     return {path, known ? qint64(info.st_size) : 0};
 }
 
@@ -71,9 +71,9 @@ Tally Commit(CopyBatch& batch) {
 
 // The root a batch writes to, opened as a copy opens it.
 std::shared_ptr<const CopyRoot> RootAt(const QByteArray& path) {
-    const RootOpening opening = CopyRoot::Open(path, std::nullopt);
-    EXPECT_TRUE(opening.root) << path.constData() << ": " << strerror(opening.failure.error);
-    return opening.root;
+    const std::expected<std::shared_ptr<const CopyRoot>, Failure> opened = CopyRoot::Open(path, std::nullopt);
+    EXPECT_TRUE(opened) << path.constData() << ": " << strerror(opened ? 0 : opened.error().error);
+    return opened.value_or(nullptr);
 }
 
 // Both ways of settling must treat the user's files alike: each file flushed on its own, or a
@@ -87,11 +87,11 @@ struct Place {
 
 CopyResult CopyBy(Way way, const QByteArray& source, const QByteArray& target, const CopyControl& control = {}) {
     const auto [folder, name] = SplitPath(target);
-    const RootOpening opening = CopyRoot::Open(folder, std::nullopt);
-    if (!opening.root) return {CopyOutcome::Failed, opening.failure};
+    const std::expected<std::shared_ptr<const CopyRoot>, Failure> opened = CopyRoot::Open(folder, std::nullopt);
+    if (!opened) return {CopyOutcome::Failed, opened.error()};
     CopyBatch::Limits limits;
     limits.flushEachFile = way == Way::Single;
-    CopyBatch batch(opening.root, limits, control);
+    CopyBatch batch(*opened, limits, control);
     const CopyResult staged = batch.Add(Found(source), {}, name, 7);
     if (staged.outcome != CopyOutcome::Copied) return staged;
     batch.Settle();

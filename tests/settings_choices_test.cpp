@@ -4,7 +4,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <variant>
+
+#include <expected>
 
 #include "settings/config.h"
 #include "settings/extensionlist.h"
@@ -25,17 +26,24 @@ class Kept : public ::testing::Test {
     TempFolder folder;
 };
 
+using Listed = std::expected<QStringList, ExtensionRefusal>;
+
 TEST(TypedExtension, IsTakenInLowerCaseWithoutItsDotOrRefused) {
     const struct {
         const char* typed;
-        std::variant<QString, ExtensionRefusal> taken;
+        std::expected<QString, ExtensionRefusal> taken;
     } cases[] = {
-        {"flac", QStringLiteral("flac")},     {" .FLAC ", QStringLiteral("flac")},
-        {"*.m4a", QStringLiteral("m4a")},     {"mp3_hd-2", QStringLiteral("mp3_hd-2")},
-        {"", ExtensionRefusal::Empty},        {"*.", ExtensionRefusal::Empty},
-        {"m p3", ExtensionRefusal::NotAName}, {"a.b", ExtensionRefusal::NotAName},
-        {"a&b", ExtensionRefusal::NotAName},  // would join two in the search's filter
-        {"歌", ExtensionRefusal::NotAName},   {"abcdefghijklmnopq", ExtensionRefusal::NotAName},
+        {"flac", QStringLiteral("flac")},
+        {" .FLAC ", QStringLiteral("flac")},
+        {"*.m4a", QStringLiteral("m4a")},
+        {"mp3_hd-2", QStringLiteral("mp3_hd-2")},
+        {"", std::unexpected(ExtensionRefusal::Empty)},
+        {"*.", std::unexpected(ExtensionRefusal::Empty)},
+        {"m p3", std::unexpected(ExtensionRefusal::NotAName)},
+        {"a.b", std::unexpected(ExtensionRefusal::NotAName)},
+        {"a&b", std::unexpected(ExtensionRefusal::NotAName)},  // would join two in the search's filter
+        {"歌", std::unexpected(ExtensionRefusal::NotAName)},
+        {"abcdefghijklmnopq", std::unexpected(ExtensionRefusal::NotAName)},
     };
     for (const auto& c : cases) EXPECT_EQ(ExtensionFromTyped(QString::fromUtf8(c.typed)), c.taken) << c.typed;
 }
@@ -43,13 +51,13 @@ TEST(TypedExtension, IsTakenInLowerCaseWithoutItsDotOrRefused) {
 TEST_F(Kept, ExtensionsAreAddedAndRemovedInTheStoredList) {
     Store("[config]\r\n扩展名=wav.ogg.flac\r\n");  // "wav" before the first dot is no extension
     EXPECT_EQ(ExtensionList(), (QStringList{"ogg", "flac"}));
-    EXPECT_EQ(AddExtension("m4a"), (std::variant<QStringList, ExtensionRefusal>(QStringList{"ogg", "flac", "m4a"})));
+    EXPECT_EQ(AddExtension("m4a"), Listed(QStringList{"ogg", "flac", "m4a"}));
     EXPECT_EQ(Stored(), "[config]\r\n扩展名=wav.ogg.flac.m4a\r\n");
-    EXPECT_EQ(AddExtension("FLAC"), (std::variant<QStringList, ExtensionRefusal>(ExtensionRefusal::AlreadyThere)));
-    EXPECT_EQ(AddExtension("mp3"), (std::variant<QStringList, ExtensionRefusal>(ExtensionRefusal::AlreadyThere)));
-    EXPECT_EQ(RemoveExtension("flac"), (std::variant<QStringList, ExtensionRefusal>(QStringList{"ogg", "m4a"})));
-    EXPECT_EQ(RemoveExtension("ogg"), (std::variant<QStringList, ExtensionRefusal>(QStringList{"m4a"})));
-    EXPECT_EQ(RemoveExtension("m4a"), (std::variant<QStringList, ExtensionRefusal>(ExtensionRefusal::LastOne)));
+    EXPECT_EQ(AddExtension("FLAC"), Listed(std::unexpected(ExtensionRefusal::AlreadyThere)));
+    EXPECT_EQ(AddExtension("mp3"), Listed(std::unexpected(ExtensionRefusal::AlreadyThere)));
+    EXPECT_EQ(RemoveExtension("flac"), Listed(QStringList{"ogg", "m4a"}));
+    EXPECT_EQ(RemoveExtension("ogg"), Listed(QStringList{"m4a"}));
+    EXPECT_EQ(RemoveExtension("m4a"), Listed(std::unexpected(ExtensionRefusal::LastOne)));
     EXPECT_EQ(Stored(), "[config]\r\n扩展名=wav.m4a\r\n");
 }
 
@@ -59,10 +67,11 @@ TEST_F(Kept, ListThatWouldNoLongerBeReadWholeIsFull) {
     for (int i = 0; list.size() + 5 <= 250; ++i) list += ".e" + QByteArray::number(1000 + i).right(3);
     Store("[config]\n扩展名=" + list + "\n");
     const QByteArray before = Stored();
-    EXPECT_EQ(AddExtension("flac"), (std::variant<QStringList, ExtensionRefusal>(ExtensionRefusal::ListFull)));
+    EXPECT_EQ(AddExtension("flac"), Listed(std::unexpected(ExtensionRefusal::ListFull)));
     EXPECT_EQ(Stored(), before);
-    const QStringList added = std::get<QStringList>(AddExtension("m4"));  // a shorter one still fits
-    EXPECT_EQ(added, ExtensionList());
+    const Listed added = AddExtension("m4");  // a shorter one still fits
+    ASSERT_TRUE(added);
+    EXPECT_EQ(*added, ExtensionList());
 }
 
 TEST_F(Kept, NothingKeptReadsAsNeverChosen) {

@@ -413,14 +413,6 @@
         <translation>Pop hits</translation>
     </message>
     <message>
-        <source>确定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>格盘(&amp;D)</source>
         <translation>&amp;Format</translation>
     </message>
@@ -648,14 +640,6 @@
     <message>
         <source>要搜索的扩展名（如 flac）：</source>
         <translation>File type to search for (such as flac):</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
     </message>
     <message>
         <source>请输入扩展名，如 flac。</source>
@@ -914,6 +898,10 @@ Format them?</translation>
     <message>
         <source>仍然放在一个文件夹(&amp;Y)</source>
         <translation>&amp;Yes, one folder</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

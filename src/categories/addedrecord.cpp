@@ -20,9 +20,9 @@ QByteArray RecordPath() { return JoinPath(ProgramFolder(), kAddedRecordName); }
 
 Records Read() {
     Records records;
-    const FileBytes file = ReadBoundedFile(RecordPath(), kMostBytes);
-    if (file.state != FileState::Read) return records;
-    for (const QByteArray& line : file.bytes.split('\n')) {
+    const std::expected<QByteArray, NotRead> file = ReadBoundedFile(RecordPath(), kMostBytes);
+    if (!file) return records;
+    for (const QByteArray& line : file->split('\n')) {
         const qsizetype tab = line.indexOf('\t');
         if (tab <= 0) continue;
         records.insert(QByteArray::fromPercentEncoding(line.left(tab)), line.mid(tab + 1));

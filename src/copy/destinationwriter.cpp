@@ -79,15 +79,17 @@ class DestinationWriter {
         if (destination_.root.isEmpty()) return;
         std::optional<dev_t> device;
         if (destination_.drive) device = destination_.drive->mountDevice;
-        const RootOpening opening = CopyRoot::Open(destination_.root, device);
-        rootFailure_ = opening.failure;
-        if (!opening.root) return;
+        std::expected<std::shared_ptr<const CopyRoot>, Failure> opened = CopyRoot::Open(destination_.root, device);
+        if (!opened) {
+            rootFailure_ = opened.error();
+            return;
+        }
         CopyBatch::Limits limits;
         limits.openFiles = OpenFilesPerBatch(plan_.toFolder ? 1 : int(plan_.drives.size()));
         limits.verify = plan_.verify;
         limits.endsReadAtEnd = plan_.verify && destination_.drive.has_value();
-        root_ = opening.root;
-        batch_ = std::make_unique<CopyBatch>(opening.root, limits,
+        root_ = *opened;
+        batch_ = std::make_unique<CopyBatch>(std::move(*opened), limits,
                                              CopyControl{[this](qint64 bytes) { Advance(bytes); }, &progress_.stop});
         report_.cleared = batch_->Cleared();
     }

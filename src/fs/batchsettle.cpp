@@ -39,8 +39,11 @@ Settled Place(const CopyRoot& root, Staging* staging, Entry& entry, int folder) 
     if (entry.temp.isEmpty()) {
         placing = LinkTmpFile(entry.file.get(), folder, entry.name);
     } else {
-        if (entry.expected && !entry.file.valid())
-            entry.file = OpenAt(staging->fd(), entry.temp.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK).fd;
+        if (entry.expected && !entry.file.valid()) {
+            std::expected<Fd, int> reopened =
+                OpenAt(staging->fd(), entry.temp.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+            if (reopened) entry.file = std::move(*reopened);
+        }
         placing = MoveInto(root, staging->fd(), entry.temp, folder, entry.name);
         if (placing.placed == Placed::Done)
             staging->Gone(entry.temp);
@@ -71,10 +74,10 @@ void Drop(Staging* staging, Entry& entry) {
 // to be checked keeps that descriptor, to be read back and told once named through it.
 int FlushFile(int staging, Entry& entry) {
     if (entry.temp.isEmpty()) return fsync(entry.file.get()) == 0 ? 0 : errno;
-    Opened file = OpenAt(staging, entry.temp.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (!file.fd.valid()) return file.error;
-    if (fsync(file.fd.get()) != 0) return errno;
-    if (entry.expected) entry.file = std::move(file.fd);
+    std::expected<Fd, int> file = OpenAt(staging, entry.temp.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (!file) return file.error();
+    if (fsync(file->get()) != 0) return errno;
+    if (entry.expected) entry.file = std::move(*file);
     return 0;
 }
 
@@ -91,15 +94,16 @@ void FlushEachFile(Batch& batch, std::vector<std::optional<Settled>>& results) {
 
 // The failure of a flushed file read back from the device: Mismatch when it differs.
 Settled Check(int staging, const Entry& entry) {
-    Opened temp;
+    std::expected<Fd, int> temp;  // the temporary opened again when the entry holds no descriptor
     if (!entry.file.valid()) {
         temp = OpenAt(staging, entry.temp.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-        if (!temp.fd.valid()) return {entry.tag, CopyOutcome::Failed, TargetFailure(temp.error)};
+        if (!temp) return {entry.tag, CopyOutcome::Failed, TargetFailure(temp.error())};
     }
-    const ReadBack back = ReadBackWhole(entry.file.valid() ? entry.file.get() : temp.fd.get(), entry.expected->bytes);
-    if (back.failure) return {entry.tag, CopyOutcome::Failed, back.failure};
-    if (back.digest == *entry.expected) return {entry.tag, CopyOutcome::Copied, {}};
-    return {entry.tag, CopyOutcome::Failed, {FailKind::Mismatch, 0}, entry.expected, back.digest.head};
+    const std::expected<FileDigest, Failure> back =
+        ReadBackWhole(entry.file.valid() ? entry.file.get() : temp->get(), entry.expected->bytes);
+    if (!back) return {entry.tag, CopyOutcome::Failed, back.error()};
+    if (*back == *entry.expected) return {entry.tag, CopyOutcome::Copied, {}};
+    return {entry.tag, CopyOutcome::Failed, {FailKind::Mismatch, 0}, entry.expected, back->head};
 }
 
 // Files to be checked are read back before any takes its name, several at once so the device
@@ -125,8 +129,9 @@ void CheckEach(Batch& batch, std::vector<std::optional<Settled>>& results) {
 // names are durable before they count.
 void PlaceFolder(Batch& batch, const CopyRoot& root, const QByteArray& name, Failure failure,
                  std::vector<std::optional<Settled>>& results) {
-    const Opened folder = failure ? Opened{} : root.OpenBelow(name, false);
-    if (!failure && !folder.fd.valid()) failure = TargetFailure(folder.error);
+    std::expected<Fd, int> folder;  // opened only while nothing failed before
+    if (!failure) folder = root.OpenBelow(name, false);
+    if (!folder) failure = TargetFailure(folder.error());
     bool placed = false;
     for (size_t i = 0; i < batch.entries.size(); ++i) {
         Entry& entry = batch.entries[i];
@@ -136,10 +141,10 @@ void PlaceFolder(Batch& batch, const CopyRoot& root, const QByteArray& name, Fai
             results[i] = Settled{entry.tag, CopyOutcome::Failed, failure};
             continue;
         }
-        results[i] = Place(root, batch.staging, entry, folder.fd.get());
+        results[i] = Place(root, batch.staging, entry, folder->get());
         placed = placed || results[i]->outcome == CopyOutcome::Copied;
     }
-    if (!placed || !batch.flushEach || fsync(folder.fd.get()) == 0) return;
+    if (!placed || !batch.flushEach || fsync(folder->get()) == 0) return;
     const Failure unflushed = TargetFailure(errno);
     for (size_t i = 0; i < batch.entries.size(); ++i)
         if (batch.entries[i].folder == name && results[i]->outcome == CopyOutcome::Copied)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,16 +16,15 @@
 // A mount that refuses one way is asked the next from then on.
 enum class MoveWay { NoReplace, Link, LockedRename };
 
-struct RootOpening;
-
 // Where a copy writes: a drive's mount point or a category folder, opened once. Every folder
 // below it is opened relative to it, never through a link, and must be on its device, so
 // nothing on a stick can lead a copy off it. What its file system offers is learnt once.
 class CopyRoot {
   public:
     // Opens the folder at path (a category folder's path may be a link). With a device given
-    // (a drive as it was listed) the folder must be on it, else DriveGone.
-    static RootOpening Open(const QByteArray& path, std::optional<dev_t> device);
+    // (a drive as it was listed) the folder must be on it, else DriveGone. The root, or why not.
+    static std::expected<std::shared_ptr<const CopyRoot>, Failure> Open(const QByteArray& path,
+                                                                        std::optional<dev_t> device);
 
     int fd() const { return fd_.get(); }
     const QByteArray& path() const { return path_; }
@@ -40,7 +40,7 @@ class CopyRoot {
     // The folder of that name right below the root (the root itself when name is empty),
     // made when it is missing and make is set. A link or anything but a folder there is
     // ENOTDIR; a folder on another device, EXDEV.
-    Opened OpenBelow(const QByteArray& name, bool make) const;
+    std::expected<Fd, int> OpenBelow(const QByteArray& name, bool make) const;
     // The root's path still leads to the folder opened: a stick pulled and another mounted in
     // its place, or a category folder moved, must not receive what was meant for the first.
     bool StillAtPath() const;
@@ -58,9 +58,4 @@ class CopyRoot {
     mutable std::once_flag tmpFileAsked_;
     mutable bool tmpFile_ = false;
     mutable std::atomic<MoveWay> way_ = MoveWay::NoReplace;
-};
-
-struct RootOpening {
-    std::shared_ptr<const CopyRoot> root;
-    Failure failure;  // why not, when root is null
 };

@@ -21,7 +21,8 @@ int Fd::Close() {
     return close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
 }
 
-Opened OpenAt(int folder, const char* name, int flags, unsigned mode) {
+std::expected<Fd, int> OpenAt(int folder, const char* name, int flags, unsigned mode) {
     const int fd = openat(folder, name, flags | O_CLOEXEC, mode);
-    return fd >= 0 ? Opened{Fd(fd), 0} : Opened{Fd(), errno};
+    if (fd < 0) return std::unexpected(errno);
+    return Fd(fd);
 }

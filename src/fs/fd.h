@@ -1,4 +1,5 @@
 #pragma once
+#include <expected>
 #include <utility>
 
 // Owns a file descriptor and closes it at the end of its scope.
@@ -19,11 +20,5 @@ class Fd {
     int fd_ = -1;
 };
 
-// A descriptor just opened, or the errno the opening failed with.
-struct Opened {
-    Fd fd;
-    int error = 0;
-};
-
-// Opens with openat, taking errno at once.
-Opened OpenAt(int folder, const char* name, int flags, unsigned mode = 0);
+// Opens with openat, taking errno at once: the descriptor, or the errno the opening failed with.
+std::expected<Fd, int> OpenAt(int folder, const char* name, int flags, unsigned mode = 0);

@@ -127,9 +127,11 @@ void CopyBatch::State::TakeBack(bool wait) {
 
 Staging* CopyBatch::State::StagingPlace() {
     if (!staging && !stagingFailure) {
-        StagingOpening opening = Staging::Open(root);
-        staging = std::move(opening.staging);
-        stagingFailure = opening.failure;
+        std::expected<std::unique_ptr<Staging>, Failure> opened = Staging::Open(root);
+        if (opened)
+            staging = std::move(*opened);
+        else
+            stagingFailure = opened.error();
     }
     return staging.get();
 }
@@ -152,20 +154,20 @@ CopyResult CopyBatch::State::WriteNameless(const OpenedSource& source, int folde
     const unsigned mode = source.info.st_mode & 0777;
     // A file to be checked is read back through the same descriptor.
     const int access = limits.verify ? O_RDWR : O_WRONLY;
-    Opened out = OpenAt(folder, ".", O_TMPFILE | access, mode);
+    std::expected<Fd, int> out = OpenAt(folder, ".", O_TMPFILE | access, mode);
     // The batch's own open files are let go of by settling it, then the file is tried again.
-    if (!out.fd.valid() && OutOfDescriptors(out.error) && openFiles > 0) {
+    if (!out && OutOfDescriptors(out.error()) && openFiles > 0) {
         HandOff(false);
         TakeBack(true);
         out = OpenAt(folder, ".", O_TMPFILE | access, mode);
     }
-    if (!out.fd.valid()) return {CopyOutcome::Failed, TargetFailure(out.error)};
+    if (!out) return {CopyOutcome::Failed, TargetFailure(out.error())};
     Fingerprint fingerprint(source.info.st_size);
-    const Filled filled = FillFile(source, out.fd.get(), false, ControlDuringFile(source, Fingerprinted(fingerprint)));
+    const Filled filled = FillFile(source, out->get(), false, ControlDuringFile(source, Fingerprinted(fingerprint)));
     if (filled.stopped) return {CopyOutcome::Stopped, {}};
     if (filled.failure) return {CopyOutcome::Failed, filled.failure};
     if (limits.verify) entry.expected = fingerprint.Value();
-    entry.file = std::move(out.fd);
+    entry.file = std::move(*out);
     ++openFiles;
     return {CopyOutcome::Copied, {}};
 }
@@ -174,16 +176,17 @@ CopyResult CopyBatch::State::WriteStaged(const OpenedSource& source, batchsettle
     Staging* place = StagingPlace();
     if (!place) return {CopyOutcome::Failed, stagingFailure};
     const QByteArray temp = place->NextTemp();
-    Opened out = OpenAt(place->fd(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK,
-                        source.info.st_mode & 0777);
-    if (!out.fd.valid()) {
+    std::expected<Fd, int> out =
+        OpenAt(place->fd(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK,
+               source.info.st_mode & 0777);
+    if (!out) {
         place->Gone(temp);  // never made: whatever has its name is not ours
-        return {CopyOutcome::Failed, TargetFailure(out.error)};
+        return {CopyOutcome::Failed, TargetFailure(out.error())};
     }
     Fingerprint fingerprint(source.info.st_size);
-    Filled filled = FillFile(source, out.fd.get(), false, ControlDuringFile(source, Fingerprinted(fingerprint)));
+    Filled filled = FillFile(source, out->get(), false, ControlDuringFile(source, Fingerprinted(fingerprint)));
     // Write errors may show up only when the file is closed.
-    const int closed = out.fd.Close();
+    const int closed = out->Close();
     if (!filled.failure && !filled.stopped && closed) filled.failure = TargetFailure(closed);
     if (filled.stopped || filled.failure) {
         place->Remove(temp);
@@ -225,21 +228,21 @@ CopyBatch::~CopyBatch() { state_->Clear(); }
 
 CopyResult CopyBatch::Add(const SourceFile& source, const QByteArray& folder, const QByteArray& name, quint64 tag) {
     State& s = *state_;
-    const FolderCache::Folder into = s.folders.Get(folder);
-    if (into.fd < 0) return {CopyOutcome::Failed, TargetFailure(into.error)};
+    const std::expected<int, int> into = s.folders.Get(folder);
+    if (!into) return {CopyOutcome::Failed, TargetFailure(into.error())};
     QByteArray key = KeyOf(folder, name);
     if (s.claimed.contains(key) || s.settlingClaimed.contains(key)) return {CopyOutcome::Present, {}};
     // Looked up before anything is made, so a file already on a read-only stick is there; a
     // name the folder did not hold when it was listed needs no look-up of its own.
     auto listing = s.listed.find(folder);
-    if (listing == s.listed.end()) listing = s.listed.emplace(folder, FolderNames::Of(into.fd)).first;
-    const int look = listing->second.MayHold(name) ? LookUp(into.fd, name) : 0;
+    if (listing == s.listed.end()) listing = s.listed.emplace(folder, FolderNames::Of(*into)).first;
+    const int look = listing->second.MayHold(name) ? LookUp(*into, name) : 0;
     if (look == EEXIST) return {CopyOutcome::Present, {}};
     if (look != 0) return {CopyOutcome::Failed, TargetFailure(look)};
-    const OpenedSource opened = OpenSource(source);
-    if (opened.failure) return {CopyOutcome::Failed, opened.failure};
+    const std::expected<OpenedSource, Failure> opened = OpenSource(source);
+    if (!opened) return {CopyOutcome::Failed, opened.error()};
     batchsettle::Entry entry{folder, name, {}, Fd(), tag, {}};
-    const CopyResult written = s.Write(opened, into.fd, entry);
+    const CopyResult written = s.Write(*opened, *into, entry);
     if (written.outcome != CopyOutcome::Copied) return written;
     entry.checkedAtEnd = entry.expected && s.limits.endsReadAtEnd && entry.expected->bytes <= kWholeAtEndBytes;
     if (s.entries.empty()) s.oldest = Clock::now();

@@ -6,24 +6,24 @@
 FolderCache::FolderCache(std::shared_ptr<const CopyRoot> root, size_t capacity)
     : root_(std::move(root)), capacity_(std::max<size_t>(1, capacity)) {}
 
-FolderCache::Folder FolderCache::Get(const QByteArray& name) {
+std::expected<int, int> FolderCache::Get(const QByteArray& name) {
     for (Open& folder : open_) {
         if (folder.name != name) continue;
         folder.used = ++clock_;
-        return {folder.fd.get(), 0};
+        return folder.fd.get();
     }
-    if (const auto failed = failed_.find(name); failed != failed_.end()) return {-1, failed->second};
-    Opened opened = root_->OpenBelow(name, true);
-    if (!opened.fd.valid()) {
+    if (const auto failed = failed_.find(name); failed != failed_.end()) return std::unexpected(failed->second);
+    std::expected<Fd, int> opened = root_->OpenBelow(name, true);
+    if (!opened) {
         // Out of descriptors says nothing about the folder: asked again next time.
-        if (opened.error != EMFILE && opened.error != ENFILE) failed_[name] = opened.error;
-        return {-1, opened.error};
+        if (opened.error() != EMFILE && opened.error() != ENFILE) failed_[name] = opened.error();
+        return std::unexpected(opened.error());
     }
     if (open_.size() >= capacity_)
         open_.erase(
             std::min_element(open_.begin(), open_.end(), [](const Open& a, const Open& b) { return a.used < b.used; }));
-    open_.push_back({name, std::move(opened.fd), ++clock_});
-    return {open_.back().fd.get(), 0};
+    open_.push_back({name, std::move(*opened), ++clock_});
+    return open_.back().fd.get();
 }
 
 void FolderCache::Close(const QByteArray& name) {

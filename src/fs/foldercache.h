@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 
+#include <expected>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,11 +17,8 @@ class FolderCache {
   public:
     FolderCache(std::shared_ptr<const CopyRoot> root, size_t capacity);
 
-    struct Folder {
-        int fd = -1;
-        int error = 0;  // when fd is -1
-    };
-    Folder Get(const QByteArray& name);
+    // The folder's descriptor, open while the cache holds it; or the errno it could not be had with.
+    std::expected<int, int> Get(const QByteArray& name);
     void Close(const QByteArray& name);
 
   private:

@@ -20,10 +20,10 @@ QByteArray Folded(const char* name) {
 }  // namespace
 
 bool ForEachName(int folder, const std::function<void(const char* name)>& each) {
-    Opened listing = OpenAt(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK);
-    DIR* dir = listing.fd.valid() ? fdopendir(listing.fd.get()) : nullptr;
+    std::expected<Fd, int> listing = OpenAt(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+    DIR* dir = listing ? fdopendir(listing->get()) : nullptr;
     if (!dir) return false;
-    listing.fd.release();  // closedir closes it
+    listing->release();  // closedir closes it
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(dir);

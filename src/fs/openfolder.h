@@ -9,5 +9,5 @@ enum class LastLink { Follow, Refuse };
 
 // Opens a folder, to read its entries or to work in it with the *at calls, without ever
 // blocking on what it turns out to be. A path longer than the kernel takes in one call is
-// opened a stretch at a time.
-Opened OpenFolder(const QByteArray& path, LastLink last);
+// opened a stretch at a time. The folder, or the errno it could not be opened with.
+std::expected<Fd, int> OpenFolder(const QByteArray& path, LastLink last);

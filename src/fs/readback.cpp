@@ -35,43 +35,38 @@ qint64 ReadInto(int fd, qint64 offset, qint64 bytes, std::vector<char>& buffer, 
 
 }  // namespace
 
-ReadBack ReadBackWhole(int fd, qint64 expectedBytes) {
+std::expected<FileDigest, Failure> ReadBackWhole(int fd, qint64 expectedBytes) {
     DropCached(fd);
     std::vector<char> buffer(size_t(std::min<qint64>(std::max<qint64>(expectedBytes, 1), kReadChunk)));
     Fingerprint fingerprint(expectedBytes);
     // One byte past the expected size tells a longer file from a whole one.
     const qint64 read = ReadInto(fd, 0, expectedBytes + 1, buffer, fingerprint);
-    if (read < 0) return {{}, TargetFailure(int(-read))};
-    return {fingerprint.Value(), {}};
+    if (read < 0) return std::unexpected(TargetFailure(int(-read)));
+    return fingerprint.Value();
 }
 
 namespace {
 
-// What a second read found, or why it could not read.
-struct Found {
-    FileDigest digest;
-    Failure failure;
-};
-
-// The whole file, whose size is known to be `size`.
-Found ReadWhole(int fd, qint64 size) {
+// What a second read found, or why it could not read: the whole file, whose size is known to be
+// `size`.
+std::expected<FileDigest, Failure> ReadWhole(int fd, qint64 size) {
     std::vector<char> buffer(size_t(std::max<qint64>(size, 1)));
     Fingerprint whole(size);
     const qint64 read = ReadInto(fd, 0, size, buffer, whole);
-    if (read < 0) return {{}, TargetFailure(int(-read))};
-    return {whole.Value(), {}};
+    if (read < 0) return std::unexpected(TargetFailure(int(-read)));
+    return whole.Value();
 }
 
 // The first and the last Fingerprint::kEndBytes of a file longer than both.
-Found ReadEnds(int fd, qint64 size) {
+std::expected<FileDigest, Failure> ReadEnds(int fd, qint64 size) {
     std::vector<char> buffer(size_t(Fingerprint::kEndBytes));
     Fingerprint head(size);
     qint64 read = ReadInto(fd, 0, Fingerprint::kEndBytes, buffer, head);
-    if (read < 0) return {{}, TargetFailure(int(-read))};
+    if (read < 0) return std::unexpected(TargetFailure(int(-read)));
     Fingerprint end(size, size - Fingerprint::kEndBytes);
     read = ReadInto(fd, size - Fingerprint::kEndBytes, Fingerprint::kEndBytes, buffer, end);
-    if (read < 0) return {{}, TargetFailure(int(-read))};
-    return {{{}, head.Value().head, end.Value().tail, size}, {}};
+    if (read < 0) return std::unexpected(TargetFailure(int(-read)));
+    return FileDigest{{}, head.Value().head, end.Value().tail, size};
 }
 
 }  // namespace
@@ -83,31 +78,31 @@ Failure CheckEnds(int fd, const FileDigest& expected, std::optional<Digest>* hea
     if (info.st_size != size) return {FailKind::Mismatch, 0};
     DropCached(fd);
     const bool whole = size <= kWholeAtEndBytes;
-    const Found found = whole ? ReadWhole(fd, size) : ReadEnds(fd, size);
-    if (found.failure) return found.failure;
-    const bool same =
-        whole ? found.digest == expected : found.digest.head == expected.head && found.digest.tail == expected.tail;
+    const std::expected<FileDigest, Failure> found = whole ? ReadWhole(fd, size) : ReadEnds(fd, size);
+    if (!found) return found.error();
+    const bool same = whole ? *found == expected : found->head == expected.head && found->tail == expected.tail;
     if (same) return {};
-    if (headRead) *headRead = found.digest.head;
+    if (headRead) *headRead = found->head;
     return {FailKind::Mismatch, 0};
 }
 
 namespace {
 
 Recheck RecheckIn(int folder, const NamedCheck& check) {
-    const Opened file = OpenAt(folder, check.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (!file.fd.valid()) return {TargetFailure(file.error), {}};
+    const std::expected<Fd, int> file =
+        OpenAt(folder, check.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (!file) return {TargetFailure(file.error()), {}};
     struct stat before;
-    if (fstat(file.fd.get(), &before) != 0) return {TargetFailure(errno), {}};
+    if (fstat(file->get(), &before) != 0) return {TargetFailure(errno), {}};
     Recheck recheck;
-    recheck.failure = CheckEnds(file.fd.get(), check.expected, &recheck.headRead);
+    recheck.failure = CheckEnds(file->get(), check.expected, &recheck.headRead);
     if (recheck.failure.kind != FailKind::Mismatch) return {recheck.failure, {}};
     const std::optional<PlacedFile>& placed = check.placed;
     if (!placed) return recheck;  // not known as placed: never removed
     // Judged once the bytes are read, so that a rewrite while they were read is seen too; the
     // name is looked up last, right before it is removed.
     struct stat after, named;
-    const bool asPlaced = placed->Is(before) && fstat(file.fd.get(), &after) == 0 && placed->Is(after) &&
+    const bool asPlaced = placed->Is(before) && fstat(file->get(), &after) == 0 && placed->Is(after) &&
                           fstatat(folder, check.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                           placed->Is(named);
     if (!asPlaced) return {{FailKind::ChangedElsewhere, 0}, {}};
@@ -132,13 +127,13 @@ std::map<QByteArray, std::vector<size_t>> ByFolder(const std::vector<NamedCheck>
 std::vector<Recheck> RecheckNamed(const CopyRoot& root, const std::vector<NamedCheck>& files) {
     std::vector<Recheck> results(files.size());
     for (const auto& [name, indexes] : ByFolder(files)) {
-        const Opened folder = root.OpenBelow(name, false);
-        if (!folder.fd.valid()) {
-            for (const size_t i : indexes) results[i] = {TargetFailure(folder.error), {}};
+        const std::expected<Fd, int> folder = root.OpenBelow(name, false);
+        if (!folder) {
+            for (const size_t i : indexes) results[i] = {TargetFailure(folder.error()), {}};
             continue;
         }
         ForEachTogether(indexes.size(), kReadersAtOnce,
-                        [&](size_t i) { results[indexes[i]] = RecheckIn(folder.fd.get(), files[indexes[i]]); });
+                        [&](size_t i) { results[indexes[i]] = RecheckIn(folder->get(), files[indexes[i]]); });
     }
     return results;
 }

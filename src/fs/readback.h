@@ -2,6 +2,7 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <expected>
 #include <optional>
 #include <vector>
 
@@ -13,16 +14,12 @@
 // Reading back what was written from the device itself, not from the page cache: a stick that
 // kept other bytes than it was given shows only there.
 
-struct ReadBack {
-    FileDigest digest;
-    Failure failure;  // the read failed
-};
-
 // Files read back at once: enough to keep a device's queue busy, few enough for two cores.
 constexpr size_t kReadersAtOnce = 4;
 
-// Reads the whole of an open, flushed file from its start, its cached pages dropped first.
-ReadBack ReadBackWhole(int fd, qint64 expectedBytes);
+// Reads the whole of an open, flushed file from its start, its cached pages dropped first: the
+// digest of what it holds, or why the read failed.
+std::expected<FileDigest, Failure> ReadBackWhole(int fd, qint64 expectedBytes);
 
 // A file no longer than this is read whole by the last check (CheckEnds), and only there: with
 // its ends, the kernel's read-ahead brings in the whole of such a file in one request anyway,

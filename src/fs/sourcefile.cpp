@@ -12,39 +12,26 @@ constexpr int kSourceFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
 // A path longer than one call takes is opened relative to its folder, opened a stretch at a
 // time; any other path at once, which saves two calls a file.
-Opened OpenPath(const QByteArray& path) {
-    Opened opened = OpenAt(AT_FDCWD, path.constData(), kSourceFlags);
-    if (opened.fd.valid() || opened.error != ENAMETOOLONG) return opened;
+std::expected<Fd, int> OpenPath(const QByteArray& path) {
+    std::expected<Fd, int> opened = OpenAt(AT_FDCWD, path.constData(), kSourceFlags);
+    if (opened || opened.error() != ENAMETOOLONG) return opened;
     const auto [folderPath, name] = SplitPath(path);
-    const Opened folder = OpenFolder(folderPath, LastLink::Follow);
-    if (!folder.fd.valid()) return {Fd(), folder.error};
-    return OpenAt(folder.fd.get(), name.constData(), kSourceFlags);
+    const std::expected<Fd, int> folder = OpenFolder(folderPath, LastLink::Follow);
+    if (!folder) return std::unexpected(folder.error());
+    return OpenAt(folder->get(), name.constData(), kSourceFlags);
 }
 
 }  // namespace
 
-OpenedSource OpenSource(const SourceFile& source) {
-    OpenedSource opened;
-    Opened file = OpenPath(source.path);
-    if (!file.fd.valid()) {
-        opened.failure = SourceFailure(file.error);
-        return opened;
-    }
-    if (fstat(file.fd.get(), &opened.info) != 0) {
-        opened.failure = SourceFailure(errno);
-        return opened;
-    }
+std::expected<OpenedSource, Failure> OpenSource(const SourceFile& source) {
+    std::expected<Fd, int> file = OpenPath(source.path);
+    if (!file) return std::unexpected(SourceFailure(file.error()));
+    struct stat info;
+    if (fstat(file->get(), &info) != 0) return std::unexpected(SourceFailure(errno));
     // A pipe or device put where a found file was must not be read.
-    if (!S_ISREG(opened.info.st_mode)) {
-        opened.failure = SourceFailure(S_ISDIR(opened.info.st_mode) ? EISDIR : EINVAL);
-        return opened;
-    }
-    if (opened.info.st_size != source.bytes) {
-        opened.failure = {FailKind::SourceChanged, 0};
-        return opened;
-    }
-    opened.fd = std::move(file.fd);
-    return opened;
+    if (!S_ISREG(info.st_mode)) return std::unexpected(SourceFailure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
+    if (info.st_size != source.bytes) return std::unexpected(Failure{FailKind::SourceChanged, 0});
+    return OpenedSource{std::move(*file), info};
 }
 
 bool Unchanged(const OpenedSource& source) {

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <QByteArray>
 
+#include <expected>
+
 #include "fs/copyfailure.h"
 #include "fs/fd.h"
 
@@ -11,15 +13,15 @@ struct SourceFile {
     qint64 bytes = 0;
 };
 
+// A source opened to be read, and what it was when opened.
 struct OpenedSource {
     Fd fd;
-    struct stat info = {};  // read only when fd is valid
-    Failure failure;
+    struct stat info = {};
 };
 
 // Opens a source as it was found: never through a link put in its place, never blocking on a
 // pipe or device there, a regular file of the size it was found with (else SourceChanged).
-OpenedSource OpenSource(const SourceFile& source);
+std::expected<OpenedSource, Failure> OpenSource(const SourceFile& source);
 
 // The source is still the size and age it had when opened, after its bytes were read.
 bool Unchanged(const OpenedSource& source);

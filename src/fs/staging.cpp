@@ -17,18 +17,18 @@ namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK;
 
 // The staging folder, made when missing; never a link or a folder of another device.
-Opened OpenFolder(const CopyRoot& root) {
+std::expected<Fd, int> OpenFolder(const CopyRoot& root) {
     for (int attempt = 0;; ++attempt) {
-        Opened folder = OpenAt(root.fd(), kFolder, kFolderFlags);
-        if (folder.fd.valid()) {
+        std::expected<Fd, int> folder = OpenAt(root.fd(), kFolder, kFolderFlags);
+        if (folder) {
             struct stat self, top;
-            if (fstat(folder.fd.get(), &self) != 0 || fstat(root.fd(), &top) != 0) return {Fd(), errno};
-            if (self.st_dev != top.st_dev) return {Fd(), EXDEV};
+            if (fstat(folder->get(), &self) != 0 || fstat(root.fd(), &top) != 0) return std::unexpected(errno);
+            if (self.st_dev != top.st_dev) return std::unexpected(EXDEV);
             return folder;
         }
-        if (folder.error == ELOOP) return {Fd(), ENOTDIR};
-        if (folder.error != ENOENT || attempt > 2) return folder;
-        if (mkdirat(root.fd(), kFolder, 0700) != 0 && errno != EEXIST) return {Fd(), errno};
+        if (folder.error() == ELOOP) return std::unexpected(ENOTDIR);
+        if (folder.error() != ENOENT || attempt > 2) return folder;
+        if (mkdirat(root.fd(), kFolder, 0700) != 0 && errno != EEXIST) return std::unexpected(errno);
     }
 }
 
@@ -41,25 +41,26 @@ bool SameEntry(int folder, const QByteArray& name, int fd) {
 struct Claim {
     QByteArray run;
     Fd lock;
-    int error = 0;
 };
 
-// A new run's lock, made and locked. Another run clearing the folder may see the file for a
-// moment before it is locked and remove it: the claim then starts again under a new name. A
-// folder removed meanwhile by a run that found it empty shows as ENOENT.
-Claim ClaimRun(int folder) {
+// A new run's lock, made and locked; or the errno it could not be had with. Another run clearing
+// the folder may see the file for a moment before it is locked and remove it: the claim then
+// starts again under a new name. A folder removed meanwhile by a run that found it empty shows as
+// ENOENT.
+std::expected<Claim, int> ClaimRun(int folder) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QByteArray run = NewRun();
+        QByteArray run = NewRun();
         const QByteArray name = LockOf(run);
-        Opened lock = OpenAt(folder, name.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600);
-        if (!lock.fd.valid()) {
-            if (lock.error == EEXIST) continue;
-            return {{}, Fd(), lock.error};
+        std::expected<Fd, int> lock =
+            OpenAt(folder, name.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (!lock) {
+            if (lock.error() == EEXIST) continue;
+            return std::unexpected(lock.error());
         }
-        if (flock(lock.fd.get(), LOCK_EX | LOCK_NB) == 0 && SameEntry(folder, name, lock.fd.get()))
-            return {run, std::move(lock.fd), 0};
+        if (flock(lock->get(), LOCK_EX | LOCK_NB) == 0 && SameEntry(folder, name, lock->get()))
+            return Claim{std::move(run), std::move(*lock)};
     }
-    return {{}, Fd(), EAGAIN};
+    return std::unexpected(EAGAIN);
 }
 
 // Whether the folder holds nothing but the names a FUSE driver gives files removed while still
@@ -92,18 +93,17 @@ void RemoveFolder(int root, int folder) {
 Staging::Staging(std::shared_ptr<const CopyRoot> root, Fd folder, QByteArray run, Fd lock)
     : root_(std::move(root)), folder_(std::move(folder)), run_(std::move(run)), lock_(std::move(lock)) {}
 
-StagingOpening Staging::Open(std::shared_ptr<const CopyRoot> root) {
+std::expected<std::unique_ptr<Staging>, Failure> Staging::Open(std::shared_ptr<const CopyRoot> root) {
     for (int attempt = 0;; ++attempt) {
-        Opened folder = OpenFolder(*root);
+        std::expected<Fd, int> folder = OpenFolder(*root);
         // Something else holds the name: only the user can clear it.
-        if (folder.error == ENOTDIR) return {nullptr, {FailKind::StagingNotFolder, ENOTDIR}};
-        if (!folder.fd.valid()) return {nullptr, TargetFailure(folder.error)};
-        Claim claim = ClaimRun(folder.fd.get());
-        if (claim.lock.valid())
-            return {std::unique_ptr<Staging>(
-                        new Staging(std::move(root), std::move(folder.fd), claim.run, std::move(claim.lock))),
-                    {}};
-        if (claim.error != ENOENT || attempt > 2) return {nullptr, TargetFailure(claim.error)};
+        if (!folder && folder.error() == ENOTDIR) return std::unexpected(Failure{FailKind::StagingNotFolder, ENOTDIR});
+        if (!folder) return std::unexpected(TargetFailure(folder.error()));
+        std::expected<Claim, int> claim = ClaimRun(folder->get());
+        if (claim)
+            return std::unique_ptr<Staging>(
+                new Staging(std::move(root), std::move(*folder), std::move(claim->run), std::move(claim->lock)));
+        if (claim.error() != ENOENT || attempt > 2) return std::unexpected(TargetFailure(claim.error()));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -8,8 +9,6 @@
 #include "fs/copyfailure.h"
 #include "fs/copyroot.h"
 #include "fs/fd.h"
-
-struct StagingOpening;
 
 // A copy run's place in Tarn's own hidden folder at a destination root, "<root>/.tarn-staging",
 // where files are written before they take their names where the file system cannot write
@@ -21,7 +20,7 @@ class Staging {
   public:
     // Takes a place there, making the folder if need be. A ".tarn-staging" that is a link, or
     // not a folder, or on another device, is never written into: StagingNotFolder, EXDEV.
-    static StagingOpening Open(std::shared_ptr<const CopyRoot> root);
+    static std::expected<std::unique_ptr<Staging>, Failure> Open(std::shared_ptr<const CopyRoot> root);
     // Removes the temporaries still here, the lock, and the folder if no other run uses it.
     ~Staging();
     Staging(const Staging&) = delete;
@@ -44,11 +43,6 @@ class Staging {
     std::mutex mutex_;
     quint64 next_ = 0;
     std::set<QByteArray> temps_;  // made and not yet gone
-};
-
-struct StagingOpening {
-    std::unique_ptr<Staging> staging;
-    Failure failure;  // why not, when staging is null
 };
 
 // Removes from the root's staging folder what copies no longer running left there: the

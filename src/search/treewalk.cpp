@@ -110,7 +110,7 @@ class Walker {
 
     void Work();
     void Read(Node& node, Reader& reader);
-    Opened Open(Node& node) const;
+    std::expected<Fd, int> Open(Node& node) const;
     int ReadEntries(int fd, Reader& reader);
     void Consider(int fd, unsigned char type, std::string_view name, Reader& reader);
     void Arrange(int fd, Node& node, const struct stat& st, Reader& reader);
@@ -233,7 +233,7 @@ void Walker::Work() {
 }
 
 // Only the root may be a symbolic link; links met inside are never entered.
-Opened Walker::Open(Node& node) const {
+std::expected<Fd, int> Walker::Open(Node& node) const {
     if (node.root) return OpenFolder(node.path, LastLink::Follow);
     const std::shared_ptr<Place> place = std::move(node.place);
     if (!place) return OpenFolder(node.path, LastLink::Refuse);
@@ -241,12 +241,12 @@ Opened Walker::Open(Node& node) const {
 }
 
 void Walker::Read(Node& node, Reader& reader) {
-    const Opened opened = Open(node);
-    if (!opened.fd.valid()) {
-        node.error = opened.error;
+    const std::expected<Fd, int> opened = Open(node);
+    if (!opened) {
+        node.error = opened.error();
         return;
     }
-    const int fd = opened.fd.get();
+    const int fd = opened->get();
     struct stat st;
     if (fstat(fd, &st) != 0) {
         node.error = errno;

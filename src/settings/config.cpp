@@ -31,9 +31,9 @@ QString SingleLine(const QString& value) {
 
 // The file decoded, or nothing when it is absent, unreadable, too large or neither UTF-8 nor
 // code page 936.
-std::optional<ProfileText> LoadSettings(const FileBytes& file) {
-    if (file.state != FileState::Read) return std::nullopt;
-    return DecodeProfile(file.bytes);
+std::optional<ProfileText> LoadSettings(const std::expected<QByteArray, NotRead>& file) {
+    if (!file) return std::nullopt;
+    return DecodeProfile(*file);
 }
 }  // namespace
 
@@ -53,9 +53,9 @@ std::optional<QString> ReadSetting(const QString& section, const QString& key) {
 void WriteSetting(const QString& section, const QString& key, const QString& value) {
     if (!IsWritableKey(key)) return;
     const QByteArray path = SettingsPath();
-    const FileBytes file = ReadBoundedFile(path, kMaxFileBytes);
+    const std::expected<QByteArray, NotRead> file = ReadBoundedFile(path, kMaxFileBytes);
     std::optional<ProfileText> profile = LoadSettings(file);
-    if (file.state == FileState::Absent) profile = ProfileText{};
+    if (!file && file.error() == NotRead::Absent) profile = ProfileText{};
     // A file that is there but cannot be read whole is left alone rather than replaced: it may
     // hold something the user still needs.
     if (!profile) {

@@ -83,16 +83,17 @@ QByteArray CopyRecordLine(const StickRecord& record) {
 int AppendCopyRecord(const QByteArray& folder, const StickRecord& record) {
     const QByteArray path = JoinPath(folder, QFile::encodeName(CopyRecordName()));
     const std::lock_guard lock(AppendMutex());
-    Opened opened = OpenAt(AT_FDCWD, path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644);
+    std::expected<Fd, int> opened =
+        OpenAt(AT_FDCWD, path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644);
     struct stat st {};
-    int error = opened.error;
-    if (!error && fstat(opened.fd.get(), &st) != 0) error = errno;
+    int error = opened ? 0 : opened.error();
+    if (!error && fstat(opened->get(), &st) != 0) error = errno;
     if (!error && !S_ISREG(st.st_mode)) error = EINVAL;
     QByteArray bytes = CopyRecordLine(record);
     if (!error && st.st_size == 0) bytes.prepend(CopyRecordHead());
-    if (!error) error = WriteAll(opened.fd.get(), bytes.constData(), size_t(bytes.size()));
-    if (!error && fdatasync(opened.fd.get()) != 0) error = errno;
-    if (!error) error = opened.fd.Close();
+    if (!error) error = WriteAll(opened->get(), bytes.constData(), size_t(bytes.size()));
+    if (!error && fdatasync(opened->get()) != 0) error = errno;
+    if (!error) error = opened->Close();
     if (error) qCWarning(lcSettings) << "cannot add to the copy record" << path << strerror(error);
     return error;
 }

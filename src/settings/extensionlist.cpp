@@ -40,32 +40,32 @@ QStringList ExtensionList() {
     return Split(value).items;
 }
 
-std::variant<QString, ExtensionRefusal> ExtensionFromTyped(const QString& typed) {
+std::expected<QString, ExtensionRefusal> ExtensionFromTyped(const QString& typed) {
     QString ext = typed.trimmed().toLower();
     if (ext.startsWith(QLatin1Char('*'))) ext.remove(0, 1);
     if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
-    if (ext.isEmpty()) return ExtensionRefusal::Empty;
+    if (ext.isEmpty()) return std::unexpected(ExtensionRefusal::Empty);
     static const QRegularExpression name(QStringLiteral("^[a-z0-9_-]{1,16}$"));
-    if (!name.match(ext).hasMatch()) return ExtensionRefusal::NotAName;
+    if (!name.match(ext).hasMatch()) return std::unexpected(ExtensionRefusal::NotAName);
     return ext;
 }
 
-std::variant<QStringList, ExtensionRefusal> AddExtension(const QString& ext) {
+std::expected<QStringList, ExtensionRefusal> AddExtension(const QString& ext) {
     StoredList list = Split(ReadConfig(kListKey));
     if (list.items.isEmpty() && list.head.isEmpty()) list = Split(kDefaultList);
-    if (Offered(list.items, ext)) return ExtensionRefusal::AlreadyThere;
+    if (Offered(list.items, ext)) return std::unexpected(ExtensionRefusal::AlreadyThere);
     list.items.append(ext);
     const QString value = Joined(list);
-    if (value.toUtf8().size() > kMaxValueBytes) return ExtensionRefusal::ListFull;
+    if (value.toUtf8().size() > kMaxValueBytes) return std::unexpected(ExtensionRefusal::ListFull);
     WriteConfig(kListKey, value);
     return list.items;
 }
 
-std::variant<QStringList, ExtensionRefusal> RemoveExtension(const QString& ext) {
+std::expected<QStringList, ExtensionRefusal> RemoveExtension(const QString& ext) {
     StoredList list = Split(ReadConfig(kListKey));
     const qsizetype at = list.items.indexOf(ext);
     if (at < 0) return list.items;  // gone already
-    if (list.items.size() == 1) return ExtensionRefusal::LastOne;
+    if (list.items.size() == 1) return std::unexpected(ExtensionRefusal::LastOne);
     list.items.removeAt(at);
     WriteConfig(kListKey, Joined(list));
     return list.items;

@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-#include <optional>
-#include <variant>
+
+#include <expected>
 
 // The extensions the window offers a box for, as Tarn.ini keeps them in 扩展名= of [config]:
 // ".mp4.3gp.avi…", one extension after each ".". What stands before the first "." is no
@@ -24,10 +24,10 @@ enum class ExtensionRefusal {
 
 // The extension as the user may type it ("flac", ".FLAC", "*.flac"), in lower case; or why it is
 // none.
-std::variant<QString, ExtensionRefusal> ExtensionFromTyped(const QString& typed);
+std::expected<QString, ExtensionRefusal> ExtensionFromTyped(const QString& typed);
 
 // Adds ext at the end of the stored list; the list as stored then, or why not.
-std::variant<QStringList, ExtensionRefusal> AddExtension(const QString& ext);
+std::expected<QStringList, ExtensionRefusal> AddExtension(const QString& ext);
 
 // Takes the first stored item equal to ext out of the list; the list as stored then, or why not.
-std::variant<QStringList, ExtensionRefusal> RemoveExtension(const QString& ext);
+std::expected<QStringList, ExtensionRefusal> RemoveExtension(const QString& ext);

@@ -37,51 +37,48 @@ QByteArray ResolvedTarget(const QByteArray& path) {
 
 // Opens a new file of a fresh hidden name beside target. The mode 0666 lets the umask decide the
 // permissions of a file that did not exist before.
-Opened CreateTemporaryBeside(const QByteArray& target, QByteArray& tempPath) {
+std::expected<Fd, int> CreateTemporaryBeside(const QByteArray& target, QByteArray& tempPath) {
     const auto [folder, name] = SplitPath(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = folder + "/." + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        Opened file = OpenAt(AT_FDCWD, tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (file.fd.valid() || file.error != EEXIST) return file;
+        std::expected<Fd, int> file = OpenAt(AT_FDCWD, tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (file || file.error() != EEXIST) return file;
     }
-    return {Fd(), EEXIST};
+    return std::unexpected(EEXIST);
 }
 
 // Makes the rename itself survive a crash; a folder that refuses fsync is no reason to fail.
 void SyncFolder(const QByteArray& folder) {
-    const Opened opened = OpenFolder(folder, LastLink::Follow);
-    if (opened.fd.valid()) fsync(opened.fd.get());
+    const std::expected<Fd, int> opened = OpenFolder(folder, LastLink::Follow);
+    if (opened) fsync(opened->get());
 }
 }  // namespace
 
-FileBytes ReadBoundedFile(const QByteArray& path, qint64 maxBytes) {
+std::expected<QByteArray, NotRead> ReadBoundedFile(const QByteArray& path, qint64 maxBytes) {
     // Non-blocking, so that a pipe put where the file should be cannot stall the open.
-    const int fd = open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {errno == ENOENT ? FileState::Absent : FileState::Unreadable, {}};
-    FileBytes result{FileState::Unreadable, {}};
+    const std::expected<Fd, int> file = OpenAt(AT_FDCWD, path.constData(), O_RDONLY | O_NONBLOCK);
+    if (!file) return std::unexpected(file.error() == ENOENT ? NotRead::Absent : NotRead::Unreadable);
+    QByteArray bytes;
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes && ReadAll(fd, maxBytes, result.bytes)) {
-        result.state = FileState::Read;
-    } else {
-        result.bytes.clear();
-    }
-    close(fd);
-    return result;
+    if (fstat(file->get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes ||
+        !ReadAll(file->get(), maxBytes, bytes))
+        return std::unexpected(NotRead::Unreadable);
+    return bytes;
 }
 
 int ReplaceFileAtomically(const QByteArray& path, const QByteArray& bytes) {
     const QByteArray target = ResolvedTarget(path);
     QByteArray tempPath;
-    Opened file = CreateTemporaryBeside(target, tempPath);
-    if (!file.fd.valid()) return file.error;
-    const int fd = file.fd.get();
+    std::expected<Fd, int> file = CreateTemporaryBeside(target, tempPath);
+    if (!file) return file.error();
+    const int fd = file->get();
     int error = 0;
     struct stat old;
     if (stat(target.constData(), &old) == 0 && fchmod(fd, old.st_mode & 07777) != 0) error = errno;
     if (error == 0) error = WriteAll(fd, bytes.constData(), size_t(bytes.size()));
     if (error == 0 && fsync(fd) != 0) error = errno;
     // Write errors can surface only at close.
-    const int closed = file.fd.Close();
+    const int closed = file->Close();
     if (error == 0) error = closed;
     if (error == 0 && rename(tempPath.constData(), target.constData()) != 0) error = errno;
     if (error != 0) {

@@ -1,18 +1,16 @@
 #pragma once
 #include <QByteArray>
 
+#include <expected>
+
 // Whole-file reads and replacements for the settings file, in native paths.
 
-enum class FileState { Absent, Unreadable, Read };
+// Why a file's bytes were not read.
+enum class NotRead { Absent, Unreadable };
 
-struct FileBytes {
-    FileState state = FileState::Absent;
-    QByteArray bytes;
-};
-
-// Reads a regular file of at most maxBytes. A larger file, a folder, a pipe or a device counts
-// as unreadable: reading it whole could hang or exhaust memory.
-FileBytes ReadBoundedFile(const QByteArray& path, qint64 maxBytes);
+// Reads a regular file of at most maxBytes: its bytes, or why not. A larger file, a folder, a
+// pipe or a device counts as unreadable: reading it whole could hang or exhaust memory.
+std::expected<QByteArray, NotRead> ReadBoundedFile(const QByteArray& path, qint64 maxBytes);
 
 // Replaces path with bytes so that no reader ever sees a half-written file: a temporary file
 // beside it is written, flushed to the device and renamed over it. An existing file's permission

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
-#include <QInputDialog>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -14,20 +13,9 @@
 #include "window/checkrowlist.h"
 #include "window/drivescontroller.h"
 #include "window/filemanager.h"
+#include "window/linequestion.h"
 #include "window/locationrows.h"
 #include "window/messagebox.h"
-
-namespace {
-QString AskCategoryName(QWidget* owner) {
-    QInputDialog dialog(owner);
-    dialog.setWindowTitle(DestinationsController::tr("添加目录"));
-    dialog.setLabelText(DestinationsController::tr("请输入影音分类名称"));
-    dialog.setTextValue(DestinationsController::tr("流行金曲"));
-    dialog.setOkButtonText(DestinationsController::tr("确定"));
-    dialog.setCancelButtonText(DestinationsController::tr("取消"));
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
-}
-}  // namespace
 
 DestinationsController::DestinationsController(const MainWindowLayout& ui, DrivesController& drives)
     : ui_(ui), drives_(drives) {
@@ -101,10 +89,13 @@ void DestinationsController::OnFormatOrNewClick() {
     if (drive) drives_.Format(ui_.destinationList, RemovableDrive(*drive));
 }
 
-// An empty answer (cancelled, or the text emptied) makes nothing; any other name that cannot be
-// made says why.
 void DestinationsController::MakeFolder() {
-    const QString name = AskCategoryName(ui_.window);
+    OpenLineQuestion(ui_.window, {tr("添加目录"), tr("请输入影音分类名称"), tr("流行金曲")}, this,
+                     [this](const QString& name) { MakeFolderNamed(name); });
+}
+
+// Cancelled or emptied, the question makes nothing; any other name that cannot be made says why.
+void DestinationsController::MakeFolderNamed(const QString& name) {
     if (name.isEmpty()) return;
     const QByteArray bytes = QFile::encodeName(name);
     if (const std::expected<void, CategoryFailure> made = MakeCategoryFolder(bytes); !made)

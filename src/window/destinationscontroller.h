@@ -33,7 +33,8 @@ class DestinationsController : public QObject {
     void Show(int index, const std::vector<RemovableDrive>& ticked);
     void OnFormatOrNewClick();
     void OnOpenClick();
-    void MakeFolder();
+    void MakeFolder();  // asks for its name, and makes it in the answer
+    void MakeFolderNamed(const QString& name);
 
     const MainWindowLayout& ui_;
     DrivesController& drives_;

@@ -39,7 +39,8 @@ class ExtensionBoxes : public QObject {
     void Lay();
     void ShowBox(int index);
     void OnMenu(int box, const QPoint& at);
-    void Add();
+    void Add();  // asks for the extension, and adds it in the answer
+    void AddTyped(const QString& typed);
     void Remove(int box);
 
     MainWindowLayout& ui_;

@@ -1,26 +1,18 @@
 #include <QAction>
 #include <QCheckBox>
-#include <QInputDialog>
 #include <QMenu>
-#include <variant>
+
+#include <expected>
 
 #include "settings/extensionlist.h"
 #include "window/extensionboxes.h"
+#include "window/linequestion.h"
 #include "window/messagebox.h"
 
 // The extension frame's menu: add an extension to Tarn.ini's list, or remove the one of the box
 // under the mouse. Each writes 扩展名= at once, in the file's own encoding and line ends.
 
 namespace {
-QString AskExtension(QWidget* owner) {
-    QInputDialog dialog(owner);
-    dialog.setWindowTitle(ExtensionBoxes::tr("添加扩展名"));
-    dialog.setLabelText(ExtensionBoxes::tr("要搜索的扩展名（如 flac）："));
-    dialog.setOkButtonText(ExtensionBoxes::tr("确定"));
-    dialog.setCancelButtonText(ExtensionBoxes::tr("取消"));
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
-}
-
 QString RefusalText(ExtensionRefusal refusal, const QString& typed) {
     switch (refusal) {
         case ExtensionRefusal::Empty:
@@ -50,17 +42,19 @@ void ExtensionBoxes::OnMenu(int box, const QPoint& at) {
     if (chosen && chosen == remove) Remove(box);
 }
 
-// The new box comes ticked and in sight: the user wants to search for it.
 void ExtensionBoxes::Add() {
-    const QString typed = AskExtension(ui_.window);
+    OpenLineQuestion(ui_.window, {tr("添加扩展名"), tr("要搜索的扩展名（如 flac）："), {}}, this,
+                     [this](const QString& typed) { AddTyped(typed); });
+}
+
+// The new box comes ticked and in sight: the user wants to search for it.
+void ExtensionBoxes::AddTyped(const QString& typed) {
     if (typed.isEmpty()) return;
-    const std::variant<QString, ExtensionRefusal> ext = ExtensionFromTyped(typed);
-    if (const auto* refusal = std::get_if<ExtensionRefusal>(&ext))
-        return ShowMessage(ui_.window, RefusalText(*refusal, typed));
-    const std::variant<QStringList, ExtensionRefusal> added = AddExtension(std::get<QString>(ext));
-    if (const auto* refusal = std::get_if<ExtensionRefusal>(&added))
-        return ShowMessage(ui_.window, RefusalText(*refusal, std::get<QString>(ext)));
-    Build(std::get<QStringList>(added));
+    const std::expected<QString, ExtensionRefusal> ext = ExtensionFromTyped(typed);
+    if (!ext) return ShowMessage(ui_.window, RefusalText(ext.error(), typed));
+    const std::expected<QStringList, ExtensionRefusal> added = AddExtension(*ext);
+    if (!added) return ShowMessage(ui_.window, RefusalText(added.error(), *ext));
+    Build(*added);
     ui_.extensionBoxes.last()->setChecked(true);
     ShowBox(int(ui_.extensionBoxes.size()) - 1);
     emit BoxesChanged();
@@ -69,10 +63,9 @@ void ExtensionBoxes::Add() {
 
 void ExtensionBoxes::Remove(int box) {
     const QString ext = ui_.extensionBoxes[box]->text();
-    const std::variant<QStringList, ExtensionRefusal> left = RemoveExtension(ext);
-    if (const auto* refusal = std::get_if<ExtensionRefusal>(&left))
-        return ShowMessage(ui_.window, RefusalText(*refusal, ext));
-    Build(std::get<QStringList>(left));
+    const std::expected<QStringList, ExtensionRefusal> left = RemoveExtension(ext);
+    if (!left) return ShowMessage(ui_.window, RefusalText(left.error(), ext));
+    Build(*left);
     emit BoxesChanged();
     emit TicksChanged();
 }

@@ -7,8 +7,10 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include "support/waituntil.h"
@@ -52,10 +54,17 @@ void RespondToModals(const std::function<void()>& action, const std::function<vo
     // A box opened modal to its window (QDialog::open) is still open when the action returns: it
     // is answered here, and so is each box its answer opens.
     // A box that was open before (the dialog a nested call answers) is not waited for.
-    WaitUntil([&] {
+    const auto settled = [&] {
         const QWidget* modal = QApplication::activeModalWidget();
         return !modal || !modal->isVisible() || modal == before.data();
-    });
+    };
+    // An answer run queued, once its box has closed, may open a box of its own: it is run here
+    // and its box answered too.
+    for (;;) {
+        WaitUntil(settled);
+        QCoreApplication::sendPostedEvents();
+        if (settled()) break;
+    }
     poll.stop();
 }
 
@@ -86,7 +95,15 @@ std::function<void(QWidget*)> AnswerInput(const QString& text) {
             if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
             return;
         }
-        input->setTextValue(text);
-        input->accept();
+        auto* line = input->findChild<QLineEdit*>();
+        if (!line) {
+            ADD_FAILURE() << "the input dialog has no line to type into";
+            return input->reject();
+        }
+        // As a user types: what the line offers selected and typed over, then Enter.
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_Delete);
+        for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, line, Qt::Key(c.toUpper().unicode()), c, {});
+        QTest::keyClick(line, Qt::Key_Return);
     };
 }

@@ -15,5 +15,6 @@ void RespondToModals(const std::function<void()>& action, const std::function<vo
 // Returns the texts shown, in order (an unexpected modal of another kind adds "<ClassName>").
 QStringList ExpectMessage(const std::function<void()>& action);
 
-// A responder for RespondToModals: types text into a QInputDialog and presses OK.
+// A responder for RespondToModals: types text over what a QInputDialog offers, key by key, and
+// presses Enter.
 std::function<void(QWidget*)> AnswerInput(const QString& text);
