@@ -71,10 +71,12 @@ QByteArray Mp3Cache::EntryOf(const QByteArray& contentKey) const {
     return JoinPath(folder_, contentKey + '-' + QByteArray::number(settings_.kbps) + 'k');
 }
 
-void Mp3Cache::Hold(const QByteArray& entry) {
+bool Mp3Cache::Hold(const QByteArray& entry) {
     static std::mutex heldMutex;
     const std::lock_guard lock(heldMutex);
-    if (held_.insert(entry).second) Pin(entry);
+    if (!held_.insert(entry).second) return false;
+    Pin(entry);
+    return true;
 }
 
 // The entry's MP3 under the source's name; a source of the same bytes under another name is
@@ -82,7 +84,7 @@ void Mp3Cache::Hold(const QByteArray& entry) {
 std::optional<CachedMp3> Mp3Cache::Lookup(const QByteArray& entry, const QByteArray& source) {
     CachedMp3 found;
     found.path = JoinPath(entry, Mp3NameOf(FileNameOf(source)));
-    Hold(entry);
+    const bool firstUse = Hold(entry);
     std::optional<qint64> bytes = RegularSize(found.path);
     if (!bytes) {
         const QDir dir(QFile::decodeName(entry));
@@ -94,7 +96,7 @@ std::optional<CachedMp3> Mp3Cache::Lookup(const QByteArray& entry, const QByteAr
         if (!bytes) return std::nullopt;
     }
     found.bytes = *bytes;
-    Touch(entry);
+    if (firstUse) Touch(entry);  // once a copy: its order among the others is all that counts
     return found;
 }
 

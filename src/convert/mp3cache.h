@@ -47,7 +47,7 @@ class Mp3Cache {
     std::optional<CachedMp3> Lookup(const QByteArray& entry, const QByteArray& source);
     CachedMp3 Convert(const QByteArray& entry, const QByteArray& source, const std::atomic<bool>* stop);
     void Remember(const QByteArray& identity, const QByteArray& contentKey) const;
-    void Hold(const QByteArray& entry);
+    bool Hold(const QByteArray& entry);  // true the first time this cache holds the entry
 
     QByteArray folder_;  // <cache>/mp3
     Mp3Settings settings_;

@@ -44,10 +44,12 @@ Mp3Conversions::~Mp3Conversions() {
 std::vector<FoundFile> Mp3Conversions::Estimated() {
     std::vector<FoundFile> estimated = written_;
     for (size_t i = 0; i < estimated.size(); ++i) {
-        if (!converts_[i] || stop_) continue;
-        if (const std::optional<CachedMp3> known = cache_.Known(sources_[i].path))
-            estimated[i] = FileOf(*known);
-        else if (const std::optional<qint64> bytes = EstimatedMp3Bytes(sources_[i].path, settings_))
+        if (!converts_[i] || stop_ || done_[i]) continue;
+        // A song the cache knows is ready now, as it was checked: the workers pass it by.
+        if (const std::optional<CachedMp3> known = cache_.Known(sources_[i].path)) {
+            Finish(i, *known);
+            estimated[i] = written_[i];
+        } else if (const std::optional<qint64> bytes = EstimatedMp3Bytes(sources_[i].path, settings_))
             estimated[i].bytes = *bytes;
     }
     return estimated;
@@ -70,7 +72,7 @@ void Mp3Conversions::Stop() {
 // In the plan's order, so that the writers, which follow it, wait as little as can be.
 void Mp3Conversions::Work() {
     for (size_t i = next_++; i < sources_.size() && !stop_; i = next_++)
-        if (converts_[i]) Finish(i, cache_.Get(sources_[i].path, &stop_));
+        if (!Ready(i)) Finish(i, cache_.Get(sources_[i].path, &stop_));
 }
 
 void Mp3Conversions::Finish(size_t index, const CachedMp3& mp3) {
