@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "median.h"
 #include "settings/programfolder.h"
 #include "support/searchwait.h"
+#include "support/waituntil.h"
 #include "support/windowcontrols.h"
 #include "window/checkrowlist.h"
 #include "window/mainwindow.h"
@@ -51,7 +53,13 @@ double TimeWindow(const QByteArray& program) {
     MainWindow window;
     WindowControls ui(&window);
     window.show();
-    ClickRow(ui.sourceList, RowOf(ui.sourceList, QStringLiteral("src")));
+    // The window remembers the folders ticked in the run before (Tarn.ini): a click would
+    // untick it, and the search would then find no source and wait for ever.
+    if (!QTest::qWaitForWindowExposed(&window)) std::exit((std::fprintf(stderr, "the window never showed\n"), 1));
+    const int source = RowOf(ui.sourceList, QStringLiteral("src"));
+    if (!ui.sourceList->Rows().Ticked(source)) ClickRow(ui.sourceList, source);
+    if (!WaitUntil([&] { return ui.sourceList->Rows().Ticked(source); }))
+        std::exit((std::fprintf(stderr, "the source folder's row could not be ticked\n"), 1));
     ui.searchButton->click();
     WaitForSearchEnd(ui.searchButton);  // the search runs beside the window; select-all waits for it
     ui.selectAllButton->click();
@@ -87,6 +95,7 @@ double TimeCore(const QByteArray& program, const std::vector<FoundFile>& files) 
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each run as it ends, also into a log file
     const QByteArray base = argc > 1 ? argv[1] : "/var/tmp";
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const int count = argc > 3 ? std::max(1, std::atoi(argv[3])) : 50000;
