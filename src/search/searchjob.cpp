@@ -4,19 +4,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <iterator>
-#include <unordered_set>
 #include <utility>
 
 #include "search/extfilter.h"
 #include "search/searchlog.h"
-
-namespace {
-struct FileKeyHash {
-    size_t operator()(const std::pair<dev_t, ino_t>& key) const {
-        return std::hash<uint64_t>()(uint64_t(key.first) * 0x9E3779B97F4A7C15ULL ^ uint64_t(key.second));
-    }
-};
-}  // namespace
+#include "search/seenfiles.h"
 
 // What the search's thread works on: it holds it too, so a job let go of while its thread
 // still waits on a disk leaves the thread nothing freed to touch.
@@ -72,12 +64,12 @@ void SearchJob::Run(const std::shared_ptr<Shared>& shared, const QList<QByteArra
     TreeWalk walk(shared->matcher, TreeWalk::DefaultThreads());
     // Roots may overlap (a folder and one inside it, two links to one folder) and a file may
     // have several names: each file is listed once, where it is first found.
-    std::unordered_set<std::pair<dev_t, ino_t>, FileKeyHash> listed;
+    SeenFiles listed;
     const auto take = [&shared, &listed](std::vector<FoundFile>&& found) {
         std::vector<FoundFile> files;
         files.reserve(found.size());
         for (FoundFile& file : found)
-            if (file.inode == 0 || listed.insert({file.device, file.inode}).second) files.push_back(std::move(file));
+            if (listed.Insert(file.device, file.inode)) files.push_back(std::move(file));
         if (files.empty()) return;
         bool first = false;
         {
