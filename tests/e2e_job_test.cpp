@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 #include <map>
@@ -116,6 +117,29 @@ class EndToEnd : public ::testing::Test {
         x_.Click(origin_ + inWindow);
         QThread::msleep(300);
     }
+    // What a rectangle of the window shows now.
+    QImage Grab(const QRect& inWindow) {
+        const QString png = QFile::decodeName(folder_.Join("screen.png"));
+        x_.Screenshot(png);
+        return QImage(png).copy(inWindow.translated(origin_));
+    }
+
+    // Clicks 搜索 and waits as a user does until the search has ended: the button reads 停止
+    // while it runs and 搜索 again once it is done. The pointer is moved off so that the button
+    // is compared as it was before, not lit up under it.
+    void FindAndWaitForTheEnd() {
+        const QRect label(kFind - QPoint(20, 6), QSize(40, 12));
+        const QImage idle = Grab(label);
+        Click(kFind);
+        x_.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
+        QElapsedTimer timer;
+        timer.start();
+        while (Grab(label) != idle) {
+            ASSERT_LT(timer.elapsed(), 60000) << "the search never ended";
+            QThread::msleep(100);
+        }
+    }
+
     void Shot(const char* name) {
         x_.Screenshot(shots_ + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
@@ -169,7 +193,7 @@ TEST_F(EndToEnd, SearchTickAndCopyOntoTwoDrives) {
 
     Click(kFirstSourceRow);  // the category folder becomes the search root
     Click(kAviBox);          // "mp3" is ticked already
-    Click(kFind);
+    FindAndWaitForTheEnd();
     Shot("02-searched");
     Click(kSelectAll);
     Click(kFirstSourceRow);  // now the first found file: untick it again
