@@ -19,6 +19,7 @@
 #include "support/filefixtures.h"
 #include "support/qtprint.h"
 #include "support/tempfolder.h"
+#include "support/waituntil.h"
 #include "support/xsession.h"
 
 namespace {
@@ -132,12 +133,7 @@ class EndToEnd : public ::testing::Test {
         const QImage idle = Grab(label);
         Click(kFind);
         x_.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
-        QElapsedTimer timer;
-        timer.start();
-        while (Grab(label) != idle) {
-            ASSERT_LT(timer.elapsed(), 60000) << "the search never ended";
-            QThread::msleep(100);
-        }
+        ASSERT_TRUE(WaitUntil([&] { return Grab(label) == idle; }, 60000)) << "the search never ended";
     }
 
     void Shot(const char* name) {
