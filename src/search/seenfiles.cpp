@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr size_t kFirstSlots = 1024;  // a power of two, as every size after it
+constexpr size_t kFirstCells = 1024;  // a power of two, as every size after it
 
 size_t CellOf(ino_t inode, size_t mask) {
     // Inode numbers come in runs; mixed, they spread over the table.
@@ -37,7 +37,7 @@ bool SeenFiles::InsertInto(Inodes& table, ino_t inode) {
 
 void SeenFiles::Grow(Inodes& table) {
     std::vector<ino_t> old = std::move(table.cells);
-    table.cells.assign(old.empty() ? kFirstSlots : 2 * old.size(), 0);
+    table.cells.assign(old.empty() ? kFirstCells : 2 * old.size(), 0);
     table.count = 0;
     for (const ino_t inode : old)
         if (inode != 0) InsertInto(table, inode);
